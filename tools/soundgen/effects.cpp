@@ -121,7 +121,8 @@ Buffer RevineHero() {
     sweep.cutoff = 5000.0;
     PlaySweep(out, sweep, 0.0, 0.45, 62, 86, 0.35);
     const double sparkle[] = {86, 90, 93, 98};
-    for (int i = 0; i < 4; ++i) PlayNote(out, Bell(2.0, 1.0, 0.2), 0.42 + i * 0.08, 0.06, sparkle[i], 0.3);
+    for (int i = 0; i < 4; ++i)
+        PlayNote(out, Bell(2.0, 1.0, 0.2), 0.42 + i * 0.08, 0.06, sparkle[i], 0.3);
     return Finish(WithReverb(out, 0.35, 1.0));
 }
 
@@ -185,7 +186,8 @@ Buffer LevelWin() {
     for (int i = 0; i < 12; ++i) Snare(out, 0.04 + i * 0.06, 0.08 + 0.02 * i, rng);
     Kick(out, 0.76, 0.7);
     Cymbal(out, 0.76, 0.18, 0.5, rng);
-    for (int i = 0; i < 3; ++i) PlayNote(out, Bell(3.0, 1.2, 0.3), 0.9 + i * 0.1, 0.05, 93 + 5 * i, 0.12);
+    for (int i = 0; i < 3; ++i)
+        PlayNote(out, Bell(3.0, 1.2, 0.3), 0.9 + i * 0.1, 0.05, 93 + 5 * i, 0.12);
     return Finish(WithReverb(out, 0.3, 1.4));
 }
 
@@ -219,8 +221,8 @@ Buffer LevelLose() {
 
 const std::vector<Effect>& Effects() {
     static const std::vector<Effect> effects = {
-        {"levelLose", &LevelLose}, {"levelWin", &LevelWin},     {"takeMoney", &TakeMoney},
-        {"startGame", &StartGame}, {"keyActive", &KeyActive},   {"revineHero", &RevineHero},
+        {"levelLose", &LevelLose}, {"levelWin", &LevelWin},    {"takeMoney", &TakeMoney},
+        {"startGame", &StartGame}, {"keyActive", &KeyActive},  {"revineHero", &RevineHero},
         {"deathHero", &DeathHero}, {"hammer_hit", &HammerHit}, {"burn", &Burn},
     };
     return effects;

@@ -9,7 +9,7 @@
 namespace soundgen {
 
 struct Effect {
-    std::string name;     // file stem: Sounds/<name>.wav
+    std::string name;  // file stem: Sounds/<name>.wav
     Buffer (*make)();
 };
 

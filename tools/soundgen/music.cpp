@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kStep = 60.0 / kMusicBpm / 4.0;  // one sixteenth
 constexpr double kBar = 16.0 * kStep;
-constexpr double kSwing = 0.12;                    // late fraction of the off sixteenths
+constexpr double kSwing = 0.12;  // late fraction of the off sixteenths
 
 // Pitch classes.
 constexpr int C = 0, D = 2, Eb = 3, F = 5, G = 7, A = 9, Bb = 10;
@@ -42,26 +42,22 @@ struct MelodyNote {
 
 // Main theme: a question over bars 0-3, an answer that lands on D over bars 4-7.
 const std::vector<MelodyNote> kThemeA = {
-    {0, 0, 2, 69}, {0, 3, 3, 74}, {0, 6, 2, 72}, {0, 8, 4, 69}, {0, 12, 2, 65}, {0, 14, 2, 67},
-    {1, 0, 6, 69}, {1, 6, 2, 67}, {1, 8, 4, 65}, {1, 12, 4, 62},
-    {2, 0, 3, 70}, {2, 3, 3, 69}, {2, 6, 2, 67}, {2, 8, 2, 65}, {2, 10, 2, 67}, {2, 12, 4, 70},
-    {3, 0, 6, 69}, {3, 6, 2, 64}, {3, 8, 2, 67}, {3, 10, 6, 69},
-    {4, 0, 2, 69}, {4, 3, 3, 74}, {4, 6, 2, 72}, {4, 8, 4, 69}, {4, 12, 2, 65}, {4, 14, 2, 67},
-    {5, 0, 6, 69}, {5, 6, 2, 67}, {5, 8, 4, 65}, {5, 12, 4, 62},
-    {6, 0, 3, 70}, {6, 3, 3, 69}, {6, 6, 2, 67}, {6, 8, 2, 65}, {6, 10, 2, 67}, {6, 12, 4, 70},
-    {7, 0, 4, 69}, {7, 4, 2, 73}, {7, 6, 2, 76}, {7, 8, 8, 74},
+    {0, 0, 2, 69},  {0, 3, 3, 74},  {0, 6, 2, 72},  {0, 8, 4, 69},  {0, 12, 2, 65}, {0, 14, 2, 67},
+    {1, 0, 6, 69},  {1, 6, 2, 67},  {1, 8, 4, 65},  {1, 12, 4, 62}, {2, 0, 3, 70},  {2, 3, 3, 69},
+    {2, 6, 2, 67},  {2, 8, 2, 65},  {2, 10, 2, 67}, {2, 12, 4, 70}, {3, 0, 6, 69},  {3, 6, 2, 64},
+    {3, 8, 2, 67},  {3, 10, 6, 69}, {4, 0, 2, 69},  {4, 3, 3, 74},  {4, 6, 2, 72},  {4, 8, 4, 69},
+    {4, 12, 2, 65}, {4, 14, 2, 67}, {5, 0, 6, 69},  {5, 6, 2, 67},  {5, 8, 4, 65},  {5, 12, 4, 62},
+    {6, 0, 3, 70},  {6, 3, 3, 69},  {6, 6, 2, 67},  {6, 8, 2, 65},  {6, 10, 2, 67}, {6, 12, 4, 70},
+    {7, 0, 4, 69},  {7, 4, 2, 73},  {7, 6, 2, 76},  {7, 8, 8, 74},
 };
 
 // Second theme: longer, higher lines over the brighter progression.
 const std::vector<MelodyNote> kThemeB = {
-    {0, 0, 6, 72}, {0, 6, 2, 69}, {0, 8, 4, 72}, {0, 12, 4, 76},
-    {1, 0, 6, 74}, {1, 6, 2, 76}, {1, 8, 4, 79}, {1, 12, 4, 76},
-    {2, 0, 8, 77}, {2, 8, 2, 76}, {2, 10, 2, 74}, {2, 12, 4, 72},
-    {3, 0, 8, 74}, {3, 8, 6, 69},
-    {4, 0, 4, 70}, {4, 4, 4, 74}, {4, 8, 4, 77}, {4, 12, 4, 76},
-    {5, 0, 6, 74}, {5, 6, 2, 77}, {5, 8, 8, 81},
-    {6, 0, 4, 79}, {6, 4, 2, 77}, {6, 6, 2, 75}, {6, 8, 4, 74}, {6, 12, 4, 70},
-    {7, 0, 6, 73}, {7, 6, 2, 76}, {7, 8, 8, 69},
+    {0, 0, 6, 72}, {0, 6, 2, 69},  {0, 8, 4, 72}, {0, 12, 4, 76}, {1, 0, 6, 74},  {1, 6, 2, 76},
+    {1, 8, 4, 79}, {1, 12, 4, 76}, {2, 0, 8, 77}, {2, 8, 2, 76},  {2, 10, 2, 74}, {2, 12, 4, 72},
+    {3, 0, 8, 74}, {3, 8, 6, 69},  {4, 0, 4, 70}, {4, 4, 4, 74},  {4, 8, 4, 77},  {4, 12, 4, 76},
+    {5, 0, 6, 74}, {5, 6, 2, 77},  {5, 8, 8, 81}, {6, 0, 4, 79},  {6, 4, 2, 77},  {6, 6, 2, 75},
+    {6, 8, 4, 74}, {6, 12, 4, 70}, {7, 0, 6, 73}, {7, 6, 2, 76},  {7, 8, 8, 69},
 };
 
 // Breakdown: sparse bells high above the pad.
@@ -89,11 +85,11 @@ struct Section {
     std::vector<Chord> chords;  // one a bar, repeated when shorter than the section
     Groove groove;
     BassLine bass;
-    int arp;                    // 0 off, 8 eighths, 16 sixteenths
+    int arp;  // 0 off, 8 eighths, 16 sixteenths
     double padCutoff;
     const std::vector<MelodyNote>* melody;
-    bool doubled;               // lead doubled an octave up, with ornaments
-    bool bells;                 // melody played on bells instead of the lead
+    bool doubled;  // lead doubled an octave up, with ornaments
+    bool bells;    // melody played on bells instead of the lead
 };
 
 double StepTime(int bar, int step) {
@@ -102,7 +98,9 @@ double StepTime(int bar, int step) {
     return t;
 }
 
-int BassMidi(int pc) { return 33 + (pc - A + 12) % 12; }
+int BassMidi(int pc) {
+    return 33 + (pc - A + 12) % 12;
+}
 
 // Chord tones folded into [lo, lo + 12), sorted: compact voicings that lead smoothly.
 std::vector<int> Voicing(const Chord& c, int lo) {
@@ -233,7 +231,8 @@ private:
             case Groove::None:
                 return;
             case Groove::Intro:
-                for (int s = 0; s < 16; s += 2) Shaker(_drums, at(s), s % 4 == 2 ? 0.1 : 0.05, _rng);
+                for (int s = 0; s < 16; s += 2)
+                    Shaker(_drums, at(s), s % 4 == 2 ? 0.1 : 0.05, _rng);
                 if (inSection >= 2) {
                     for (int s = 2; s < 16; s += 4) Hat(_drums, at(s), 0.09, 0.03, _rng);
                 }
@@ -243,7 +242,8 @@ private:
                 }
                 return;
             case Groove::Break:
-                for (int s = 0; s < 16; s += 2) Shaker(_drums, at(s), s % 4 == 2 ? 0.08 : 0.04, _rng);
+                for (int s = 0; s < 16; s += 2)
+                    Shaker(_drums, at(s), s % 4 == 2 ? 0.08 : 0.04, _rng);
                 if (inSection % 2 == 1) Kick(_drums, t0, 0.4);
                 return;
             case Groove::Build: {
@@ -293,17 +293,27 @@ private:
         static const std::vector<Hit> longLine = {{0, 14, 0}};
         static const std::vector<Hit> syncopated = {{0, 3, 0},  {3, 1, 0},  {6, 2, 12}, {8, 3, 0},
                                                     {11, 1, 7}, {12, 2, 0}, {14, 2, 12}};
-        static const std::vector<Hit> walking = {{0, 2, 0}, {2, 2, 7},  {4, 2, 12}, {6, 2, 7},
-                                                 {8, 2, 0}, {10, 2, 7}, {12, 2, 12}, {14, 2, kApproach}};
-        static const std::vector<Hit> pedal = {{0, 1, 0},  {2, 1, 0},   {4, 1, 12}, {6, 1, 0},
-                                               {8, 1, 0},  {10, 1, 12}, {12, 1, 0}, {14, 1, 12}};
+        static const std::vector<Hit> walking = {{0, 2, 0},   {2, 2, 7},         {4, 2, 12},
+                                                 {6, 2, 7},   {8, 2, 0},         {10, 2, 7},
+                                                 {12, 2, 12}, {14, 2, kApproach}};
+        static const std::vector<Hit> pedal = {{0, 1, 0}, {2, 1, 0},   {4, 1, 12}, {6, 1, 0},
+                                               {8, 1, 0}, {10, 1, 12}, {12, 1, 0}, {14, 1, 12}};
         const std::vector<Hit>* hits = nullptr;
         switch (line) {
-            case BassLine::None: return;
-            case BassLine::Long: hits = &longLine; break;
-            case BassLine::Syncopated: hits = &syncopated; break;
-            case BassLine::Walking: hits = &walking; break;
-            case BassLine::Pedal: hits = &pedal; break;
+            case BassLine::None:
+                return;
+            case BassLine::Long:
+                hits = &longLine;
+                break;
+            case BassLine::Syncopated:
+                hits = &syncopated;
+                break;
+            case BassLine::Walking:
+                hits = &walking;
+                break;
+            case BassLine::Pedal:
+                hits = &pedal;
+                break;
         }
         const int root = BassMidi(chord.root);
         for (const Hit& h : *hits) {
@@ -390,8 +400,8 @@ private:
 
 Buffer MakeGamePlayMusic() {
     const std::vector<Chord> home = {{D, kMin7}, {Bb, kMaj7}, {G, kMin7}, {A, kDom7}};
-    const std::vector<Chord> lift = {{F, kMaj7}, {C, kMaj},  {D, kMin7},  {Bb, kMaj7},
-                                     {G, kMin7}, {D, kMin},  {Eb, kMaj7}, {A, kDom7}};
+    const std::vector<Chord> lift = {{F, kMaj7}, {C, kMaj}, {D, kMin7},  {Bb, kMaj7},
+                                     {G, kMin7}, {D, kMin}, {Eb, kMaj7}, {A, kDom7}};
     const std::vector<Chord> still = {{D, kMinAdd9}, {D, kMinAdd9}, {Bb, kMaj7}, {A, kSus4}};
     const std::vector<Chord> climb = {{Bb, kMaj}, {C, kMaj}, {D, kMin}, {A, kDom7}};
 

@@ -14,11 +14,17 @@ uint64_t Rng::Next() {
     return _state * 0x2545F4914F6CDD1Dull;
 }
 
-double Rng::Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
+double Rng::Uniform() {
+    return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0);
+}
 
-double MidiHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
+double MidiHz(double midi) {
+    return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
+}
 
-double DbToGain(double db) { return std::pow(10.0, db / 20.0); }
+double DbToGain(double db) {
+    return std::pow(10.0, db / 20.0);
+}
 
 namespace {
 
@@ -216,7 +222,8 @@ void TrimTail(Buffer& buf, double thresholdDb) {
 namespace {
 
 void PutLe(std::vector<unsigned char>& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xFF));
 }
 
 }  // namespace
@@ -228,13 +235,13 @@ bool WriteWav(const std::string& path, const Buffer& buf, int rate) {
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
     PutLe(out, 36 + dataBytes, 4);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLe(out, 16, 4);                              // fmt chunk size
-    PutLe(out, 1, 2);                               // PCM
-    PutLe(out, 1, 2);                               // mono
-    PutLe(out, static_cast<uint32_t>(rate), 4);     // sample rate
-    PutLe(out, static_cast<uint32_t>(rate * 2), 4); // byte rate
-    PutLe(out, 2, 2);                               // block align
-    PutLe(out, 16, 2);                              // bits per sample
+    PutLe(out, 16, 4);                               // fmt chunk size
+    PutLe(out, 1, 2);                                // PCM
+    PutLe(out, 1, 2);                                // mono
+    PutLe(out, static_cast<uint32_t>(rate), 4);      // sample rate
+    PutLe(out, static_cast<uint32_t>(rate * 2), 4);  // byte rate
+    PutLe(out, 2, 2);                                // block align
+    PutLe(out, 16, 2);                               // bits per sample
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     PutLe(out, dataBytes, 4);
     for (float v : buf) {

@@ -19,7 +19,7 @@ class Rng {
 public:
     explicit Rng(uint64_t seed) : _state(seed ? seed : 0x9E3779B97F4A7C15ull) {}
     uint64_t Next();
-    double Uniform();                        // [0, 1)
+    double Uniform();  // [0, 1)
     double Range(double lo, double hi) { return lo + (hi - lo) * Uniform(); }
     double Signed() { return Range(-1.0, 1.0); }
     bool Chance(double p) { return Uniform() < p; }
