@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.hpp"
+#include "engine/core/time.hpp"
+
 namespace engine {
 
 namespace {
@@ -55,6 +58,10 @@ AudioBackend& AudioBackend::current() {
 }
 
 std::unique_ptr<AudioBackend> AudioBackend::Install(std::unique_ptr<AudioBackend> backend) {
+    // Voices keep their place in real time, so sound runs on while the game is paused.
+    static const int advanceHook =
+        Engine::AddHook(Phase::Animate, [] { current().Advance(Time::unscaledDeltaTime()); });
+    (void)advanceHook;
     std::swap(Installed(), backend);
     ++Generation();
     return backend;

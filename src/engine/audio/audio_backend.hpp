@@ -42,7 +42,8 @@ public:
     void SetMuted(bool muted);
     bool muted() const { return _muted; }
 
-    // Once a frame with the real (unscaled) frame time: sound goes on while the game is paused.
+    // Moves time on for the voices. Once a backend has been installed, the frame loop calls
+    // this on the running one every frame with the real (unscaled) frame time.
     virtual void Advance(double realSeconds) { (void)realSeconds; }
     // True when no sound reaches a speaker (null backend, or no device could be opened).
     virtual bool silent() const = 0;

@@ -5,18 +5,17 @@
 #include <vector>
 
 #include "engine/audio/audio_backend.hpp"
+#include "engine/core/component.hpp"
 
 namespace engine {
 
 // A player of sounds on the running backend: one main clip, started with Play() (looping when
 // asked), plus one-shot effects laid over it. Volume and mute apply at once to everything it is
-// playing. Destroying the source stops its sounds.
-class AudioSource {
+// playing. Disabling or destroying the source stops its sounds.
+class AudioSource : public Component {
 public:
-    AudioSource() = default;
-    ~AudioSource();
-    AudioSource(const AudioSource&) = delete;
-    AudioSource& operator=(const AudioSource&) = delete;
+    ~AudioSource() override;
+    void OnDisable() override { Stop(); }
 
     void SetClip(std::shared_ptr<const AudioClip> clip) { _clip = std::move(clip); }
     const std::shared_ptr<const AudioClip>& clip() const { return _clip; }

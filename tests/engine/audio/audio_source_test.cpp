@@ -4,6 +4,7 @@
 
 #include "engine/audio/null_audio.hpp"
 #include "engine/audio/wav_test_files.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
@@ -13,9 +14,10 @@ using engine::AudioEvent;
 using engine::NullAudio;
 
 // Installs a fresh null backend for each test and puts the previous one back.
-class AudioSourceTest : public ::testing::Test {
+class AudioSourceTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         auto backend = std::make_unique<NullAudio>();
         audio = backend.get();
         previous = AudioBackend::Install(std::move(backend));
@@ -23,7 +25,14 @@ protected:
         blip = audio->LoadClip(dir.Write("blip.wav", MonoWav(1000, 300)));      // 0.3 s
         ASSERT_TRUE(music && blip);
     }
-    void TearDown() override { AudioBackend::Install(std::move(previous)); }
+    void TearDown() override {
+        EngineTest::TearDown();
+        AudioBackend::Install(std::move(previous));
+    }
+
+    static engine::AudioSource& NewSource() {
+        return *engine::GameObject::Create("speaker")->AddComponent<engine::AudioSource>();
+    }
 
     int CountEvents(AudioEvent::Kind kind, const std::string& clip) const {
         int n = 0;
@@ -38,7 +47,7 @@ protected:
 };
 
 TEST_F(AudioSourceTest, PlayAgainRestartsFromTheBeginning) {
-    engine::AudioSource source;
+    engine::AudioSource& source = NewSource();
     source.SetClip(music);
     source.SetLoop(true);
     source.Play();
@@ -51,7 +60,7 @@ TEST_F(AudioSourceTest, PlayAgainRestartsFromTheBeginning) {
 }
 
 TEST_F(AudioSourceTest, OneShotsLayerOverTheClipAndStopEndsBoth) {
-    engine::AudioSource source;
+    engine::AudioSource& source = NewSource();
     source.SetClip(music);
     source.SetLoop(true);
     source.Play();
@@ -66,7 +75,7 @@ TEST_F(AudioSourceTest, OneShotsLayerOverTheClipAndStopEndsBoth) {
 }
 
 TEST_F(AudioSourceTest, VolumeAndMuteReachWhatIsAlreadyPlaying) {
-    engine::AudioSource source;
+    engine::AudioSource& source = NewSource();
     source.SetClip(music);
     source.SetVolume(0.8f);
     source.Play();
@@ -85,33 +94,40 @@ TEST_F(AudioSourceTest, VolumeAndMuteReachWhatIsAlreadyPlaying) {
 }
 
 TEST_F(AudioSourceTest, WithoutAClipPlayDoesNothing) {
-    engine::AudioSource source;
+    engine::AudioSource& source = NewSource();
     source.Play();
     EXPECT_FALSE(source.isPlaying());
     EXPECT_TRUE(audio->events().empty());
 }
 
-TEST_F(AudioSourceTest, FinishedClipIsNotPlaying) {
-    engine::AudioSource source;
-    source.SetClip(blip);
+TEST_F(AudioSourceTest, DeactivatingOrDestroyingTheObjectStopsItsSounds) {
+    engine::AudioSource& source = NewSource();
+    source.SetClip(music);
+    source.SetLoop(true);
     source.Play();
-    audio->Advance(0.31);
-    EXPECT_FALSE(source.isPlaying());
-}
-
-TEST_F(AudioSourceTest, DestroyingTheSourceStopsItsSounds) {
-    {
-        engine::AudioSource source;
-        source.SetClip(music);
-        source.SetLoop(true);
-        source.Play();
-        source.PlayOneShot(*blip);
-    }
+    source.PlayOneShot(*blip);
+    source.gameObject().SetActive(false);
+    EXPECT_EQ(audio->playingCount(), 0);
+    source.gameObject().SetActive(true);
+    source.Play();
+    engine::GameObject::Destroy(&source.gameObject());
+    Step();
     EXPECT_EQ(audio->playingCount(), 0);
 }
 
+TEST_F(AudioSourceTest, FrameLoopMovesSoundOnInRealTimeAlsoWhenPaused) {
+    engine::AudioSource& source = NewSource();
+    source.SetClip(blip);
+    source.Play();
+    engine::Time::SetTimeScale(0.0f);
+    StepSeconds(0.2, 0.05);
+    EXPECT_TRUE(source.isPlaying());
+    StepSeconds(0.15, 0.05);
+    EXPECT_FALSE(source.isPlaying()) << "a 0.3 s clip is over after 0.35 s of real time";
+}
+
 TEST_F(AudioSourceTest, VoicesOfAReplacedBackendAreGone) {
-    engine::AudioSource source;
+    engine::AudioSource& source = NewSource();
     source.SetClip(music);
     source.SetLoop(true);
     source.Play();
