@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace engine {
+
+// The player's own data folder for the game: $XDG_DATA_HOME/nightshift when XDG_DATA_HOME is an
+// absolute path, else $HOME/.local/share/nightshift. Only finds the path; creates nothing.
+// Returns an empty path when neither variable gives an absolute folder.
+std::filesystem::path DefaultDataFolder();
+
+// Creates `folder` (and its parents) when missing. Returns false, with a reason in `error` when
+// given, if it cannot be created or exists but is not a folder.
+bool EnsureDataFolder(const std::filesystem::path& folder, std::string* error = nullptr);
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#include "engine/prefs/json_fields.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Mood { calm = 0, alert = 1, chasing = 2 };
+
+struct Charge {
+    int _freeTime = 3;
+    int countDown = 0;
+};
+ENGINE_JSON_FIELDS(Charge, _freeTime, countDown)
+
+struct Stage {
+    int level = 0;
+    int coin = 0;
+};
+ENGINE_JSON_FIELDS(Stage, level, coin)
+
+// Field order deliberately not alphabetical, so a sorted writer would be caught.
+struct Record {
+    Charge zeta;
+    Charge alpha;
+    int _coin = 0;
+    Stage MapPlay;
+    std::vector<Stage> playerMap;
+};
+ENGINE_JSON_FIELDS(Record, zeta, alpha, _coin, MapPlay, playerMap)
+
+struct Mixed {
+    std::string name = "guard";
+    bool awake = true;
+    float speed = 0.1f;
+    double range = 2.5;
+    Mood mood = Mood::alert;
+    std::vector<int> route;
+    std::vector<std::vector<Stage>> waves;
+};
+ENGINE_JSON_FIELDS(Mixed, name, awake, speed, range, mood, route, waves)
+
+class Wallet {
+public:
+    int coin() const { return _coin; }
+    void SetCoin(int value) { _coin = value; }
+    ENGINE_JSON_FIELDS_FRIEND(Wallet, _coin)
+
+private:
+    int _coin = 7;
+};
+
+TEST(PrefsJsonFields, WritesFieldsInDeclarationOrderCompact) {
+    Record fresh;
+    EXPECT_EQ(engine::ToJson(fresh),
+              R"({"zeta":{"_freeTime":3,"countDown":0},"alpha":{"_freeTime":3,"countDown":0},)"
+              R"("_coin":0,"MapPlay":{"level":0,"coin":0},"playerMap":[]})");
+
+    fresh._coin = 1200;
+    fresh.playerMap = {{0, 300}, {1, 500}};
+    EXPECT_EQ(engine::ToJson(fresh),
+              R"({"zeta":{"_freeTime":3,"countDown":0},"alpha":{"_freeTime":3,"countDown":0},)"
+              R"("_coin":1200,"MapPlay":{"level":0,"coin":0},)"
+              R"("playerMap":[{"level":0,"coin":300},{"level":1,"coin":500}]})");
+}
+
+TEST(PrefsJsonFields, WritesEveryFieldKindReadably) {
+    Mixed m;
+    m.route = {1, -2};
+    m.waves = {{{4, 1}}, {}};
+    EXPECT_EQ(engine::ToJson(m), R"({"name":"guard","awake":true,"speed":0.1,"range":2.5,"mood":1,)"
+                                 R"("route":[1,-2],"waves":[[{"level":4,"coin":1}],[]]})");
+}
+
+TEST(PrefsJsonFields, RoundTripsNestedRecordsAndVectors) {
+    Mixed m;
+    m.name = "ninja \"n\" \xC3\xA9";
+    m.awake = false;
+    m.speed = 3.25f;
+    m.mood = Mood::chasing;
+    m.route = {5, 6, 7};
+    m.waves = {{{1, 100}, {2, 200}}, {{3, 300}}};
+
+    Mixed back;
+    back.route = {99};  // a vector present in the text replaces what was there
+    std::string error;
+    ASSERT_TRUE(engine::FromJson(engine::ToJson(m), back, &error)) << error;
+    EXPECT_EQ(back.name, m.name);
+    EXPECT_FALSE(back.awake);
+    EXPECT_FLOAT_EQ(back.speed, 3.25f);
+    EXPECT_EQ(back.mood, Mood::chasing);
+    EXPECT_EQ(back.route, (std::vector<int>{5, 6, 7}));
+    ASSERT_EQ(back.waves.size(), 2u);
+    ASSERT_EQ(back.waves[0].size(), 2u);
+    EXPECT_EQ(back.waves[0][1].level, 2);
+    EXPECT_EQ(back.waves[0][1].coin, 200);
+    EXPECT_EQ(back.waves[1][0].coin, 300);
+}
+
+TEST(PrefsJsonFields, IgnoresUnknownAndKeepsAbsentMembers) {
+    Record r;
+    r._coin = 42;
+    r.alpha.countDown = 17;
+    // Members in a different order, unknown members at both levels, "alpha.countDown" and
+    // "_coin" absent.
+    const char* text = R"({"playerMap":[{"coin":9,"level":2,"extra":[1]}],"bonus":{"x":1},)"
+                       R"("alpha":{"_freeTime":1,"unknown":null},"zeta":{}})";
+    std::string error;
+    ASSERT_TRUE(engine::FromJson(text, r, &error)) << error;
+    EXPECT_EQ(r._coin, 42);
+    EXPECT_EQ(r.alpha._freeTime, 1);
+    EXPECT_EQ(r.alpha.countDown, 17);
+    EXPECT_EQ(r.zeta._freeTime, 3);
+    ASSERT_EQ(r.playerMap.size(), 1u);
+    EXPECT_EQ(r.playerMap[0].level, 2);
+    EXPECT_EQ(r.playerMap[0].coin, 9);
+}
+
+TEST(PrefsJsonFields, ReadsPrivateFieldsThroughFriend) {
+    Wallet w;
+    EXPECT_EQ(engine::ToJson(w), R"({"_coin":7})");
+    ASSERT_TRUE(engine::FromJson(R"({"_coin":250})", w));
+    EXPECT_EQ(w.coin(), 250);
+}
+
+TEST(PrefsJsonFields, RejectsBadTextAndLeavesRecordUntouched) {
+    struct Case {
+        const char* text;
+        const char* errorMentions;
+    };
+    const Case cases[] = {
+        {"", "parse"},
+        {"not json", "parse"},
+        {R"({"_coin":1)", "parse"},
+        {"[1,2]", "object"},
+        {"12", "object"},
+        {"null", "object"},
+        {R"({"_coin":"12"})", "_coin"},
+        {R"({"_coin":null})", "_coin"},
+        {R"({"_coin":true})", "_coin"},
+        {R"({"_coin":5,"MapPlay":{"level":"x"}})", "MapPlay.level"},
+        {R"({"MapPlay":[0,0]})", "MapPlay"},
+        {R"({"playerMap":{"level":1}})", "playerMap"},
+        {R"({"playerMap":[{"level":1},{"coin":[]}]})", "playerMap"},
+        {R"({"alpha":{"_freeTime":3},"zeta":{"countDown":"soon"}})", "zeta.countDown"},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        r._coin = 77;
+        r.alpha._freeTime = 1;
+        r.playerMap = {{4, 400}};
+        std::string error;
+        EXPECT_FALSE(engine::FromJson(c.text, r, &error)) << c.text;
+        EXPECT_NE(error.find(c.errorMentions), std::string::npos)
+            << "text " << c.text << " gave error: " << error;
+        EXPECT_EQ(r._coin, 77) << c.text;
+        EXPECT_EQ(r.alpha._freeTime, 1) << c.text;
+        ASSERT_EQ(r.playerMap.size(), 1u) << c.text;
+        EXPECT_EQ(r.playerMap[0].coin, 400) << c.text;
+    }
+}
+
+TEST(PrefsJsonFields, BoolFieldRejectsNumber) {
+    Mixed m;
+    EXPECT_FALSE(engine::FromJson(R"({"awake":0})", m));
+    EXPECT_TRUE(m.awake);
+    EXPECT_TRUE(engine::FromJson(R"({"awake":false,"speed":2})", m));
+    EXPECT_FALSE(m.awake);
+    EXPECT_FLOAT_EQ(m.speed, 2.0f);
+}
+
+}  // namespace
