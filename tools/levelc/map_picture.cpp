@@ -35,6 +35,36 @@ float ValueNoise(uint32_t seed, int px, int py, int scale) {
     return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
 }
 
+// Chessboard distance, in pixels and capped at 255, from each pixel to the nearest pixel that
+// `source` marks; two passes over the picture.
+std::vector<uint8_t> ChessboardDistance(const std::vector<uint8_t>& source, int w, int h) {
+    std::vector<uint8_t> d(source.size());
+    for (size_t i = 0; i < source.size(); ++i) d[i] = source[i] ? 0 : 255;
+    const auto relax = [&](int x, int y, int nx, int ny) {
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) return;
+        uint8_t& here = d[static_cast<size_t>(y) * w + x];
+        const uint8_t there = d[static_cast<size_t>(ny) * w + nx];
+        if (there < 255 && there + 1 < here) here = static_cast<uint8_t>(there + 1);
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            relax(x, y, x - 1, y);
+            relax(x, y, x - 1, y - 1);
+            relax(x, y, x, y - 1);
+            relax(x, y, x + 1, y - 1);
+        }
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = w - 1; x >= 0; --x) {
+            relax(x, y, x + 1, y);
+            relax(x, y, x + 1, y + 1);
+            relax(x, y, x, y + 1);
+            relax(x, y, x - 1, y + 1);
+        }
+    }
+    return d;
+}
+
 struct PixelLight {
     float x, y, radius;
 };
@@ -42,6 +72,20 @@ struct PixelLight {
 class Painter {
 public:
     explicit Painter(const LevelSource& level) : lv_(level) {
+        const size_t n = static_cast<size_t>(kPictureWidth) * kPictureHeight;
+        std::vector<uint8_t> walls(n), crates(n), shelves(n);
+        for (int py = 0; py < kPictureHeight; ++py) {
+            for (int px = 0; px < kPictureWidth; ++px) {
+                const Cell c = CellAtPixel(px, py);
+                const size_t i = static_cast<size_t>(py) * kPictureWidth + px;
+                walls[i] = IsWallCell(c);
+                crates[i] = c == Cell::Crate;
+                shelves[i] = c == Cell::Shelf;
+            }
+        }
+        wallDistance_ = ChessboardDistance(walls, kPictureWidth, kPictureHeight);
+        crateDistance_ = ChessboardDistance(crates, kPictureWidth, kPictureHeight);
+        shelfDistance_ = ChessboardDistance(shelves, kPictureWidth, kPictureHeight);
         const auto toPixels = [](Vec2 p) {
             return std::pair{p.x * kPixelsPerUnit + kPictureWidth / 2.0f,
                              kPictureHeight / 2.0f - p.y * kPixelsPerUnit};
@@ -62,6 +106,11 @@ public:
                 }
             }
         }
+    }
+
+    Cell CellAtPixel(int px, int py) const {
+        if (px < 0 || py < 0 || px >= kPictureWidth || py >= kPictureHeight) return Cell::Wall;
+        return lv_.CellAt(px / kCellPixels, py / kCellPixels);
     }
 
     bool WallAtPixel(int px, int py) const {
@@ -103,18 +152,16 @@ private:
 
         for (int i = 0; i < 3; ++i) rgb[i] = lv_.tint[i] * shade;
         Markings(px, py, rgb);
+        Surrounds(px, py, rgb);
 
         // Shadows: a soft dark rim along every wall, and crates and shelves cast a drop
         // shadow toward the bottom right.
         float occlusion = 1.0f;
         const int rim = 16;
-        for (int d = 1; d <= rim; d += 3) {
-            if (WallAtPixel(px - d, py) || WallAtPixel(px + d, py) || WallAtPixel(px, py - d) ||
-                WallAtPixel(px, py + d)) {
-                const float t = 1.0f - static_cast<float>(d) / rim;
-                occlusion = 1.0f - 0.55f * t * t;
-                break;
-            }
+        const int d = wallDistance_[static_cast<size_t>(py) * kPictureWidth + px];
+        if (d <= rim) {
+            const float t = 1.0f - static_cast<float>(d) / rim;
+            occlusion = 1.0f - 0.55f * t * t;
         }
         if (WallAtPixel(px - 9, py - 9)) occlusion *= 0.72f;
 
@@ -136,6 +183,26 @@ private:
         rgb[0] *= lr * k;
         rgb[1] *= lg * k;
         rgb[2] *= lb * k;
+    }
+
+    // Crates stand on pallets whose boards show around them; shelves are ringed by a painted
+    // keep-clear line. Both lie on the floor, so they never block.
+    void Surrounds(int px, int py, float rgb[3]) const {
+        const size_t i = static_cast<size_t>(py) * kPictureWidth + px;
+        const int crate = crateDistance_[i], shelf = shelfDistance_[i];
+        const Cell kind = crate <= shelf ? Cell::Crate : Cell::Shelf;
+        const int nearest = std::min(crate, shelf);
+        if (kind == Cell::Crate && nearest <= 5) {
+            const bool gap = ((px + py) % 9) == 0;
+            const float f = gap ? 0.5f : 1.0f;
+            rgb[0] = 0.42f * f;
+            rgb[1] = 0.30f * f;
+            rgb[2] = 0.17f * f;
+        } else if (kind == Cell::Shelf && nearest >= 7 && nearest <= 9) {
+            rgb[0] += (0.80f - rgb[0]) * 0.6f;
+            rgb[1] += (0.78f - rgb[1]) * 0.6f;
+            rgb[2] += (0.70f - rgb[2]) * 0.6f;
+        }
     }
 
     void Markings(int px, int py, float rgb[3]) const {
@@ -162,6 +229,7 @@ private:
 
     const LevelSource& lv_;
     std::vector<PixelLight> lights_;
+    std::vector<uint8_t> wallDistance_, crateDistance_, shelfDistance_;
 };
 
 }  // namespace
