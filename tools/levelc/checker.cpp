@@ -165,7 +165,7 @@ public:
         Position(lv_.key, "the key");
         for (const Placed& c : lv_.coins) Position(c, c.label);
         for (const Threat& t : lv_.threats) CheckThreat(t);
-        if (heroOk && errors_.empty()) Reachability(report);
+        if (heroOk) Reachability(report);
         return std::move(errors_);
     }
 
