@@ -17,8 +17,8 @@ using levelc::Diagnostics;
 std::string Level(const std::map<int, std::string>& rows = {}, const std::string& tail = "") {
     std::string text = "title test\nmap\n";
     for (int r = 0; r < levelc::kMapRows; ++r) {
-        std::string row = (r == 0 || r == levelc::kMapRows - 1) ? "##################"
-                                                                  : "#................#";
+        std::string row =
+            (r == 0 || r == levelc::kMapRows - 1) ? "##################" : "#................#";
         if (r == 3) row = "#.......K........#";
         if (r == 15) row = "#...c......A.....#";
         if (r == 20) row = "#..........B.....#";
@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // A coin boxed in by crates and walls.
         FaultCase{"UnreachableCoin",
-                  Level({{14, "#..xxx...........#"}, {15, "#..xcx.....A.....#"},
+                  Level({{14, "#..xxx...........#"},
+                         {15, "#..xcx.....A.....#"},
                          {16, "#..xxx...........#"}}),
                   "#..xcx", "coin at row 16 column 5"},
         // A key behind a wall that spans the hall.
@@ -98,23 +99,22 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RoutePointInWall",
                   Level({}, "guard G1\n  speed 1\n  start A\n  route B -4.25,0\n"),
                   "route B -4.25,0", "route point -4.25,0 (-4.25, 0.00) lies in a wall"},
-        FaultCase{"RouteLegThroughWall",
-                  Level({{18, "#.......=========#"}}, "guard G1\n  speed 1\n  start A\n  route B\n"),
-                  "route B", "the way from A to B runs through a wall"},
+        FaultCase{
+            "RouteLegThroughWall",
+            Level({{18, "#.......=========#"}}, "guard G1\n  speed 1\n  start A\n  route B\n"),
+            "route B", "the way from A to B runs through a wall"},
         FaultCase{"FanWithoutParams", Level({}, "fan-single F1\n  at A\n"), "fan-single F1",
                   "fan-single 'F1' needs _params[0] (spin): it is missing"},
         FaultCase{"FanMissingScale", Level({}, "fan-curved F2\n  at A\n  spin 90\n"),
                   "fan-curved F2", "needs _params[0] (scale): it is missing"},
         FaultCase{"ParamNotANumber", Level({}, "fan-straight F3\n  at A\n  params 1,5 90\n"),
                   "params 1,5 90", "_params[0] (scale) '1,5' is not a decimal number"},
-        FaultCase{"NinjaWithoutHide",
-                  Level({}, "ninja N1\n  speed 1\n  segment A B\n"), "ninja N1",
+        FaultCase{"NinjaWithoutHide", Level({}, "ninja N1\n  speed 1\n  segment A B\n"), "ninja N1",
                   "needs _params[0] (hide)"},
-        FaultCase{"NinjaHalfSegment",
-                  Level({}, "ninja N1\n  speed 1\n  hide 2\n  route A B A\n"), "route A B A",
-                  "has no segment end"},
-        FaultCase{"GuardWithoutSpeed", Level({}, "guard G1\n  start A\n  route B\n"),
-                  "guard G1", "needs a speed above 0"},
+        FaultCase{"NinjaHalfSegment", Level({}, "ninja N1\n  speed 1\n  hide 2\n  route A B A\n"),
+                  "route A B A", "has no segment end"},
+        FaultCase{"GuardWithoutSpeed", Level({}, "guard G1\n  start A\n  route B\n"), "guard G1",
+                  "needs a speed above 0"},
         FaultCase{"DangerAtTheStart",
                   Level({{27, "#.......C........#"}}, "guard G1\n  speed 1\n  start C\n"),
                   "guard G1", "units of the hero start"},
@@ -132,19 +132,19 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"UnknownMarker", Level({}, "guard G1\n  speed 1\n  start A\n  route Q\n"),
                   "route Q", "marker 'Q' is not on the map"},
         FaultCase{"ShortRow", Level({{9, "#......#"}}), "#......#", "map row has 8 columns"},
-        FaultCase{"SecondHero", Level({{25, "#..H.............#"}}), "#.......H",
-                  "a second 'H'"},
+        FaultCase{"SecondHero", Level({{25, "#..H.............#"}}), "#.......H", "a second 'H'"},
         FaultCase{"RouteOnOneBladeFan",
-                  Level({}, "fan-single F1\n  at A\n  spin 9\n  scale 1\n  route B\n"),
-                  "route B", "turns in place"}),
+                  Level({}, "fan-single F1\n  at A\n  spin 9\n  scale 1\n  route B\n"), "route B",
+                  "turns in place"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST(LevelcChecker, SettingsLandInEachKindsOrder) {
-    auto parsed = levelc::ParseLevelSource(
-        Level({}, "fan-curved F1\n  at A\n  spin 120\n  scale 1.5\n"
-                  "fan-single F2\n  at B\n  scale 1.5\n  spin 120\n"
-                  "ninja N1\n  speed 2\n  hide 2.5\n  segment A B\n"),
-        "test.level");
+    auto parsed =
+        levelc::ParseLevelSource(Level({},
+                                       "fan-curved F1\n  at A\n  spin 120\n  scale 1.5\n"
+                                       "fan-single F2\n  at B\n  scale 1.5\n  spin 120\n"
+                                       "ninja N1\n  speed 2\n  hide 2.5\n  segment A B\n"),
+                                 "test.level");
     ASSERT_TRUE(parsed.errors.empty()) << Joined(parsed.errors);
     const auto& t = parsed.level.threats;
     ASSERT_EQ(t.size(), 3u);
@@ -157,7 +157,8 @@ TEST(LevelcChecker, SettingsLandInEachKindsOrder) {
 }
 
 TEST(LevelcChecker, PlainDecimalOnly) {
-    for (const char* ok : {"0", "12", "-3", "1.5", "-0.25"}) EXPECT_TRUE(levelc::IsPlainDecimal(ok)) << ok;
+    for (const char* ok : {"0", "12", "-3", "1.5", "-0.25"})
+        EXPECT_TRUE(levelc::IsPlainDecimal(ok)) << ok;
     for (const char* bad : {"", "-", "1.", ".5", "1,5", "1e3", "abc", " 1", "1 "}) {
         EXPECT_FALSE(levelc::IsPlainDecimal(bad)) << bad;
     }

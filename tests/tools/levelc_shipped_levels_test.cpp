@@ -51,7 +51,8 @@ TEST(LevelcShippedLevels, EachFileIsNamedByItsNumberAndDeciphers) {
     const size_t count = Sources().size();
     ASSERT_GE(count, 6u);
     size_t files = 0;
-    for (const auto& e : fs::directory_iterator(kAssets / "MapConfig")) files += e.is_regular_file();
+    for (const auto& e : fs::directory_iterator(kAssets / "MapConfig"))
+        files += e.is_regular_file();
     EXPECT_EQ(files, count) << "only the level files belong in MapConfig/";
     for (size_t n = 0; n < count; ++n) {
         const std::string name = MapConfigResourceName(static_cast<int64_t>(n));
@@ -93,9 +94,9 @@ TEST(LevelcShippedLevels, GentleStartEveryKindModerateCoins) {
         EXPECT_LE(m.spawnCoinConfigs.size(), 20u) << "level " << n;
         for (const auto& s : m.spawnSecurityConfigs) kinds.insert(s.securityType);
     }
-    for (SecurityType k : {SecurityType::Red, SecurityType::CanhQuatCong,
-                           SecurityType::CanhQuatThang, SecurityType::Quat1Canh,
-                           SecurityType::Ninja}) {
+    for (SecurityType k :
+         {SecurityType::Red, SecurityType::CanhQuatCong, SecurityType::CanhQuatThang,
+          SecurityType::Quat1Canh, SecurityType::Ninja}) {
         EXPECT_TRUE(kinds.count(k)) << "no level uses kind " << static_cast<int>(k);
     }
 }

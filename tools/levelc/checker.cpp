@@ -18,7 +18,9 @@ std::string Coords(Vec2 p) {
     return buf;
 }
 
-float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float Distance(Vec2 a, Vec2 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 float DistanceToLeg(Vec2 p, Vec2 a, Vec2 b) {
     const float dx = b.x - a.x, dy = b.y - a.y;
@@ -37,7 +39,9 @@ bool InsideMap(Vec2 p) {
     return std::fabs(p.x) < kHalfWidth && std::fabs(p.y) < kHalfHeight;
 }
 
-std::string Describe(const Threat& t) { return t.kindWord + " '" + t.name + "'"; }
+std::string Describe(const Threat& t) {
+    return t.kindWord + " '" + t.name + "'";
+}
 
 bool IsFan(int kind) {
     return kind == static_cast<int>(ThreatKind::FanCurved) ||
@@ -49,10 +53,14 @@ bool IsFan(int kind) {
 std::vector<const char*> ParamNames(int kind) {
     switch (static_cast<ThreatKind>(kind)) {
         case ThreatKind::FanCurved:
-        case ThreatKind::FanStraight: return {"scale", "spin"};
-        case ThreatKind::FanSingle: return {"spin", "scale"};
-        case ThreatKind::Ninja: return {"hide"};
-        default: return {};
+        case ThreatKind::FanStraight:
+            return {"scale", "spin"};
+        case ThreatKind::FanSingle:
+            return {"spin", "scale"};
+        case ThreatKind::Ninja:
+            return {"hide"};
+        default:
+            return {};
     }
 }
 
@@ -226,8 +234,8 @@ private:
                 Error(t.line, who + " needs " + at + ": it is missing");
                 paramsOk = false;
             } else if (!IsPlainDecimal(t.params[i])) {
-                Error(t.paramLines[i], who + ": " + at + " '" + t.params[i] +
-                                           "' is not a decimal number");
+                Error(t.paramLines[i],
+                      who + ": " + at + " '" + t.params[i] + "' is not a decimal number");
                 paramsOk = false;
             } else {
                 values[i] = std::stof(t.params[i]);
@@ -235,8 +243,7 @@ private:
         }
 
         const bool isNinja = t.kind == static_cast<int>(ThreatKind::Ninja);
-        const bool travels = t.kind != static_cast<int>(ThreatKind::FanSingle) &&
-                             !t.points.empty();
+        const bool travels = t.kind != static_cast<int>(ThreatKind::FanSingle) && !t.points.empty();
         if ((travels || isNinja) && !(t.speed > 0.0f)) {
             Error(t.speedLine ? t.speedLine : t.line, who + " needs a speed above 0");
         }
@@ -253,8 +260,8 @@ private:
         }
         float reach = 0.0f;
         if (IsFan(t.kind) && paramsOk) {
-            const float scale = t.kind == static_cast<int>(ThreatKind::FanSingle) ? values[1]
-                                                                                   : values[0];
+            const float scale =
+                t.kind == static_cast<int>(ThreatKind::FanSingle) ? values[1] : values[0];
             if (!(scale > 0.0f)) {
                 Error(t.line, who + ": scale must be above 0");
                 paramsOk = false;
@@ -340,11 +347,10 @@ private:
         const float seconds = static_cast<float>(steps) * kStep / HeroShape::speed;
         if (report) report->walkSeconds = seconds;
         if (seconds > kTimeBudgetSeconds) {
-            Error(lv_.key.line, "walking every coin and the key takes about " +
-                                    std::to_string(static_cast<int>(seconds)) +
-                                    " s, more than the " +
-                                    std::to_string(static_cast<int>(kTimeBudgetSeconds)) +
-                                    " s budget");
+            Error(lv_.key.line,
+                  "walking every coin and the key takes about " +
+                      std::to_string(static_cast<int>(seconds)) + " s, more than the " +
+                      std::to_string(static_cast<int>(kTimeBudgetSeconds)) + " s budget");
         }
     }
 

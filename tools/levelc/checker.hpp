@@ -10,7 +10,7 @@
 namespace levelc {
 
 // Fairness rules a shipped level keeps.
-inline constexpr float kSafeStartDistance = 1.5f;  // no danger this close to the hero start
+inline constexpr float kSafeStartDistance = 1.5f;    // no danger this close to the hero start
 inline constexpr float kTimeBudgetSeconds = 120.0f;  // half the 240 s clock for the plain walk
 // A fan template's blades reach this far (world units) at scale 1.
 inline constexpr float kFanReachAtScale1 = 0.5f;

@@ -3,11 +3,15 @@
 namespace levelc {
 namespace {
 
-Vector2 ToVector2(Vec2 v) { return {v.x, v.y}; }
+Vector2 ToVector2(Vec2 v) {
+    return {v.x, v.y};
+}
 
 }  // namespace
 
-std::string SpriteMapPath(int levelIndex) { return "Maps/level" + std::to_string(levelIndex); }
+std::string SpriteMapPath(int levelIndex) {
+    return "Maps/level" + std::to_string(levelIndex);
+}
 
 MapConfig BuildMapConfig(const LevelSource& level, int levelIndex) {
     MapConfig config;
@@ -24,9 +28,9 @@ MapConfig BuildMapConfig(const LevelSource& level, int levelIndex) {
     for (const Threat& t : level.threats) {
         std::vector<Vector2> points;
         for (const Placed& p : t.points) points.push_back(ToVector2(p.pos));
-        config.spawnSecurityConfigs.emplace_back(static_cast<SecurityType>(t.kind), t.name,
-                                                 t.speed, std::move(points),
-                                                 ToVector2(t.start.pos), t.params);
+        config.spawnSecurityConfigs.emplace_back(static_cast<SecurityType>(t.kind), t.name, t.speed,
+                                                 std::move(points), ToVector2(t.start.pos),
+                                                 t.params);
     }
     return config;
 }

@@ -47,8 +47,17 @@ bool IsMarker(char c) {
 
 bool IsKnownCell(char c) {
     switch (c) {
-        case '.': case '#': case '=': case 'x': case '-': case '|': case '+': case '%':
-        case 'c': case 'H': case 'K':
+        case '.':
+        case '#':
+        case '=':
+        case 'x':
+        case '-':
+        case '|':
+        case '+':
+        case '%':
+        case 'c':
+        case 'H':
+        case 'K':
             return true;
         default:
             return IsMarker(c);
@@ -57,8 +66,8 @@ bool IsKnownCell(char c) {
 
 std::optional<int> KindFromWord(std::string_view w) {
     static const std::map<std::string_view, ThreatKind> kinds{
-        {"guard", ThreatKind::Guard},           {"ninja", ThreatKind::Ninja},
-        {"fan-curved", ThreatKind::FanCurved},  {"fan-straight", ThreatKind::FanStraight},
+        {"guard", ThreatKind::Guard},          {"ninja", ThreatKind::Ninja},
+        {"fan-curved", ThreatKind::FanCurved}, {"fan-straight", ThreatKind::FanStraight},
         {"fan-single", ThreatKind::FanSingle},
     };
     auto it = kinds.find(w);
@@ -154,8 +163,8 @@ private:
         LevelSource& lv = result_.level;
         auto needArgs = [&](size_t n) {
             if (w.size() - 1 == n) return true;
-            Error(lineNo, "'" + key + "' takes " + std::to_string(n) + " value" +
-                              (n == 1 ? "" : "s"));
+            Error(lineNo,
+                  "'" + key + "' takes " + std::to_string(n) + " value" + (n == 1 ? "" : "s"));
             return false;
         };
         if (key == "map") {
@@ -284,11 +293,18 @@ private:
         using Entry = std::optional<std::pair<std::string, int>>;
         std::vector<Entry> layout;
         switch (static_cast<ThreatKind>(t.kind)) {
-            case ThreatKind::Ninja: layout = {settings_.hide}; break;
+            case ThreatKind::Ninja:
+                layout = {settings_.hide};
+                break;
             case ThreatKind::FanCurved:
-            case ThreatKind::FanStraight: layout = {settings_.scale, settings_.spin}; break;
-            case ThreatKind::FanSingle: layout = {settings_.spin, settings_.scale}; break;
-            default: break;
+            case ThreatKind::FanStraight:
+                layout = {settings_.scale, settings_.spin};
+                break;
+            case ThreatKind::FanSingle:
+                layout = {settings_.spin, settings_.scale};
+                break;
+            default:
+                break;
         }
         if (settings_.raw) {
             t.params = settings_.raw->first;
@@ -345,8 +361,8 @@ private:
             for (int c = 0; c < kMapColumns; ++c) {
                 const char ch = lv.rows[r][c];
                 const Vec2 centre = CellCentre(c, r);
-                const std::string where = "row " + std::to_string(r + 1) + " column " +
-                                          std::to_string(c + 1);
+                const std::string where =
+                    "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1);
                 Cell cell = Cell::Floor;
                 if (ch == 'c') {
                     lv.coins.push_back({centre, lineNo, "coin at " + where});
@@ -355,8 +371,8 @@ private:
                     Placed& p = ch == 'H' ? lv.hero : lv.key;
                     if (have) Error(lineNo, std::string("a second '") + ch + "' on the map");
                     have = true;
-                    p = {centre, lineNo, std::string(ch == 'H' ? "hero start" : "key") +
-                                             " at " + where};
+                    p = {centre, lineNo,
+                         std::string(ch == 'H' ? "hero start" : "key") + " at " + where};
                 } else if (IsMarker(ch)) {
                     if (markers_.count(ch)) {
                         Error(lineNo, std::string("marker '") + ch + "' is on the map twice");
@@ -419,7 +435,9 @@ private:
 
 }  // namespace
 
-bool IsWallCell(Cell c) { return c == Cell::Wall || c == Cell::Shelf || c == Cell::Crate; }
+bool IsWallCell(Cell c) {
+    return c == Cell::Wall || c == Cell::Shelf || c == Cell::Crate;
+}
 
 Vec2 CellCentre(int column, int rowFromTop) {
     const float halfW = kMapColumns * kCellSize / 2.0f;
@@ -430,11 +448,16 @@ Vec2 CellCentre(int column, int rowFromTop) {
 
 std::string KindWord(int kind) {
     switch (static_cast<ThreatKind>(kind)) {
-        case ThreatKind::Guard: return "guard";
-        case ThreatKind::FanCurved: return "fan-curved";
-        case ThreatKind::FanStraight: return "fan-straight";
-        case ThreatKind::FanSingle: return "fan-single";
-        case ThreatKind::Ninja: return "ninja";
+        case ThreatKind::Guard:
+            return "guard";
+        case ThreatKind::FanCurved:
+            return "fan-curved";
+        case ThreatKind::FanStraight:
+            return "fan-straight";
+        case ThreatKind::FanSingle:
+            return "fan-single";
+        case ThreatKind::Ninja:
+            return "ninja";
     }
     return "";
 }

@@ -1,9 +1,9 @@
 // levelc: compiles the readable level sources (levels/*.level) into what the game ships: the
 // map picture, the enciphered level record under its enciphered name and, for people, the
 // record as readable JSON. A level that fails its checks fails the build.
-#include <CLI/CLI.hpp>
 #include <SDL.h>
 #include <SDL_image.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -141,11 +141,12 @@ int main(int argc, char** argv) {
         ok = ok && WriteFile(record, cipher.Encrypt(config.ToString()));
         if (ok && !gameFilesOnly) {
             const engine::OrderedJson json = config;
-            ok = WriteFile(out / "MapJson" / (std::to_string(index) + ".json"), json.dump(2) + "\n");
+            ok =
+                WriteFile(out / "MapJson" / (std::to_string(index) + ".json"), json.dump(2) + "\n");
         }
         if (!ok) {
-            std::fprintf(stderr, "%s:0: cannot write the level's files into %s\n",
-                         c.file.c_str(), outDir.c_str());
+            std::fprintf(stderr, "%s:0: cannot write the level's files into %s\n", c.file.c_str(),
+                         outDir.c_str());
             return 1;
         }
         std::printf("levelc: level %d %s: %zu coins, %zu guards and fans, walk about %.0f s\n",

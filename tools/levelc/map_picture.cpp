@@ -21,7 +21,9 @@ uint32_t Hash(uint32_t seed, int32_t x, int32_t y) {
     return h;
 }
 
-float Unit(uint32_t h) { return static_cast<float>(h >> 8) / 16777216.0f; }
+float Unit(uint32_t h) {
+    return static_cast<float>(h >> 8) / 16777216.0f;
+}
 
 // Smooth value noise in [0, 1) with lattice spacing `scale` pixels.
 float ValueNoise(uint32_t seed, int px, int py, int scale) {
@@ -101,8 +103,8 @@ public:
                     const uint32_t h = Hash(lv_.seed + 77u, gx, gy);
                     const float jx = (Unit(h) - 0.5f) * 80.0f;
                     const float jy = (Unit(h * 31u + 7u) - 0.5f) * 80.0f;
-                    lights_.push_back({150.0f + gx * 300.0f + jx, 200.0f + gy * 400.0f + jy,
-                                       230.0f});
+                    lights_.push_back(
+                        {150.0f + gx * 300.0f + jx, 200.0f + gy * 400.0f + jy, 230.0f});
                 }
             }
         }
