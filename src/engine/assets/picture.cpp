@@ -1,0 +1,19 @@
+#include "engine/assets/picture.hpp"
+
+namespace engine {
+
+Picture::Picture(int width, int height, std::vector<uint8_t> rgbaTopDown, std::string path)
+    : _width(width), _height(height), _rgba(std::move(rgbaTopDown)), _path(std::move(path)) {}
+
+Color Picture::GetPixel(int column, int rowFromBottom) const {
+    if (column < 0 || rowFromBottom < 0 || column >= _width || rowFromBottom >= _height) {
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    int rowTopDown = _height - 1 - rowFromBottom;
+    size_t i = (static_cast<size_t>(rowTopDown) * static_cast<size_t>(_width) +
+                static_cast<size_t>(column)) * 4;
+    constexpr float k = 1.0f / 255.0f;
+    return {_rgba[i] * k, _rgba[i + 1] * k, _rgba[i + 2] * k, _rgba[i + 3] * k};
+}
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+// A picture held in memory with readable pixels. Rows count from the bottom edge (row 0 is the
+// bottom row), columns from the left, as the game's map arithmetic expects.
+class Picture {
+public:
+    Picture(int width, int height, std::vector<uint8_t> rgbaTopDown, std::string path = "");
+
+    int width() const { return _width; }
+    int height() const { return _height; }
+    const std::string& path() const { return _path; }
+    // Channels from 0 to 1. A read outside the picture gives transparent black.
+    Color GetPixel(int column, int rowFromBottom) const;
+    // RGBA bytes, top row first (as drawing backends want them).
+    const std::vector<uint8_t>& rgbaTopDown() const { return _rgba; }
+
+    float pixelsPerUnit = 100.0f;
+
+    // Backend-side texture for this picture, made on first draw.
+    mutable std::shared_ptr<void> texture;
+
+private:
+    int _width;
+    int _height;
+    std::vector<uint8_t> _rgba;
+    std::string _path;
+};
+
+}  // namespace engine

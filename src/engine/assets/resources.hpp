@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets/picture.hpp"
+
+namespace engine {
+
+// A load that is ready in the same or a later frame. A missing resource never becomes ready.
+template <class T>
+class ResourceRequest {
+public:
+    bool isDone() const { return _done; }
+    const T& asset() const { return _asset; }
+
+    void Complete(T asset) {
+        _asset = std::move(asset);
+        _done = true;
+    }
+
+private:
+    bool _done = false;
+    T _asset{};
+};
+
+// Resources are files under the asset folders, named by path without extension
+// ("MapConfig/abc", "Config/RankConfig", "Maps/level1"). The build's generated assets are
+// searched before the shipped ones.
+class Resources {
+public:
+    static void SetRoots(std::vector<std::filesystem::path> roots);
+    static const std::vector<std::filesystem::path>& roots();
+
+    // A resource path must stay inside the asset folders: no "..", no absolute path, no
+    // backslash or NUL.
+    static bool IsSafePath(std::string_view path);
+
+    // The file behind a text resource (tries .txt, .json and the path as given).
+    static std::optional<std::filesystem::path> ResolveText(std::string_view path);
+    static std::optional<std::string> LoadText(std::string_view path);
+    // Pictures: .png or .svg; kept in memory once loaded.
+    static std::shared_ptr<const Picture> LoadPicture(std::string_view path);
+    // How many distinct text resources lie directly in `folder`.
+    static int CountText(std::string_view folder);
+
+    static std::shared_ptr<ResourceRequest<std::string>> LoadTextAsync(std::string_view path);
+    static std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> LoadPictureAsync(
+        std::string_view path);
+
+    static void ClearCache();
+};
+
+// Decodes a picture file (PNG, SVG, ...) into memory; null when it cannot be read.
+std::shared_ptr<Picture> DecodePictureFile(const std::filesystem::path& file);
+
+}  // namespace engine

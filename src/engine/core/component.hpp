@@ -1,0 +1,86 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/core/object.hpp"
+#include "engine/core/routine.hpp"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+
+// Base of game logic. A component lives on one scene object and is owned by it.
+//
+// Hooks, in the order the engine calls them:
+// - Awake: once, when the object is first active in the hierarchy. A copy of a template is
+//   built whole before any Awake of it runs, so Awake may look for siblings and children.
+// - OnEnable / OnDisable: each time the component becomes (or stops being) enabled on an
+//   active object. OnEnable follows Awake.
+// - Start: once, in the update phase before the component's first Update.
+// - Update: every frame while enabled on an active object.
+// - OnTriggerEnter: when one of this object's trigger colliders begins to touch another.
+// - OnDestroy: when the object is destroyed (at the frame's flush point), if Awake ran.
+//
+// Routines started here belong to this component: deactivating the object or destroying it
+// stops them; disabling the component does not.
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *_gameObject; }
+    Transform& transform() const;
+
+    bool enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    RoutineId StartRoutine(Routine routine) { return Routines::Start(this, std::move(routine)); }
+    void StopRoutine(RoutineId id) { Routines::Stop(id); }
+    void StopAllRoutines() { Routines::StopAll(this); }
+
+    // Calls one of this component's own operations after `seconds` of game time.
+    template <class T>
+    void Invoke(void (T::*operation)(), float seconds) {
+        StartRoutine(DelayedCall(static_cast<T*>(this), operation, seconds));
+    }
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnTriggerEnter(Collider& other) { (void)other; }
+    virtual void OnDestroy() {}
+
+    // Engine bookkeeping, not for game code.
+    bool awoken() const { return _awoken; }
+    bool started() const { return _started; }
+    void MarkStarted() { _started = true; }
+    void RunAwake();
+    void RefreshEnabledState();
+    bool destroyed() const { return _destroyed; }
+    void MarkDestroyed() { _destroyed = true; }
+
+private:
+    friend class GameObject;
+
+    template <class T>
+    static Routine DelayedCall(T* self, void (T::*operation)(), float seconds) {
+        co_await WaitForSeconds(seconds);
+        (self->*operation)();
+    }
+
+    GameObject* _gameObject = nullptr;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _started = false;
+    bool _liveState = false;  // last reported isActiveAndEnabled, for OnEnable/OnDisable
+    bool _destroyed = false;
+};
+
+}  // namespace engine

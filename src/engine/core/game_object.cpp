@@ -1,0 +1,227 @@
+#include "engine/core/game_object.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/scene.hpp"
+
+namespace engine {
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+Vec3 Rotate(Vec3 v, float degrees) {
+    if (degrees == 0.0f) return v;
+    float c = std::cos(degrees * kDegToRad);
+    float s = std::sin(degrees * kDegToRad);
+    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+
+float SafeDivide(float value, float by) { return by == 0.0f ? 0.0f : value / by; }
+
+}  // namespace
+
+// --- Transform ---
+
+Vec3 Transform::TransformPoint(Vec3 p) const {
+    Vec3 scaled{p.x * _localScale.x, p.y * _localScale.y, p.z * _localScale.z};
+    Vec3 inParent = _localPosition + Rotate(scaled, _localRotation);
+    return _parent ? _parent->TransformPoint(inParent) : inParent;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Vec3 inParent = _parent ? _parent->InverseTransformPoint(world) : world;
+    Vec3 unrotated = Rotate(inParent - _localPosition, -_localRotation);
+    return {SafeDivide(unrotated.x, _localScale.x), SafeDivide(unrotated.y, _localScale.y),
+            SafeDivide(unrotated.z, _localScale.z)};
+}
+
+Vec3 Transform::position() const {
+    return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+}
+
+void Transform::SetPosition(Vec3 world) {
+    _localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
+}
+
+float Transform::rotation() const {
+    return _localRotation + (_parent ? _parent->rotation() : 0.0f);
+}
+
+void Transform::SetRotation(float worldDegrees) {
+    _localRotation = worldDegrees - (_parent ? _parent->rotation() : 0.0f);
+}
+
+Vec3 Transform::lossyScale() const {
+    if (!_parent) return _localScale;
+    Vec3 p = _parent->lossyScale();
+    return {p.x * _localScale.x, p.y * _localScale.y, p.z * _localScale.z};
+}
+
+void Transform::DetachFromParent() {
+    if (!_parent) return;
+    auto& siblings = _parent->_children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    _parent = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == _parent) return;
+    for (Transform* t = parent; t; t = t->_parent) {
+        if (t == this) {
+            spdlog::error("cannot put '{}' under its own child", _owner->name());
+            return;
+        }
+    }
+    bool wasLive = _owner->activeInHierarchy();
+    Vec3 worldPos = position();
+    float worldRot = rotation();
+    Vec3 worldScale = lossyScale();
+
+    DetachFromParent();
+    _parent = parent;
+    if (parent) parent->_children.push_back(this);
+
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        Vec3 ps = parent ? parent->lossyScale() : Vec3{1.0f, 1.0f, 1.0f};
+        _localScale = {SafeDivide(worldScale.x, ps.x), SafeDivide(worldScale.y, ps.y),
+                       ps.z == 0.0f ? _localScale.z : worldScale.z / ps.z};
+    }
+    if (wasLive != _owner->activeInHierarchy()) _owner->PropagateActivation();
+}
+
+size_t Transform::GetSiblingIndex() const {
+    if (!_parent) return 0;
+    const auto& s = _parent->_children;
+    return static_cast<size_t>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::SetSiblingIndex(size_t index) {
+    if (!_parent) return;
+    auto& s = _parent->_children;
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    index = std::min(index, s.size());
+    s.insert(s.begin() + static_cast<std::ptrdiff_t>(index), this);
+}
+
+void Transform::SetAsLastSibling() {
+    if (_parent) SetSiblingIndex(_parent->_children.size());
+}
+
+Transform* Transform::Find(std::string_view childName) const {
+    for (Transform* c : _children) {
+        if (c->_owner->name() == childName) return c;
+    }
+    return nullptr;
+}
+
+// --- GameObject ---
+
+GameObject::GameObject(std::string name) : _name(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name) {
+    return Scene::Get().Adopt(std::unique_ptr<GameObject>(new GameObject(std::move(name))));
+}
+
+void GameObject::Destroy(GameObject* object) {
+    if (!object || object->_destroyRequested) return;
+    object->_destroyRequested = true;
+    Scene::Get().QueueDestroy(object);
+}
+
+GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
+    if (original._templatePath.empty()) {
+        spdlog::error("cannot copy '{}': it was not built from a template", original._name);
+        return nullptr;
+    }
+    GameObject* copy = nullptr;
+    {
+        BuildScope scope;
+        copy = Templates::Instantiate(original._templatePath);
+        if (!copy) return nullptr;
+        copy->_active = original._active;
+        copy->_transform._localPosition = original._transform._localPosition;
+        copy->_transform._localRotation = original._transform._localRotation;
+        copy->_transform._localScale = original._transform._localScale;
+        if (parent) copy->_transform.SetParent(parent, false);
+    }
+    return copy;
+}
+
+GameObject* GameObject::Find(std::string_view name) {
+    for (const auto& o : Scene::Get().objects()) {
+        if (o->_name == name && !o->_destroyRequested && o->activeInHierarchy()) return o.get();
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+    for (const auto& o : Scene::Get().objects()) {
+        if (o->_tag == tag && !o->_destroyRequested && o->activeInHierarchy()) return o.get();
+    }
+    return nullptr;
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &_transform; t; t = t->_parent) {
+        if (!t->_owner->_active) return false;
+    }
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (_active == active) return;
+    bool wasLive = activeInHierarchy();
+    _active = active;
+    if (wasLive != activeInHierarchy()) PropagateActivation();
+}
+
+void GameObject::PropagateActivation() {
+    bool live = activeInHierarchy();
+    Scene& scene = Scene::Get();
+    // Hooks may add components or children: index afresh.
+    for (size_t i = 0; i < _components.size(); ++i) {
+        Component* c = _components[i].get();
+        if (!live) c->StopAllRoutines();
+        if (live && !c->awoken()) {
+            if (scene.buildDepth == 0) c->RunAwake();
+        } else {
+            c->RefreshEnabledState();
+        }
+    }
+    for (size_t i = 0; i < _transform._children.size(); ++i) {
+        GameObject& child = _transform._children[i]->gameObject();
+        if (child._active) child.PropagateActivation();
+    }
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->_gameObject = this;
+    _components.push_back(std::move(component));
+    Scene& scene = Scene::Get();
+    scene.RegisterComponent(c);
+    if (scene.buildDepth > 0) {
+        scene.QueueAwake(c);
+    } else if (activeInHierarchy()) {
+        c->RunAwake();
+    }
+}
+
+// --- BuildScope ---
+
+BuildScope::BuildScope() { Scene::Get().buildDepth += 1; }
+
+BuildScope::~BuildScope() {
+    Scene& scene = Scene::Get();
+    scene.buildDepth -= 1;
+    if (scene.buildDepth == 0) scene.RunQueuedAwakes();
+}
+
+}  // namespace engine

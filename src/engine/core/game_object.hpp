@@ -1,0 +1,188 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/object.hpp"
+
+namespace engine {
+
+class GameObject;
+
+// Placement of a scene object: parent-relative position, rotation (degrees about z) and scale,
+// and the order of its children (the drawing order of UI siblings).
+class Transform {
+public:
+    GameObject& gameObject() const { return *_owner; }
+
+    Vec3 localPosition() const { return _localPosition; }
+    void SetLocalPosition(Vec3 p) { _localPosition = p; }
+    float localRotation() const { return _localRotation; }
+    void SetLocalRotation(float degrees) { _localRotation = degrees; }
+    Vec3 localScale() const { return _localScale; }
+    void SetLocalScale(Vec3 s) { _localScale = s; }
+
+    Vec3 position() const;
+    void SetPosition(Vec3 world);
+    float rotation() const;
+    void SetRotation(float worldDegrees);
+    Vec3 lossyScale() const;
+    void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+
+    Transform* parent() const { return _parent; }
+    // Moves this object under `parent` (null: the top level). With worldPositionStays the
+    // object keeps its world placement; otherwise it keeps its local values.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+
+    size_t childCount() const { return _children.size(); }
+    Transform* GetChild(size_t i) const { return i < _children.size() ? _children[i] : nullptr; }
+    const std::vector<Transform*>& children() const { return _children; }
+    size_t GetSiblingIndex() const;
+    void SetSiblingIndex(size_t index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    Transform* Find(std::string_view childName) const;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    explicit Transform(GameObject* owner) : _owner(owner) {}
+    void DetachFromParent();
+
+    GameObject* _owner;
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+    Vec3 _localPosition{};
+    float _localRotation = 0.0f;
+    Vec3 _localScale{1.0f, 1.0f, 1.0f};
+};
+
+// A scene object: a name, a tag, an active flag, a transform and components. The scene owns
+// every scene object; everyone else holds a Handle. Destroy() takes effect at the end of the
+// frame.
+class GameObject final : public Object {
+public:
+    // A new, empty, active object at the top level of the scene.
+    static GameObject* Create(std::string name = "GameObject");
+    // Requests destruction of `object` and its children at the end of the frame.
+    static void Destroy(GameObject* object);
+    // A copy of `original`: the original's template is built again and the copy takes the
+    // original's parent-relative transform and active flag. Null (and a log line) for an
+    // object that was not built from a template.
+    static GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+    // The first active object with this name / tag, or null.
+    static GameObject* Find(std::string_view name);
+    static GameObject* FindWithTag(std::string_view tag);
+
+    ~GameObject() override;
+
+    const std::string& name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+    const std::string& tag() const { return _tag; }
+    void SetTag(std::string tag) { _tag = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return _tag == tag; }
+
+    bool activeSelf() const { return _active; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+
+    Transform& transform() { return _transform; }
+    const Transform& transform() const { return _transform; }
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        Attach(std::move(component));
+        return raw;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : _components) {
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const {
+        for (const auto& c : _components) {
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+
+    // Survives the loading of another scene (only meaningful on top-level objects).
+    void DontDestroyOnLoad() { _keepOnLoad = true; }
+    bool keptOnLoad() const { return _keepOnLoad; }
+
+    // The template this object was built from ("" for a plain object).
+    const std::string& templatePath() const { return _templatePath; }
+    void SetTemplatePath(std::string path) { _templatePath = std::move(path); }
+
+    bool destroyRequested() const { return _destroyRequested; }
+
+private:
+    friend class Scene;
+    friend class Transform;
+    explicit GameObject(std::string name);
+
+    void Attach(std::unique_ptr<Component> component);
+    void PropagateActivation();
+
+    std::string _name;
+    std::string _tag = "Untagged";
+    bool _active = true;
+    bool _keepOnLoad = false;
+    bool _destroyRequested = false;
+    std::string _templatePath;
+    Transform _transform{this};
+    std::vector<std::unique_ptr<Component>> _components;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return _gameObject->GetComponent<T>();
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (Transform* child : _transform.children()) {
+        if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    GetComponents<T>(out);
+    for (Transform* child : _transform.children()) {
+        child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+    }
+}
+
+// While a build scope is open, components added to objects do not wake: their Awake hooks run
+// together, in the order the components were added, when the outermost scope closes. Template
+// copies and scene set-up run inside one, so hooks see the whole new tree.
+class BuildScope {
+public:
+    BuildScope();
+    ~BuildScope();
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+// Base of everything the scene owns (scene objects and components). Each object takes a slot in
+// a table with a generation count, so weak handles can tell a live target from a destroyed one
+// (or from a new object that reused the slot) without owning anything.
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    uint32_t SlotIndex() const { return _slot; }
+    uint32_t SlotGeneration() const { return _generation; }
+
+    // The live object in a slot, or null when that generation is gone.
+    static Object* Lookup(uint32_t slot, uint32_t generation);
+
+private:
+    uint32_t _slot = 0;
+    uint32_t _generation = 0;
+};
+
+// Weak reference to a scene object or component. Tests empty once the target is destroyed.
+template <class T>
+class Handle {
+public:
+    Handle() = default;
+    Handle(T* target) {
+        if (target) {
+            _slot = target->SlotIndex();
+            _generation = target->SlotGeneration();
+        }
+    }
+
+    T* Get() const {
+        if (_generation == 0) return nullptr;
+        return static_cast<T*>(Object::Lookup(_slot, _generation));
+    }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(const Handle& o) const {
+        return _slot == o._slot && _generation == o._generation;
+    }
+    void Reset() { _slot = _generation = 0; }
+
+private:
+    uint32_t _slot = 0;
+    uint32_t _generation = 0;  // 0: never set
+};
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+namespace engine {
+
+class Component;
+
+enum class WaitKind : uint8_t { None, Frame, GameTime, RealTime, Until, EndOfFrame };
+
+// A timed routine: a C++20 coroutine that belongs to the component that started it and dies
+// with it. Write routines as member functions or free functions taking their inputs by value,
+// never as capturing lambdas (the captures die at the first suspension).
+//
+// Every wait resumes at the earliest on the next frame; a routine started inside another call
+// runs at once, synchronously, up to its first wait.
+class Routine {
+public:
+    struct promise_type {
+        WaitKind kind = WaitKind::None;
+        uint64_t suspendFrame = 0;
+        double resumeAt = 0.0;
+        const std::function<bool()>* until = nullptr;
+
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : _handle(h) {}
+    Routine(Routine&& o) noexcept : _handle(std::exchange(o._handle, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (_handle) _handle.destroy();
+            _handle = std::exchange(o._handle, {});
+        }
+        return *this;
+    }
+    ~Routine() {
+        if (_handle) _handle.destroy();
+    }
+    Handle Release() { return std::exchange(_handle, {}); }
+
+private:
+    Handle _handle;
+};
+
+namespace detail {
+void Suspend(Routine::Handle h, WaitKind kind, double resumeAt = 0.0,
+             const std::function<bool()>* until = nullptr);
+}
+
+// Resume on the next frame.
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept { detail::Suspend(h, WaitKind::Frame); }
+    void await_resume() const noexcept {}
+};
+
+// Wait seconds of game time: stands still while the time scale is 0. Carries no per-routine
+// state, so one object may be shared by any number of waiting routines (see WaitForCache).
+class WaitForSeconds {
+public:
+    explicit WaitForSeconds(float seconds) : _seconds(seconds) {}
+    float seconds() const { return _seconds; }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+
+private:
+    float _seconds;
+};
+
+// Wait seconds of real time, whatever the time scale.
+class WaitForSecondsRealtime {
+public:
+    explicit WaitForSecondsRealtime(float seconds) : _seconds(seconds) {}
+    float seconds() const { return _seconds; }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+
+private:
+    float _seconds;
+};
+
+// Wait until a condition holds, checked once per frame in the routine phase.
+class WaitUntil {
+public:
+    explicit WaitUntil(std::function<bool()> condition) : _condition(std::move(condition)) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        detail::Suspend(h, WaitKind::Until, 0.0, &_condition);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    std::function<bool()> _condition;
+};
+
+// Resume after this frame has been drawn (screen capture).
+struct WaitForEndOfFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        detail::Suspend(h, WaitKind::EndOfFrame);
+    }
+    void await_resume() const noexcept {}
+};
+
+using RoutineId = uint32_t;
+
+// The scheduler of every running routine. Components start and stop routines through their
+// own operations; the frame loop calls the resume phases.
+class Routines {
+public:
+    // Takes `routine` over for `owner` and runs it up to its first wait. Returns 0 when the
+    // routine already finished synchronously.
+    static RoutineId Start(Component* owner, Routine routine);
+    static void Stop(RoutineId id);
+    static void StopAll(const Component* owner);
+
+    // Frame phase: resume every routine whose wait is over (all but end-of-frame waits).
+    static void ResumeFrame();
+    // Frame phase after drawing: resume end-of-frame waits.
+    static void ResumeEndOfFrame();
+
+    static bool IsRunning(RoutineId id);
+    static size_t Count();
+    // Drops every routine (tests, shutdown).
+    static void Clear();
+};
+
+}  // namespace engine

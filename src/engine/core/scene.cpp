@@ -1,0 +1,220 @@
+#include "engine/core/scene.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "engine/core/game_object.hpp"
+
+namespace engine {
+
+Scene& Scene::Get() {
+    static Scene scene;
+    return scene;
+}
+
+GameObject* Scene::Adopt(std::unique_ptr<GameObject> object) {
+    GameObject* raw = object.get();
+    _objects.push_back(std::move(object));
+    return raw;
+}
+
+void Scene::RegisterComponent(Component* component) { _newComponents.push_back(component); }
+
+void Scene::QueueDestroy(GameObject* object) { _destroyQueue.push_back(object); }
+
+void Scene::QueueAwake(Component* component) { _awakeQueue.push_back(component); }
+
+void Scene::RunQueuedAwakes() {
+    // Awake hooks may build more objects (and open scopes of their own): index afresh.
+    for (size_t i = 0; i < _awakeQueue.size(); ++i) {
+        Component* c = _awakeQueue[i];
+        if (c->destroyed() || c->awoken()) continue;
+        if (c->gameObject().activeInHierarchy()) c->RunAwake();
+    }
+    _awakeQueue.clear();
+}
+
+void Scene::MergeNewComponents() {
+    if (_newComponents.empty()) return;
+    for (Component* c : _newComponents) {
+        if (!c->destroyed()) _components.push_back(c);
+    }
+    _newComponents.clear();
+}
+
+void Scene::RunUpdates() {
+    MergeNewComponents();
+    // Components added during this phase wait in _newComponents, so the list is stable here.
+    const size_t count = _components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (c->started() || !c->isActiveAndEnabled()) continue;
+        c->MarkStarted();
+        c->Start();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (!c->isActiveAndEnabled()) continue;
+        if (!c->started()) {
+            c->MarkStarted();
+            c->Start();
+            if (!c->isActiveAndEnabled()) continue;
+        }
+        c->Update();
+    }
+}
+
+void Scene::DestroyNow(GameObject* object) {
+    // Children first, so a parent's hooks never see half-destroyed children.
+    while (!object->transform().children().empty()) {
+        DestroyNow(&object->transform().children().back()->gameObject());
+    }
+    for (auto& c : object->_components) {
+        c->StopAllRoutines();
+        bool wasLive = c->isActiveAndEnabled() && c->awoken();
+        c->MarkDestroyed();
+        if (wasLive) c->OnDisable();
+        if (c->awoken()) c->OnDestroy();
+    }
+    object->_destroyRequested = true;
+    object->transform().DetachFromParent();
+    _componentsDirty = true;
+}
+
+void Scene::DropDeadComponents() {
+    auto dead = [](Component* c) { return c->destroyed(); };
+    _components.erase(std::remove_if(_components.begin(), _components.end(), dead),
+                      _components.end());
+    _newComponents.erase(std::remove_if(_newComponents.begin(), _newComponents.end(), dead),
+                         _newComponents.end());
+    _awakeQueue.erase(std::remove_if(_awakeQueue.begin(), _awakeQueue.end(), dead),
+                      _awakeQueue.end());
+    _componentsDirty = false;
+}
+
+void Scene::FlushDestroyed() {
+    if (_destroyQueue.empty()) return;
+    // Hooks may ask for more destruction: keep going until nothing is asked.
+    std::vector<GameObject*> batch;
+    while (!_destroyQueue.empty()) {
+        batch.swap(_destroyQueue);
+        for (GameObject* o : batch) {
+            // A child destroyed together with its parent is already detached and marked.
+            if (!o->_components.empty() && o->_components.front()->destroyed()) continue;
+            DestroyNow(o);
+        }
+        batch.clear();
+    }
+    if (_componentsDirty) DropDeadComponents();
+    auto gone = [](const std::unique_ptr<GameObject>& o) { return o->destroyRequested(); };
+    // Keep the unique_ptrs alive until every list has forgotten them.
+    std::vector<std::unique_ptr<GameObject>> graveyard;
+    for (auto& o : _objects) {
+        if (gone(o)) graveyard.push_back(std::move(o));
+    }
+    _objects.erase(std::remove(_objects.begin(), _objects.end(), nullptr), _objects.end());
+    graveyard.clear();
+}
+
+void Scene::DestroyAll(bool everything) {
+    for (auto& o : _objects) {
+        if (o->transform().parent() == nullptr && (everything || !o->keptOnLoad())) {
+            GameObject::Destroy(o.get());
+        }
+    }
+    FlushDestroyed();
+}
+
+// --- SceneManager ---
+
+namespace {
+
+struct SceneRegistry {
+    std::map<std::string, SceneManager::Setup, std::less<>> setups;
+    std::string active;
+    std::string pending;
+    bool hasPending = false;
+};
+
+SceneRegistry& Registry() {
+    static SceneRegistry r;
+    return r;
+}
+
+}  // namespace
+
+void SceneManager::Register(const std::string& name, Setup setup) {
+    Registry().setups[name] = std::move(setup);
+}
+
+bool SceneManager::IsRegistered(std::string_view name) {
+    return Registry().setups.find(name) != Registry().setups.end();
+}
+
+bool SceneManager::LoadScene(std::string_view name) {
+    auto& r = Registry();
+    if (!IsRegistered(name)) {
+        spdlog::error("no scene named '{}'", name);
+        return false;
+    }
+    r.pending = std::string(name);
+    r.hasPending = true;
+    return true;
+}
+
+const std::string& SceneManager::ActiveSceneName() { return Registry().active; }
+
+bool SceneManager::HasPendingLoad() { return Registry().hasPending; }
+
+void SceneManager::ApplyPendingLoad() {
+    auto& r = Registry();
+    if (!r.hasPending) return;
+    r.hasPending = false;
+    std::string name = r.pending;
+    Scene::Get().DestroyAll(false);
+    r.active = name;
+    spdlog::info("scene '{}' loaded", name);
+    auto it = r.setups.find(name);
+    BuildScope scope;
+    it->second();
+}
+
+void SceneManager::ClearRegistry() {
+    auto& r = Registry();
+    r.setups.clear();
+    r.active.clear();
+    r.pending.clear();
+    r.hasPending = false;
+}
+
+// --- Templates ---
+
+namespace {
+std::map<std::string, Templates::Factory, std::less<>>& Factories() {
+    static std::map<std::string, Templates::Factory, std::less<>> f;
+    return f;
+}
+}  // namespace
+
+void Templates::Register(const std::string& path, Factory factory) {
+    Factories()[path] = std::move(factory);
+}
+
+bool Templates::Exists(std::string_view path) { return Factories().find(path) != Factories().end(); }
+
+GameObject* Templates::Instantiate(std::string_view path) {
+    auto it = Factories().find(path);
+    if (it == Factories().end()) {
+        spdlog::error("no object template at '{}'", path);
+        return nullptr;
+    }
+    BuildScope scope;
+    GameObject* root = it->second();
+    if (root) root->SetTemplatePath(std::string(path));
+    return root;
+}
+
+void Templates::Clear() { Factories().clear(); }
+
+}  // namespace engine

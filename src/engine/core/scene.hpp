@@ -1,0 +1,86 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class GameObject;
+
+// Every scene object of the running game, and the component lists the frame walks. New
+// components join the update list at the start of the next update phase; destroyed objects
+// leave at the frame's flush point.
+class Scene {
+public:
+    static Scene& Get();
+
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return _objects; }
+    size_t componentCount() const { return _components.size(); }
+
+    // Frame phase 3: start hooks (once), then per-frame updates.
+    void RunUpdates();
+    // Frame phase 8: destroys what was requested this frame (and whatever that destruction
+    // requests in turn).
+    void FlushDestroyed();
+    // Destroys every object except those kept across scene loads; with `everything`, those too.
+    void DestroyAll(bool everything);
+
+    // Called by GameObject; not for game code.
+    GameObject* Adopt(std::unique_ptr<GameObject> object);
+    void RegisterComponent(Component* component);
+    void QueueDestroy(GameObject* object);
+    void QueueAwake(Component* component);
+    int buildDepth = 0;
+    void RunQueuedAwakes();
+
+private:
+    void DestroyNow(GameObject* object);
+    void MergeNewComponents();
+    void DropDeadComponents();
+
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Component*> _components;
+    std::vector<Component*> _newComponents;
+    std::vector<GameObject*> _destroyQueue;
+    std::vector<Component*> _awakeQueue;
+    bool _componentsDirty = false;
+};
+
+// Scenes are built by registered set-up functions and loaded by name; a load takes effect at
+// the end of the current frame, after deferred destruction.
+class SceneManager {
+public:
+    using Setup = std::function<void()>;
+
+    static void Register(const std::string& name, Setup setup);
+    static bool IsRegistered(std::string_view name);
+    // Requests the scene; false when no such scene is registered.
+    static bool LoadScene(std::string_view name);
+    static const std::string& ActiveSceneName();
+    static bool HasPendingLoad();
+    // Frame phase 8: destroys every object not kept, then builds the requested scene.
+    static void ApplyPendingLoad();
+    // Forget every registration (tests).
+    static void ClearRegistry();
+};
+
+// Object templates: named factories that build a whole object tree. Reached by resource path
+// ("Prefabs/Hero").
+class Templates {
+public:
+    using Factory = std::function<GameObject*()>;
+
+    static void Register(const std::string& path, Factory factory);
+    static bool Exists(std::string_view path);
+    // Builds a copy of the template at the top level of the scene, active or inactive as the
+    // template makes it. Null (and a log line) when there is no such template.
+    static GameObject* Instantiate(std::string_view path);
+    static void Clear();
+};
+
+}  // namespace engine

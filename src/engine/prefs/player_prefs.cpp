@@ -1,0 +1,369 @@
+#include "engine/prefs/player_prefs.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+#include <variant>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/prefs/json_fields.hpp"
+#include "engine/prefs/player_prefs_testing.hpp"
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Value = std::variant<int, float, std::string>;
+using Entries = std::map<std::string, Value, std::less<>>;
+
+constexpr const char* kTempSuffix = ".tmp";
+constexpr const char* kDamagedSuffix = ".damaged-";
+
+using prefs_testing::SaveStep;
+
+prefs_testing::SaveStepHook saveStepHook = nullptr;
+
+void Reached(SaveStep step) {
+    if (saveStepHook != nullptr) saveStepHook(step);
+}
+
+struct Store {
+    std::mutex mutex;
+    fs::path folder;  // empty while memory only
+    Entries entries;
+    bool dirty = false;
+};
+
+Store& TheStore() {
+    static Store store;
+    return store;
+}
+
+std::string ErrnoText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// Writes all of `text` to `fd`, riding out short writes and signals.
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Makes a rename inside `folder` durable: without this a power cut can bring back the old
+// directory entry even though the new file's data was synced.
+bool SyncFolder(const fs::path& folder, std::string& error) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open folder to sync: " + ErrnoText(errno);
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    if (!ok) error = "cannot sync folder: " + ErrnoText(errno);
+    ::close(fd);
+    return ok;
+}
+
+// Temporary file, synced, renamed over the target, folder synced. The target is either the
+// old or the new text whenever the process stops.
+bool ReplaceFile(const fs::path& target, std::string_view text, std::string& error) {
+    const fs::path temp = fs::path(target).concat(kTempSuffix);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot create " + temp.string() + ": " + ErrnoText(errno);
+        return false;
+    }
+    Reached(SaveStep::TempOpened);
+    bool ok = WriteAll(fd, text);
+    if (!ok) error = "cannot write " + temp.string() + ": " + ErrnoText(errno);
+    if (ok) Reached(SaveStep::TempWritten);
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        error = "cannot sync " + temp.string() + ": " + ErrnoText(errno);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = "cannot close " + temp.string() + ": " + ErrnoText(errno);
+    }
+    if (ok) Reached(SaveStep::TempSynced);
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error =
+            "cannot rename " + temp.string() + " to " + target.string() + ": " + ErrnoText(errno);
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    Reached(SaveStep::Renamed);
+    return SyncFolder(target.parent_path(), error);
+}
+
+std::string Serialise(const Entries& entries) {
+    Json j = Json::object();
+    for (const auto& [key, value] : entries) {
+        if (const int* i = std::get_if<int>(&value)) {
+            j[key] = *i;
+        } else if (const float* f = std::get_if<float>(&value)) {
+            j[key] = json_fields_detail::FloatForText(*f);
+        } else {
+            j[key] = std::get<std::string>(value);
+        }
+    }
+    return j.dump();
+}
+
+// Parses a store file. Anything but an object of ints, floats and strings is damage: we are
+// the only writer, so a foreign shape means the file is not what we saved.
+bool Parse(const std::string& text, Entries& out, std::string& error) {
+    Json j;
+    try {
+        j = Json::parse(text);
+    } catch (const std::exception& e) {
+        error = json_fields_detail::StripPrefix(e.what());
+        return false;
+    }
+    if (!j.is_object()) {
+        error = std::string("not a JSON object but ") + j.type_name();
+        return false;
+    }
+    Entries entries;
+    for (const auto& [key, value] : j.items()) {
+        if (value.is_number_integer()) {
+            constexpr auto kMin = std::int64_t{std::numeric_limits<int>::min()};
+            constexpr auto kMax = std::int64_t{std::numeric_limits<int>::max()};
+            const bool inRange =
+                value.is_number_unsigned()
+                    ? value.get<std::uint64_t>() <= std::uint64_t{kMax}
+                    : value.get<std::int64_t>() >= kMin && value.get<std::int64_t>() <= kMax;
+            if (!inRange) {
+                error = "value of \"" + key + "\" is out of range";
+                return false;
+            }
+            entries.emplace(key, static_cast<int>(value.get<std::int64_t>()));
+        } else if (value.is_number_float()) {
+            entries.emplace(key, static_cast<float>(value.get<double>()));
+        } else if (value.is_string()) {
+            entries.emplace(key, value.get<std::string>());
+        } else {
+            error = "value of \"" + key + "\" is a " + value.type_name();
+            return false;
+        }
+    }
+    out = std::move(entries);
+    return true;
+}
+
+bool ReadWhole(const fs::path& file, std::string& text, std::string& error) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+        error = "it is a folder";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot open it: " + ErrnoText(errno);
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read it";
+        return false;
+    }
+    text = std::move(buffer).str();
+    return true;
+}
+
+// prefs.json.damaged-20240131-235959, with -2, -3... when that name is taken.
+fs::path DamagedName(const fs::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
+    const fs::path base = fs::path(file).concat(kDamagedSuffix).concat(stamp);
+    fs::path candidate = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n) {
+        candidate = fs::path(base).concat("-" + std::to_string(n));
+    }
+    return candidate;
+}
+
+// Loads `folder`/prefs.json into `entries`. A damaged file is moved aside; the caller starts
+// empty. Exactly one warning describes the whole event.
+bool Load(const fs::path& folder, Entries& entries) {
+    const fs::path file = folder / kPrefsFileName;
+    std::error_code ec;
+    // A temporary left by a save that never finished holds nothing the store needs.
+    fs::remove(fs::path(file).concat(kTempSuffix), ec);
+    if (!fs::exists(fs::symlink_status(file, ec))) return true;
+
+    std::string text;
+    std::string reason;
+    if (ReadWhole(file, text, reason) && Parse(text, entries, reason)) return true;
+
+    const fs::path aside = DamagedName(file);
+    fs::rename(file, aside, ec);
+    if (ec) {
+        spdlog::warn(
+            "Preferences file {} is damaged ({}); starting with empty preferences; it could not "
+            "be moved aside ({}) and will be replaced at the next save",
+            file.string(), reason, ec.message());
+    } else {
+        spdlog::warn(
+            "Preferences file {} is damaged ({}); starting with empty preferences; the damaged "
+            "file is kept as {}",
+            file.string(), reason, aside.string());
+    }
+    entries.clear();
+    return false;
+}
+
+bool SaveLocked(Store& store) {
+    if (store.folder.empty()) return false;
+    if (!store.dirty) return true;
+    std::string error;
+    if (!ReplaceFile(store.folder / kPrefsFileName, Serialise(store.entries), error)) {
+        spdlog::warn("Preferences not saved: {}", error);
+        return false;
+    }
+    store.dirty = false;
+    return true;
+}
+
+template <class T>
+void Set(std::string_view key, T value) {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    const auto it = store.entries.find(key);
+    if (it == store.entries.end()) {
+        store.entries.emplace(std::string(key), Value(std::move(value)));
+    } else {
+        it->second = Value(std::move(value));
+    }
+    store.dirty = true;
+}
+
+template <class T>
+T Get(std::string_view key, T defaultValue) {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    const auto it = store.entries.find(key);
+    if (it == store.entries.end()) return defaultValue;
+    if (const T* value = std::get_if<T>(&it->second)) return *value;
+    return defaultValue;
+}
+
+}  // namespace
+
+bool PlayerPrefs::Open(const std::filesystem::path& dataDir) {
+    Close();
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (!fs::is_directory(dataDir, ec)) {
+        spdlog::warn("Preferences folder {} cannot be made; preferences stay in memory",
+                     dataDir.string());
+        return false;
+    }
+    store.folder = dataDir;
+    return Load(dataDir, store.entries);
+}
+
+void PlayerPrefs::Close() {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    SaveLocked(store);
+    store.folder.clear();
+    store.entries.clear();
+    store.dirty = false;
+}
+
+std::filesystem::path PlayerPrefs::FilePath() {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    return store.folder.empty() ? fs::path{} : store.folder / kPrefsFileName;
+}
+
+void PlayerPrefs::SetInt(std::string_view key, int value) {
+    Set(key, value);
+}
+int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+    return Get(key, defaultValue);
+}
+
+void PlayerPrefs::SetFloat(std::string_view key, float value) {
+    Set(key, value);
+}
+float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+    return Get(key, defaultValue);
+}
+
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+    Set(key, std::string(value));
+}
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+    return Get(key, std::string(defaultValue));
+}
+
+bool PlayerPrefs::HasKey(std::string_view key) {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    return store.entries.find(key) != store.entries.end();
+}
+
+void PlayerPrefs::DeleteKey(std::string_view key) {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    const auto it = store.entries.find(key);
+    if (it == store.entries.end()) return;
+    store.entries.erase(it);
+    store.dirty = true;
+}
+
+void PlayerPrefs::DeleteAll() {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    if (store.entries.empty()) return;
+    store.entries.clear();
+    store.dirty = true;
+}
+
+bool PlayerPrefs::Save() {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    return SaveLocked(store);
+}
+
+namespace prefs_testing {
+
+void SetSaveStepHook(SaveStepHook hook) {
+    saveStepHook = hook;
+}
+
+}  // namespace prefs_testing
+
+}  // namespace engine

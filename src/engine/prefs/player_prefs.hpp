@@ -1,0 +1,55 @@
+#pragma once
+
+// The preference store: named ints, floats and strings kept in one JSON file, prefs.json, in
+// the player's data folder.
+//
+// Reads and writes work on memory; Save() writes the whole store to disk. A save replaces the
+// file atomically (a temporary file in the same folder, synced, then renamed over the old one,
+// then the folder synced), so a crash or power cut at any moment leaves either the old or the
+// new store on disk, never a mix.
+//
+// A file that cannot be read or is not a store written by us does not stop the game: the store
+// starts empty, one warning says so, and the damaged file is kept aside as
+// prefs.json.damaged-<date>-<time> for a person to look at.
+//
+// Values have a type: GetInt of a key that holds a string or float answers the default, as does
+// any Get of a missing key. Main thread use is expected; calls are serialised anyway.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+inline constexpr const char* kPrefsFileName = "prefs.json";
+
+class PlayerPrefs {
+public:
+    // Closes any open store (saving it if changed), then loads `dataDir`/prefs.json, creating
+    // the folder if needed. Returns false when an existing file could not be loaded (the store
+    // then starts empty, see above) or the folder cannot be made; true otherwise, including on a
+    // first run with no file. Before the first Open the store lives in memory only.
+    static bool Open(const std::filesystem::path& dataDir);
+    // Saves if changed, then forgets the store and its folder: back to memory only, empty.
+    static void Close();
+    // The file the store saves to; empty while memory only.
+    static std::filesystem::path FilePath();
+
+    static void SetInt(std::string_view key, int value);
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static void SetFloat(std::string_view key, float value);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static void SetString(std::string_view key, std::string_view value);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+
+    // Writes the store to disk now if it changed since the last save. Returns true when the file
+    // holds the store afterwards; false (with one warning, the old file untouched) when writing
+    // failed or while memory only.
+    static bool Save();
+};
+
+}  // namespace engine

@@ -1,0 +1,218 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/backend.hpp"
+#include "engine/render/sprite_renderer.hpp"
+
+namespace engine {
+namespace {
+
+Key TranslateKey(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_w: return Key::W;
+        case SDLK_a: return Key::A;
+        case SDLK_s: return Key::S;
+        case SDLK_d: return Key::D;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_RETURN: return Key::Enter;
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_p: return Key::P;
+        case SDLK_h: return Key::H;
+        case SDLK_b: return Key::B;
+        default: return Key::Unknown;
+    }
+}
+
+class SdlBackend final : public Backend {
+public:
+    ~SdlBackend() override {
+        // Textures hang off the pictures, which may outlive us: drop them first.
+        for (SpriteRenderer* r : SpriteRenderer::All()) {
+            if (r->sprite) r->sprite->texture.reset();
+        }
+        if (_renderer) SDL_DestroyRenderer(_renderer);
+        if (_window) SDL_DestroyWindow(_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool Init(const WindowConfig& config) override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            spdlog::error("video could not start: {}", SDL_GetError());
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, config.width, config.height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!_window) {
+            spdlog::error("window could not open: {}", SDL_GetError());
+            return false;
+        }
+        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!_renderer) {
+            spdlog::error("renderer could not start: {}", SDL_GetError());
+            return false;
+        }
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        UpdateSize();
+        return true;
+    }
+
+    void PollEvents() override {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            switch (ev.type) {
+                case SDL_QUIT: Engine::RequestQuit(); break;
+                case SDL_WINDOWEVENT:
+                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+                    break;
+                case SDL_KEYDOWN:
+                    if (!ev.key.repeat) Input::QueueKey(TranslateKey(ev.key.keysym.sym), true);
+                    break;
+                case SDL_KEYUP: Input::QueueKey(TranslateKey(ev.key.keysym.sym), false); break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                        Input::QueuePointer(InputEvent::Type::PointerDown, ToPixels(ev.button.x, ev.button.y));
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK))
+                        Input::QueuePointer(InputEvent::Type::PointerMove, ToPixels(ev.motion.x, ev.motion.y));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                        Input::QueuePointer(InputEvent::Type::PointerUp, ToPixels(ev.button.x, ev.button.y));
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: {
+                    auto type = ev.type == SDL_FINGERDOWN ? InputEvent::Type::PointerDown
+                                : ev.type == SDL_FINGERUP ? InputEvent::Type::PointerUp
+                                                          : InputEvent::Type::PointerMove;
+                    Input::QueuePointer(type, {ev.tfinger.x * _size.x, ev.tfinger.y * _size.y},
+                                        static_cast<int>(ev.tfinger.fingerId % 16) + 1);
+                    break;
+                }
+                default: break;
+            }
+        }
+    }
+
+    void Render() override {
+        Camera* cam = Camera::main();
+        Color bg = cam ? cam->background : Color{0, 0, 0, 1};
+        SDL_SetRenderDrawColor(_renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+        SDL_RenderClear(_renderer);
+        if (cam) DrawSprites(*cam);
+        if (_captureNext) {
+            _captureOk = SaveCapture(_capturePath);
+            _captureNext = false;
+        }
+        SDL_RenderPresent(_renderer);
+    }
+
+    bool CaptureScreen(const std::filesystem::path& file) override {
+        // Read back before the next present, which is the only time the pixels are sure.
+        _captureNext = true;
+        _capturePath = file;
+        Render();
+        return _captureOk;
+    }
+
+    Vec2 screenSize() const override { return _size; }
+    bool headless() const override { return false; }
+
+private:
+    static uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+    Vec2 ToPixels(int x, int y) const {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(_window, &ww, &wh);
+        float sx = ww > 0 ? _size.x / static_cast<float>(ww) : 1.0f;
+        float sy = wh > 0 ? _size.y / static_cast<float>(wh) : 1.0f;
+        return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+    }
+
+    void UpdateSize() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(_renderer, &w, &h);
+        _size = {static_cast<float>(w), static_cast<float>(h)};
+        Input::SetScreenSize(_size);
+    }
+
+    SDL_Texture* TextureOf(const Picture& picture) {
+        if (picture.texture) return static_cast<SDL_Texture*>(picture.texture.get());
+        SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32,
+                                             SDL_TEXTUREACCESS_STATIC, picture.width(), picture.height());
+        if (!tex) return nullptr;
+        SDL_UpdateTexture(tex, nullptr, picture.rgbaTopDown().data(), picture.width() * 4);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        picture.texture = std::shared_ptr<void>(tex, [](void* t) { SDL_DestroyTexture(static_cast<SDL_Texture*>(t)); });
+        return tex;
+    }
+
+    void DrawSprites(const Camera& cam) {
+        _drawList.assign(SpriteRenderer::All().begin(), SpriteRenderer::All().end());
+        std::stable_sort(_drawList.begin(), _drawList.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
+            if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
+            return a->sortingOrder < b->sortingOrder;
+        });
+        float pixelsPerUnit = _size.y / (cam.orthographicSize * 2.0f);
+        for (const SpriteRenderer* r : _drawList) {
+            if (!r->sprite) continue;
+            SDL_Texture* tex = TextureOf(*r->sprite);
+            if (!tex) continue;
+            const Transform& t = r->transform();
+            Vec3 scale = t.lossyScale();
+            if (scale.x == 0.0f || scale.y == 0.0f) continue;
+            float wUnits = r->size.x > 0 ? r->size.x : r->sprite->width() / r->sprite->pixelsPerUnit;
+            float hUnits = r->size.y > 0 ? r->size.y : r->sprite->height() / r->sprite->pixelsPerUnit;
+            float w = wUnits * std::fabs(scale.x) * pixelsPerUnit;
+            float h = hUnits * std::fabs(scale.y) * pixelsPerUnit;
+            Vec2 centre = cam.WorldToScreenPoint(t.position(), _size);
+            SDL_FRect dst{centre.x - w * r->pivot.x, centre.y - h * (1.0f - r->pivot.y), w, h};
+            SDL_FPoint pivot{w * r->pivot.x, h * (1.0f - r->pivot.y)};
+            int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
+            SDL_SetTextureColorMod(tex, ToByte(r->color.r), ToByte(r->color.g), ToByte(r->color.b));
+            SDL_SetTextureAlphaMod(tex, ToByte(r->color.a));
+            SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -t.rotation(), &pivot,
+                              static_cast<SDL_RendererFlip>(flip));
+        }
+    }
+
+    bool SaveCapture(const std::filesystem::path& file) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(_renderer, &w, &h);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!s) return false;
+        bool ok = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
+                  IMG_SavePNG(s, file.string().c_str()) == 0;
+        SDL_FreeSurface(s);
+        return ok;
+    }
+
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    Vec2 _size{540.0f, 960.0f};
+    std::vector<const SpriteRenderer*> _drawList;
+    bool _captureNext = false;
+    bool _captureOk = false;
+    std::filesystem::path _capturePath;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The event trace of a play: one JSON object a line, each with its frame and game time. Off
+// unless a replay, a recorder or a test switches it on; when off, Emit costs a branch.
+class Trace {
+public:
+    using Fields = nlohmann::ordered_json;
+
+    static bool enabled() { return _enabled; }
+    // Starts collecting; `sink`, when given, also receives each line as it is made.
+    static void Enable(std::function<void(const std::string&)> sink = {});
+    static void Disable();
+
+    // Records `event` with extra `fields` (an object, or null for none).
+    static void Emit(std::string_view event, Fields fields = nullptr);
+
+    // Every line collected since Enable.
+    static const std::vector<std::string>& lines();
+    // Lines whose "event" is `event`.
+    static std::vector<nlohmann::json> Find(std::string_view event);
+
+private:
+    static inline bool _enabled = false;
+};

@@ -1,0 +1,218 @@
+#include <memory>
+#include <vector>
+
+#include "support/engine_fixture.hpp"
+
+using engine::Component;
+using engine::GameObject;
+using engine::Routine;
+using engine::Time;
+
+namespace {
+
+class Waiter : public Component {
+public:
+    int steps = 0;
+    double resumedAtReal = -1.0;
+    uint64_t resumedFrame = 0;
+
+    Routine GameWait(float seconds) {
+        co_await engine::WaitForSeconds(seconds);
+        resumedAtReal = Time::unscaledTime();
+        resumedFrame = Time::frameCount();
+    }
+    Routine RealWait(float seconds) {
+        co_await engine::WaitForSecondsRealtime(seconds);
+        resumedAtReal = Time::unscaledTime();
+    }
+    Routine Counter() {
+        for (;;) {
+            ++steps;
+            co_await engine::NextFrame{};
+        }
+    }
+    // A local whose destructor tells when the routine's frame is torn down.
+    Routine Guarded([[maybe_unused]] std::shared_ptr<int> token) {
+        for (;;) co_await engine::NextFrame{};
+    }
+    Routine UntilFlag(bool* flag, int* checks) {
+        co_await engine::WaitUntil([flag, checks] {
+            ++*checks;
+            return *flag;
+        });
+        ++steps;
+    }
+    void Bump() { ++steps; }
+};
+
+class RoutinesTest : public EngineTest {
+protected:
+    Waiter* MakeWaiter() { return GameObject::Create("w")->AddComponent<Waiter>(); }
+};
+
+TEST_F(RoutinesTest, RunsSynchronouslyToFirstWaitThenOncePerFrame) {
+    Waiter* w = MakeWaiter();
+    w->StartRoutine(w->Counter());
+    EXPECT_EQ(w->steps, 1);
+    Step(3);
+    EXPECT_EQ(w->steps, 4);
+}
+
+struct TimeScaleCase {
+    float timeScale;
+    float waitSeconds;
+    double expectedRealSeconds;  // < 0: never within the test
+};
+
+class GameTimeWait : public RoutinesTest, public ::testing::WithParamInterface<TimeScaleCase> {};
+
+TEST_P(GameTimeWait, FollowsTheTimeScale) {
+    const auto c = GetParam();
+    Time::SetTimeScale(c.timeScale);
+    Waiter* w = MakeWaiter();
+    w->StartRoutine(w->GameWait(c.waitSeconds));
+    StepSeconds(5.0);
+    if (c.expectedRealSeconds < 0) {
+        EXPECT_LT(w->resumedAtReal, 0.0) << "a game-time wait must stand still at time scale 0";
+    } else {
+        EXPECT_NEAR(w->resumedAtReal, c.expectedRealSeconds, 1.5 * kFrame);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, GameTimeWait,
+                         ::testing::Values(TimeScaleCase{1.0f, 1.0f, 1.0},
+                                           TimeScaleCase{0.5f, 1.0f, 2.0},
+                                           TimeScaleCase{0.0f, 1.0f, -1.0},
+                                           TimeScaleCase{2.0f, 1.0f, 0.5}));
+
+TEST_F(RoutinesTest, TenthOfASecondAtSixtyFpsResumesOnTheSixthFrame) {
+    Waiter* w = MakeWaiter();
+    w->StartRoutine(w->GameWait(0.1f));
+    Step(6);
+    EXPECT_EQ(w->resumedFrame, 6u);
+}
+
+TEST_F(RoutinesTest, RealTimeWaitIgnoresTimeScale) {
+    Time::SetTimeScale(0.0f);
+    Waiter* w = MakeWaiter();
+    w->StartRoutine(w->RealWait(1.0f));
+    StepSeconds(1.2);
+    EXPECT_NEAR(w->resumedAtReal, 1.0, 1.5 * kFrame);
+}
+
+TEST_F(RoutinesTest, WaitUntilChecksOncePerFrame) {
+    Waiter* w = MakeWaiter();
+    bool flag = false;
+    int checks = 0;
+    w->StartRoutine(w->UntilFlag(&flag, &checks));
+    Step(4);
+    EXPECT_EQ(checks, 4);
+    flag = true;
+    Step();
+    EXPECT_EQ(checks, 5);
+    EXPECT_EQ(w->steps, 1);
+    Step(3);
+    EXPECT_EQ(checks, 5);
+}
+
+TEST_F(RoutinesTest, DeactivationAndDestructionStopRoutinesForGood) {
+    auto token = std::make_shared<int>(0);
+    Waiter* a = MakeWaiter();
+    Waiter* b = MakeWaiter();
+    a->StartRoutine(a->Counter());
+    a->StartRoutine(a->Guarded(token));
+    b->StartRoutine(b->Counter());
+    b->StartRoutine(b->Guarded(token));
+    EXPECT_EQ(token.use_count(), 3);
+    a->gameObject().SetActive(false);
+    EXPECT_EQ(token.use_count(), 2) << "deactivating must tear the routine's frame down";
+    GameObject::Destroy(&b->gameObject());
+    Step();
+    EXPECT_EQ(token.use_count(), 1);
+    int aSteps = a->steps;
+    a->gameObject().SetActive(true);
+    Step(5);
+    EXPECT_EQ(a->steps, aSteps) << "a stopped routine must never resume";
+    EXPECT_EQ(engine::Routines::Count(), 0u);
+}
+
+TEST_F(RoutinesTest, DisablingTheComponentKeepsItsRoutines) {
+    Waiter* w = MakeWaiter();
+    w->StartRoutine(w->Counter());
+    w->SetEnabled(false);
+    Step(2);
+    EXPECT_EQ(w->steps, 3);
+}
+
+// The pool's delayed push: a routine on another object outlives its caller.
+class Pool : public Component {
+public:
+    int pushed = 0;
+    Routine DelayedPush(float seconds) {
+        co_await engine::WaitForSeconds(seconds);
+        ++pushed;
+    }
+};
+
+class Caller : public Component {
+public:
+    Pool* pool = nullptr;
+    void Start() override { pool->StartRoutine(pool->DelayedPush(0.3f)); }
+};
+
+TEST_F(RoutinesTest, RoutineOnAnotherObjectCompletesAfterTheCallerIsGone) {
+    auto* pool = GameObject::Create("Pooling")->AddComponent<Pool>();
+    auto* caller = GameObject::Create("caller")->AddComponent<Caller>();
+    caller->pool = pool;
+    Step();
+    GameObject::Destroy(&caller->gameObject());
+    StepSeconds(0.5);
+    EXPECT_EQ(pool->pushed, 1);
+}
+
+TEST_F(RoutinesTest, InvokeCallsOwnOperationAfterGameTime) {
+    Waiter* w = MakeWaiter();
+    w->Invoke(&Waiter::Bump, 0.5f);
+    StepSeconds(0.45);
+    EXPECT_EQ(w->steps, 0);
+    StepSeconds(0.1);
+    EXPECT_EQ(w->steps, 1);
+}
+
+class SelfStopper : public Component {
+public:
+    int after = 0;
+    Routine Run() {
+        co_await engine::NextFrame{};
+        gameObject().SetActive(false);  // stops this very routine while it runs
+        ++after;
+        co_await engine::NextFrame{};
+        ++after;
+    }
+};
+
+TEST_F(RoutinesTest, RoutineThatDeactivatesItsOwnObjectStopsAtItsNextWait) {
+    auto* s = GameObject::Create("s")->AddComponent<SelfStopper>();
+    s->StartRoutine(s->Run());
+    Step(3);
+    EXPECT_EQ(s->after, 1);
+}
+
+TEST_F(RoutinesTest, EndOfFrameWaitResumesAfterDrawing) {
+    int order = 0;
+    int endAt = -1;
+    struct Cap : Component {
+        Routine Run(int* order, int* endAt) {
+            co_await engine::WaitForEndOfFrame{};
+            *endAt = (*order)++;
+        }
+    };
+    auto* c = GameObject::Create("c")->AddComponent<Cap>();
+    int hook = engine::Engine::AddHook(engine::Phase::Render, [&] { ++order; });
+    c->StartRoutine(c->Run(&order, &endAt));
+    Step();
+    engine::Engine::RemoveHook(hook);
+    EXPECT_EQ(endAt, 1) << "end-of-frame routines run after the render phase of the same frame";
+}
+
+}  // namespace
