@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/render/backend.hpp"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         backend->Init({"Nightshift", 1080, 1920});
     }
     engine::Backend::Install(std::move(backend));
+    engine::AudioBackend::Install(opt.headless ? engine::MakeNullAudio() : engine::MakeSdlAudio());
 
     RegisterScenes();
     engine::SceneManager::LoadScene(FirstScene());
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
         if (engine::Engine::quitRequested()) break;
     }
     engine::Engine::Shutdown();
+    engine::AudioBackend::Install(nullptr);
     engine::Backend::Uninstall();
     return 0;
 }
