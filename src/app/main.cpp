@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
         backend->Init({"Nightshift", 1080, 1920});
     }
     engine::Backend::Install(std::move(backend));
+    engine::AudioBackend::Install(opt.headless ? engine::MakeNullAudio() : engine::MakeSdlAudio());
 
     // A recorded play runs at a fixed frame time, so that playing it back moves the same way.
     Replay recording;
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
         if (engine::Engine::quitRequested()) break;
     }
     engine::Engine::Shutdown();
+    engine::AudioBackend::Install(nullptr);
     engine::Backend::Uninstall();
 
     if (recordingOn) {

@@ -66,6 +66,10 @@ std::optional<std::filesystem::path> Resources::ResolveText(std::string_view pat
     return Resolve(path, {".txt", ".json", ""});
 }
 
+std::optional<std::filesystem::path> Resources::ResolveAudio(std::string_view path) {
+    return Resolve(path, {".wav", ".ogg"});
+}
+
 std::optional<std::string> Resources::LoadText(std::string_view path) {
     auto file = ResolveText(path);
     if (!file) return std::nullopt;

@@ -43,6 +43,8 @@ public:
     // The file behind a text resource (tries .txt, .json and the path as given).
     static std::optional<std::filesystem::path> ResolveText(std::string_view path);
     static std::optional<std::string> LoadText(std::string_view path);
+    // The file behind a sound resource (tries .wav, then .ogg).
+    static std::optional<std::filesystem::path> ResolveAudio(std::string_view path);
     // Pictures: .png or .svg; kept in memory once loaded.
     static std::shared_ptr<const Picture> LoadPicture(std::string_view path);
     // How many distinct text resources lie directly in `folder`.

@@ -16,7 +16,8 @@
 // field already had, a member of the wrong type (null included) is an error naming the field.
 //
 // Fields may be int, float, double, bool, std::string, enums (stored as their integer), other
-// records with ENGINE_JSON_FIELDS, and std::vector of any of these.
+// records with ENGINE_JSON_FIELDS, and std::vector of any of these. A float that is not finite
+// is written as null (JSON has no NaN) and so does not read back: keep stored floats finite.
 //
 // Put ENGINE_JSON_FIELDS at namespace scope, in the record's own namespace (the functions are
 // found by argument-dependent lookup). For a record with private fields, put
@@ -29,6 +30,7 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -75,6 +77,10 @@ template <class J, class T>
 void WriteField(J& j, const char* name, const T& field) {
     if constexpr (std::is_same_v<T, float>) {
         j[name] = FloatForText(field);
+    } else if constexpr (std::is_same_v<T, std::vector<float>>) {
+        J list = J::array();
+        for (const float value : field) list.push_back(FloatForText(value));
+        j[name] = std::move(list);
     } else {
         j[name] = field;
     }
@@ -116,10 +122,11 @@ void RequireObject(const J& j) {
 }  // namespace json_fields_detail
 
 // Compact JSON text of a record (or of any value nlohmann can write), members in field order.
+// Never throws on text: bytes that are not UTF-8 are written as U+FFFD.
 template <class T>
 std::string ToJson(const T& value) {
     const OrderedJson j = value;
-    return j.dump();
+    return j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
 // Parses `text` into `out`. Never throws. On success returns true and `out` holds the parsed

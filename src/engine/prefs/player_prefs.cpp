@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <fstream>
@@ -65,6 +66,10 @@ bool WriteAll(int fd, std::string_view text) {
             if (errno == EINTR) continue;
             return false;
         }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
         text.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
@@ -116,7 +121,12 @@ bool ReplaceFile(const fs::path& target, std::string_view text, std::string& err
         return false;
     }
     Reached(SaveStep::Renamed);
-    return SyncFolder(target.parent_path(), error);
+    // The new text is in place; only its durability across a power cut is in doubt.
+    std::string syncError;
+    if (!SyncFolder(target.parent_path(), syncError)) {
+        spdlog::warn("Preferences saved, but {}", syncError);
+    }
+    return true;
 }
 
 std::string Serialise(const Entries& entries) {
@@ -130,7 +140,8 @@ std::string Serialise(const Entries& entries) {
             j[key] = std::get<std::string>(value);
         }
     }
-    return j.dump();
+    // Strings are checked when set; replacing stray bytes here only guards against a throw.
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // Parses a store file. Anything but an object of ints, floats and strings is damage: we are
@@ -162,7 +173,12 @@ bool Parse(const std::string& text, Entries& out, std::string& error) {
             }
             entries.emplace(key, static_cast<int>(value.get<std::int64_t>()));
         } else if (value.is_number_float()) {
-            entries.emplace(key, static_cast<float>(value.get<double>()));
+            const auto number = static_cast<float>(value.get<double>());
+            if (!std::isfinite(number)) {
+                error = "value of \"" + key + "\" is out of range";
+                return false;
+            }
+            entries.emplace(key, number);
         } else if (value.is_string()) {
             entries.emplace(key, value.get<std::string>());
         } else {
@@ -316,6 +332,11 @@ int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
 }
 
 void PlayerPrefs::SetFloat(std::string_view key, float value) {
+    // JSON has no NaN or infinity; writing one would make the whole file unreadable.
+    if (!std::isfinite(value)) {
+        spdlog::warn("Preference \"{}\" not set: {} cannot be stored", key, value);
+        return;
+    }
     Set(key, value);
 }
 float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
@@ -323,6 +344,13 @@ float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
 }
 
 void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+    // JSON text is UTF-8; other bytes would be changed on the way to disk.
+    try {
+        (void)Json(value).dump();
+    } catch (const Json::exception&) {
+        spdlog::warn("Preference \"{}\" not set: the text is not valid UTF-8", key);
+        return;
+    }
     Set(key, std::string(value));
 }
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {

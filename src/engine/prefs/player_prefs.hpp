@@ -37,8 +37,10 @@ public:
 
     static void SetInt(std::string_view key, int value);
     static int GetInt(std::string_view key, int defaultValue = 0);
+    // A value that is not finite is refused with a warning; the key keeps its old value.
     static void SetFloat(std::string_view key, float value);
     static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    // Text that is not valid UTF-8 is refused with a warning; the key keeps its old value.
     static void SetString(std::string_view key, std::string_view value);
     static std::string GetString(std::string_view key, std::string_view defaultValue = "");
 

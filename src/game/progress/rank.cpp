@@ -1,5 +1,8 @@
 #include "game/progress/rank.hpp"
 
+#include "engine/assets/resources.hpp"
+#include "game/world/const.hpp"
+
 namespace {
 
 const std::string kNoText;
@@ -34,4 +37,13 @@ Result<RankConfig> RankConfig::Parse(std::string_view json) {
     // Every lookup falls back on the last row, so a table without rows cannot name any rank.
     if (config.rankConfigs.empty()) return Result<RankConfig>::Fail("rank table has no rows");
     return Result<RankConfig>::Ok(std::move(config));
+}
+
+Result<RankConfig> RankConfig::Load() {
+    const auto text = engine::Resources::LoadText(Const::rankConfigPath);
+    if (!text) {
+        return Result<RankConfig>::Fail("rank table: no asset at " +
+                                        std::string(Const::rankConfigPath));
+    }
+    return Parse(*text);
 }

@@ -40,5 +40,8 @@ struct RankConfig {
     // Reads the table from its JSON text. Fails with a message for text that is not JSON, of the
     // wrong shape, or without any row. Never throws.
     static Result<RankConfig> Parse(std::string_view json);
+    // Loads and parses the table asset at Const::rankConfigPath. Fails with a message when the
+    // asset is missing or Parse refuses it.
+    static Result<RankConfig> Load();
 };
 ENGINE_JSON_FIELDS(RankConfig, rankConfigs)

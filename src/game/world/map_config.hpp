@@ -24,9 +24,9 @@ enum class CoinType : std::int32_t {
 
 enum class SecurityType : std::int32_t {
     Red = 0,            // walking guard
-    CanhQuatCong = 1,   // curved-blade fan
-    CanhQuatThang = 2,  // straight-blade fan
-    Quat1Canh = 3,      // one-blade fan that travels its route
+    CanhQuatCong = 1,   // fan
+    CanhQuatThang = 2,  // fan
+    Quat1Canh = 3,      // fan
     Ninja = 4,          // ninja guard: appears and hides along its route
 };
 

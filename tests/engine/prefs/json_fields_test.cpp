@@ -39,8 +39,9 @@ struct Mixed {
     Mood mood = Mood::alert;
     std::vector<int> route;
     std::vector<std::vector<Stage>> waves;
+    std::vector<float> turns;
 };
-ENGINE_JSON_FIELDS(Mixed, name, awake, speed, range, mood, route, waves)
+ENGINE_JSON_FIELDS(Mixed, name, awake, speed, range, mood, route, waves, turns)
 
 class Wallet {
 public:
@@ -70,8 +71,10 @@ TEST(PrefsJsonFields, WritesEveryFieldKindReadably) {
     Mixed m;
     m.route = {1, -2};
     m.waves = {{{4, 1}}, {}};
-    EXPECT_EQ(engine::ToJson(m), R"({"name":"guard","awake":true,"speed":0.1,"range":2.5,"mood":1,)"
-                                 R"("route":[1,-2],"waves":[[{"level":4,"coin":1}],[]]})");
+    m.turns = {0.3f, -1.0f};
+    EXPECT_EQ(engine::ToJson(m),
+              R"({"name":"guard","awake":true,"speed":0.1,"range":2.5,"mood":1,)"
+              R"("route":[1,-2],"waves":[[{"level":4,"coin":1}],[]],"turns":[0.3,-1.0]})");
 }
 
 TEST(PrefsJsonFields, RoundTripsNestedRecordsAndVectors) {
@@ -160,6 +163,13 @@ TEST(PrefsJsonFields, RejectsBadTextAndLeavesRecordUntouched) {
         ASSERT_EQ(r.playerMap.size(), 1u) << c.text;
         EXPECT_EQ(r.playerMap[0].coin, 400) << c.text;
     }
+}
+
+TEST(PrefsJsonFields, WritesStrayBytesWithoutThrowing) {
+    Mixed m;
+    m.name = "ab\xff";
+    const std::string text = engine::ToJson(m);
+    EXPECT_NE(text.find("\"name\":\"ab\xEF\xBF\xBD\""), std::string::npos) << text;
 }
 
 TEST(PrefsJsonFields, BoolFieldRejectsNumber) {

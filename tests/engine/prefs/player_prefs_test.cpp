@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -104,6 +105,15 @@ TEST_F(PrefsStore, GetAnswersDefaultForMissingKeyOrOtherType) {
     EXPECT_EQ(PlayerPrefs::GetString("n", "none"), "none");
     EXPECT_EQ(PlayerPrefs::GetString("missing"), "");
 
+    // JSON cannot hold these; storing one would break the save or the next load.
+    engine::LogCapture log;
+    PlayerPrefs::SetFloat("f", std::numeric_limits<float>::quiet_NaN());
+    PlayerPrefs::SetFloat("f", std::numeric_limits<float>::infinity());
+    EXPECT_EQ(PlayerPrefs::GetFloat("f"), 2.5f);
+    PlayerPrefs::SetString("s", "\xff\xfe not text");
+    EXPECT_EQ(PlayerPrefs::GetString("s"), "7");
+    EXPECT_EQ(log.Count(spdlog::level::warn), 3u);
+
     // Setting another type replaces the value and its type.
     PlayerPrefs::SetString("n", "five");
     EXPECT_EQ(PlayerPrefs::GetInt("n", -1), -1);
@@ -158,6 +168,7 @@ TEST_F(PrefsStore, DamagedFileStartsEmptyAndIsKeptAside) {
         {"null value", R"({"Sound":null})"},
         {"int too big", R"({"coins":4294967296})"},
         {"int too small", R"({"coins":-2147483649})"},
+        {"float too big", R"({"volume":1e300})"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <unistd.h>
 
-#include "game/world/const.hpp"
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/assets/resources.hpp"
 
 namespace {
 
@@ -77,14 +80,31 @@ TEST(ProgressRank, RefusesTablesItCannotUse) {
     }
 }
 
-TEST(ProgressRank, ShippedTableClimbsOverTheLevels) {
-    const std::string path = std::string(NIGHTSHIFT_SOURCE_DIR) + "/assets/" +
-                             std::string(Const::rankConfigPath) + ".json";
-    std::ifstream file(path);
-    ASSERT_TRUE(file) << "missing " << path;
-    std::stringstream text;
-    text << file.rdbuf();
-    const auto table = RankConfig::Parse(text.str());
+// Points the resource folders at the given roots for one test, and back afterwards.
+class ProgressRankAsset : public ::testing::Test {
+protected:
+    void SetUp() override { _saved = engine::Resources::roots(); }
+    void TearDown() override {
+        engine::Resources::SetRoots(_saved);
+        if (!_scratch.empty()) std::filesystem::remove_all(_scratch);
+    }
+    // An empty asset folder of this test's own.
+    std::filesystem::path Scratch() {
+        _scratch = std::filesystem::temp_directory_path() /
+                   ("nightshift_rank_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(_scratch);
+        std::filesystem::create_directories(_scratch / "Config");
+        return _scratch;
+    }
+
+private:
+    std::vector<std::filesystem::path> _saved;
+    std::filesystem::path _scratch;
+};
+
+TEST_F(ProgressRankAsset, ShippedTableClimbsOverTheLevels) {
+    engine::Resources::SetRoots({std::filesystem::path(NIGHTSHIFT_SOURCE_DIR) / "assets"});
+    const auto table = RankConfig::Load();
     ASSERT_TRUE(table.IsOk()) << table.Error();
 
     ASSERT_EQ(table->rankConfigs.size(), 5u);
@@ -107,6 +127,19 @@ TEST(ProgressRank, ShippedTableClimbsOverTheLevels) {
         const int width = rows[i].Points - (i > 0 ? rows[i - 1].Points : 0);
         EXPECT_GE(width, 2000) << rows[i].rankName << " is narrower than one level";
     }
+}
+
+TEST_F(ProgressRankAsset, AMissingOrEmptyAssetIsAnError) {
+    const std::filesystem::path root = Scratch();
+    engine::Resources::SetRoots({root});
+    const auto missing = RankConfig::Load();
+    ASSERT_FALSE(missing.IsOk());
+    EXPECT_NE(missing.Error().find("Config/RankConfig"), std::string::npos) << missing.Error();
+
+    std::ofstream(root / "Config" / "RankConfig.json") << R"({"rankConfigs": []})";
+    const auto empty = RankConfig::Load();
+    ASSERT_FALSE(empty.IsOk());
+    EXPECT_NE(empty.Error().find("no rows"), std::string::npos) << empty.Error();
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_backend.hpp"
+#include "engine/audio/null_audio.hpp"
+#include "engine/audio/wav_test_files.hpp"
+
+namespace {
+
+using namespace audio_test;
+
+// Sets an environment variable for one test and puts the old value back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (_old) {
+            setenv(_name.c_str(), _old->c_str(), 1);
+        } else {
+            unsetenv(_name.c_str());
+        }
+    }
+
+private:
+    std::string _name;
+    std::optional<std::string> _old;
+};
+
+// The real mixer on SDL's dummy driver: it mixes on its own thread but reaches no speaker.
+class AudioSdlBackend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        audio = engine::MakeSdlAudio();
+        ASSERT_FALSE(audio->silent()) << "the dummy driver should open";
+        clip = audio->LoadClip(dir.Write("tone.wav", MonoWav(22050, 22050)));
+        ASSERT_TRUE(clip);
+    }
+    ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+    TempFolder dir;
+    std::unique_ptr<engine::AudioBackend> audio;
+    std::shared_ptr<const engine::AudioClip> clip;
+};
+
+TEST_F(AudioSdlBackend, LoadsWithTheFilesLength) {
+    EXPECT_EQ(clip->name(), "tone");
+    EXPECT_NEAR(clip->length(), 1.0, 1e-3);
+    EXPECT_EQ(audio->LoadClip(dir.path() / "missing.wav"), nullptr);
+}
+
+TEST_F(AudioSdlBackend, StopsOnlyTheVoiceItWasGiven) {
+    const auto first = audio->Play(*clip, 1.0f, true);
+    ASSERT_NE(first, engine::kNoVoice);
+    EXPECT_TRUE(audio->IsPlaying(first));
+    audio->Stop(first);
+    EXPECT_FALSE(audio->IsPlaying(first));
+    // The freed channel is likely taken again; the old id must not reach the new voice.
+    const auto second = audio->Play(*clip, 1.0f, true);
+    audio->Stop(first);
+    EXPECT_TRUE(audio->IsPlaying(second));
+    audio->StopAll();
+    EXPECT_FALSE(audio->IsPlaying(second));
+}
+
+TEST_F(AudioSdlBackend, RefusesClipsOfAnotherBackend) {
+    engine::NullAudio other;
+    const auto foreign = other.LoadClip(dir.path() / "tone.wav");
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(audio->Play(*foreign, 1.0f, false), engine::kNoVoice);
+}
+
+TEST(AudioSdlFallback, NoDeviceMeansASilentBackend) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    const auto audio = engine::MakeSdlAudio();
+    EXPECT_TRUE(audio->silent());
+}
+
+}  // namespace

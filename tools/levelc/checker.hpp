@@ -1,0 +1,35 @@
+#pragma once
+
+#include <span>
+
+#include "diagnostic.hpp"
+#include "game/hero/hero_shape.hpp"
+#include "level_source.hpp"
+#include "map_picture.hpp"
+
+namespace levelc {
+
+// Fairness rules a shipped level keeps.
+inline constexpr float kSafeStartDistance = 1.5f;    // no danger this close to the hero start
+inline constexpr float kTimeBudgetSeconds = 120.0f;  // half the 240 s clock for the plain walk
+// A fan template's blades reach this far (world units) at scale 1.
+inline constexpr float kFanReachAtScale1 = 0.5f;
+
+struct CheckReport {
+    // Walking time of a nearest-coin-first tour from the start through every coin to the key,
+    // at the hero's speed along the four axes (an overestimate: a stick also walks diagonally).
+    float walkSeconds = 0.0f;
+};
+
+// The game's movement test, with the same arithmetic: true if no probe lies on a pixel whose
+// r, g and b are all below 0.01. Pixels outside the picture block.
+bool IsMoveAvailble(const Picture& picture, std::span<const HeroProbe> probes, Vec2 heroPos);
+
+// True if the text is a plain decimal number ("-12", "0.5") that any float parser reads alike.
+bool IsPlainDecimal(const std::string& text);
+
+// Checks a parsed level against its drawn picture; each fault names its source line.
+Diagnostics CheckLevel(const LevelSource& level, const Picture& picture,
+                       CheckReport* report = nullptr);
+
+}  // namespace levelc

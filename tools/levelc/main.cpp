@@ -1,0 +1,161 @@
+// levelc: compiles the readable level sources (levels/*.level) into what the game ships: the
+// map picture, the enciphered level record under its enciphered name and, for people, the
+// record as readable JSON. A level that fails its checks fails the build.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "checker.hpp"
+#include "game/world/write_handler.hpp"
+#include "level_record.hpp"
+#include "level_source.hpp"
+#include "map_picture.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Compiled {
+    std::string file;
+    levelc::LevelSource level;
+    levelc::Picture picture;
+    levelc::CheckReport report;
+};
+
+bool ReadFile(const fs::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+bool WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+bool WritePng(const fs::path& path, levelc::Picture& pic) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        pic.rgb.data(), pic.width, pic.height, 24, pic.width * 3, SDL_PIXELFORMAT_RGB24);
+    if (surface == nullptr) return false;
+    const bool ok = IMG_SavePNG(surface, path.string().c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+// Removes what an earlier run generated, so a renamed or deleted level leaves nothing behind.
+void RemoveGenerated(const fs::path& out) {
+    const auto sweep = [](const fs::path& dir, const std::string& prefix, const std::string& ext) {
+        if (!fs::is_directory(dir)) return;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name.rfind(prefix, 0) == 0 &&
+                entry.path().extension() == ext) {
+                fs::remove(entry.path());
+            }
+        }
+    };
+    sweep(out / "MapConfig", "", ".txt");
+    sweep(out / "Maps", "level", ".png");
+    sweep(out / "MapJson", "", ".json");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Compiles and checks the level sources into the game's level files"};
+    std::string outDir;
+    std::vector<std::string> sources;
+    std::string stamp;
+    bool gameFilesOnly = false;
+    bool checkOnly = false;
+    app.add_option("--out", outDir, "assets folder to write into (Maps/, MapConfig/, MapJson/)");
+    app.add_flag("--game-files-only", gameFilesOnly,
+                 "write only what the game reads (no MapJson/ debugging copies)");
+    app.add_flag("--check-only", checkOnly, "check the sources, write nothing");
+    app.add_option("--stamp", stamp, "file to touch after a successful run");
+    app.add_option("sources", sources, "level sources; their sorted order numbers the levels")
+        ->required();
+    CLI11_PARSE(app, argc, argv);
+    if (outDir.empty() && !checkOnly) {
+        std::fprintf(stderr, "levelc: --out is required unless --check-only\n");
+        return 2;
+    }
+
+    // The level number is the position of the file name in sorted order.
+    std::sort(sources.begin(), sources.end(), [](const std::string& a, const std::string& b) {
+        return fs::path(a).filename() < fs::path(b).filename();
+    });
+
+    std::vector<Compiled> levels;
+    levelc::Diagnostics faults;
+    for (const std::string& file : sources) {
+        std::string text;
+        if (!ReadFile(file, text)) {
+            faults.push_back({file, 0, "cannot read the file"});
+            continue;
+        }
+        auto parsed = levelc::ParseLevelSource(text, file);
+        if (!parsed.errors.empty()) {
+            faults.insert(faults.end(), parsed.errors.begin(), parsed.errors.end());
+            continue;
+        }
+        Compiled c{file, std::move(parsed.level), {}, {}};
+        c.picture = levelc::DrawMapPicture(c.level);
+        auto found = levelc::CheckLevel(c.level, c.picture, &c.report);
+        faults.insert(faults.end(), found.begin(), found.end());
+        levels.push_back(std::move(c));
+    }
+    for (const auto& d : faults) std::fprintf(stderr, "%s\n", d.Format().c_str());
+    if (!faults.empty()) {
+        std::fprintf(stderr, "levelc: %zu fault%s; no level written\n", faults.size(),
+                     faults.size() == 1 ? "" : "s");
+        return 1;
+    }
+    if (checkOnly) return 0;
+
+    const fs::path out(outDir);
+    std::error_code ec;
+    fs::create_directories(out / "Maps", ec);
+    fs::create_directories(out / "MapConfig", ec);
+    RemoveGenerated(out);
+    if (!gameFilesOnly) fs::create_directories(out / "MapJson", ec);
+
+    const WriteHandler cipher;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        Compiled& c = levels[i];
+        const int index = static_cast<int>(i);
+        const MapConfig config = levelc::BuildMapConfig(c.level, index);
+        const fs::path png = out / (config.spriteMap + ".png");
+        const fs::path record = out / (MapConfigResourceName(index) + ".txt");
+        bool ok = WritePng(png, c.picture);
+        ok = ok && WriteFile(record, cipher.Encrypt(config.ToString()));
+        if (ok && !gameFilesOnly) {
+            const engine::OrderedJson json = config;
+            ok =
+                WriteFile(out / "MapJson" / (std::to_string(index) + ".json"), json.dump(2) + "\n");
+        }
+        if (!ok) {
+            std::fprintf(stderr, "%s:0: cannot write the level's files into %s\n", c.file.c_str(),
+                         outDir.c_str());
+            return 1;
+        }
+        std::printf("levelc: level %d %s: %zu coins, %zu guards and fans, walk about %.0f s\n",
+                    index, fs::path(c.file).filename().string().c_str(), c.level.coins.size(),
+                    c.level.threats.size(), c.report.walkSeconds);
+    }
+    if (!stamp.empty() && !WriteFile(stamp, std::to_string(levels.size()) + " levels\n")) {
+        std::fprintf(stderr, "levelc: cannot write %s\n", stamp.c_str());
+        return 1;
+    }
+    return 0;
+}

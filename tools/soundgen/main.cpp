@@ -1,0 +1,37 @@
+// Writes the game's sound effects and level music as WAV files into one folder:
+//   soundgen <output-folder>
+// The output is the same, byte for byte, on every run.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "effects.hpp"
+#include "music.hpp"
+#include "synth.hpp"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output-folder>\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "soundgen: cannot create %s: %s\n", folder.c_str(),
+                     error.message().c_str());
+        return 1;
+    }
+    auto write = [&](const std::string& name, const soundgen::Buffer& buf) {
+        const std::string path = (folder / (name + ".wav")).string();
+        if (!soundgen::WriteWav(path, buf)) {
+            std::fprintf(stderr, "soundgen: cannot write %s\n", path.c_str());
+            return false;
+        }
+        return true;
+    };
+    for (const soundgen::Effect& effect : soundgen::Effects()) {
+        if (!write(effect.name, effect.make())) return 1;
+    }
+    return write("gamePlayMusic", soundgen::MakeGamePlayMusic()) ? 0 : 1;
+}
