@@ -46,13 +46,13 @@ engine::Routine GamePlayManager::StartRoutine_() {
     co_await engine::WaitUntil([] { return PlayerData::Instance != nullptr; });
     StartRoutine(LoadMapConfig());
     StartRoutine(TimeInGame());
-    if (AdsManager::_this) AdsManager::_this->ToggleBanner(false);
+    if (AdsManager::_this()) AdsManager::_this()->ToggleBanner(false);
 }
 
 engine::Routine GamePlayManager::LoadMapConfig() {
     const int n = PlayerData::Instance->MapPlay.level;
     lastPlayedLevel = n;
-    if (AnalyticsManager::Instance) AnalyticsManager::Instance->SendUserPlay(n);
+    if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserPlay(n);
     std::string name = MapConfigResourceName(n);
     auto request = engine::Resources::LoadTextAsync(name);
     co_await engine::WaitUntil([request] { return request->isDone(); });
@@ -100,30 +100,42 @@ engine::Routine GamePlayManager::TimeInGame() {
 }
 
 void GamePlayManager::EndLevel(GameStatus status) {
-    if (AdsManager::_this) AdsManager::_this->ToggleBanner(true);
+    if (AdsManager::_this()) AdsManager::_this()->ToggleBanner(true);
     SetGameStatus(status);
     if (SoundManager::instance) SoundManager::instance->StopMusic();
     PlayerData* player = PlayerData::Instance ? &*PlayerData::Instance : nullptr;
     const int n = player ? player->MapPlay.level : 0;
     Trace::Emit("end_level", {{"status", GameStatusName(status)}, {"level", n}});
     if (status == GameStatus::Win) {
-        if (AnalyticsManager::Instance) AnalyticsManager::Instance->SendUserWin(n);
+        if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserWin(n);
         if (player && !player->CheckMapEarlyPass(n)) {
             player->playerMap.emplace_back(n, mainHero ? mainHero->coinTakeCurrentLevel : 0);
-            if (AnalyticsManager::Instance) AnalyticsManager::Instance->SendUserProperty();
+            if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserProperty();
         }
         if (player) player->Save();
         ResultPopups::Open(ResultPopup::Win);
+        StartRoutine(IeAfterResult(true));
         return;
     }
-    if (AnalyticsManager::Instance) AnalyticsManager::Instance->SendUserLose(n);
-    if (heroRevineRequestTime == 0 && n >= 2 && AdsManager::_this &&
-        AdsManager::_this->IsVideoRewardedAvailble()) {
+    if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserLose(n);
+    if (heroRevineRequestTime == 0 && n >= 2 && AdsManager::_this() &&
+        AdsManager::_this()->IsVideoRewardedAvailble()) {
         heroRevineRequestTime += 1;
         ResultPopups::Open(ResultPopup::SaveMe);
     } else {
         ResultPopups::Open(ResultPopup::Lose);
+        StartRoutine(IeAfterResult(false));
     }
+}
+
+engine::Routine GamePlayManager::IeAfterResult(bool won) {
+    co_await engine::WaitForSecondsRealtime(2.5f);
+    if (won && PlayerData::Instance) {
+        int levels = engine::Resources::CountText("MapConfig");
+        PlayerData::Instance->MapPlay.NextLevel();
+        if (PlayerData::Instance->MapPlay.level >= levels) PlayerData::Instance->MapPlay = PlayerMap(0, 0);
+    }
+    engine::SceneManager::LoadScene(Const::GamePlayScene);
 }
 
 void GamePlayManager::RevineHero() {
@@ -132,5 +144,5 @@ void GamePlayManager::RevineHero() {
     mainHero->transform().SetLocalPosition({mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
     mainHero->RevineHero();
     SetGameStatus(GameStatus::Playing);
-    if (AdsManager::_this) AdsManager::_this->ToggleBanner(false);
+    if (AdsManager::_this()) AdsManager::_this()->ToggleBanner(false);
 }

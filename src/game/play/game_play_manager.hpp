@@ -58,6 +58,9 @@ public:
 
 private:
     engine::Routine StartRoutine_();
+    // Until the result popups exist: after a result, go on by ourselves (next level on a win,
+    // the same level again on a loss).
+    engine::Routine IeAfterResult(bool won);
 
     static inline engine::Handle<GamePlayManager> _instance;
     std::optional<std::string> _loadError;

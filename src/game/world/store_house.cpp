@@ -134,7 +134,7 @@ engine::Routine StoreHouse::IeLoadPicture(std::string spriteMap) {
     tture = request->asset();
     if (sprStoreHouse) sprStoreHouse->sprite = tture;
     if (GamePlayManager* gm = GamePlayManager::Instance()) gm->SetGameStatus(GameStatus::Playing);
-    if (AdsManager* ads = AdsManager::_this) ads->ToggleBanner(false);
+    if (AdsManager* ads = AdsManager::_this()) ads->ToggleBanner(false);
     if (SoundManager::instance) {
         SoundManager::instance->PlaySound(Sound::startGame);
         SoundManager::instance->PlayMusicWithDelay(2.464f);
