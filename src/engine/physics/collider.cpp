@@ -190,10 +190,7 @@ void PolygonCollider::BuildFixture(void* b2body, Vec2 scale) {
         v[i].Set((points[i].x + offset.x) * scale.x, (points[i].y + offset.y) * scale.y);
     }
     b2PolygonShape shape;
-    if (!shape.Set(v, static_cast<int32>(points.size()))) {
-        spdlog::error("polygon collider on '{}' is degenerate", gameObject().name());
-        return;
-    }
+    shape.Set(v, static_cast<int32>(points.size()));
     b2FixtureDef def;
     def.shape = &shape;
     def.isSensor = true;

@@ -1,7 +1,6 @@
 #include "game/hero/hero.hpp"
 
 #include "common/wait_for_cache.hpp"
-#include "engine/anim/skeleton_animation.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
@@ -30,7 +29,7 @@ void Play(Sound sound) {
 void Hero::Start() {
     coinTakeCurrentLevel = 0;
     directAnim = 0;
-    SA = GetComponent<engine::SkeletonAnimation>();
+    SA = nullptr;  // the hero has one picture for now; its skeleton comes with the art
     isDie = false;
 }
 
@@ -152,5 +151,26 @@ void Hero::RevineHero() {
     PlayAnimation(Const::AnimationHeroIdle, true);
     StartRoutine(IeColliderOff());
 }
+
+void Hero::PlayAnimation(std::string_view name, bool loop, std::function<void()> onComplete) {
+    _animation = name;
+    _animationLoops = loop;
+    StopRoutine(_animationRoutine);
+    _animationRoutine = 0;
+    if (!loop && onComplete) _animationRoutine = StartRoutine(IeAnimationEnd(AnimationLength(name), std::move(onComplete)));
+}
+
+float Hero::AnimationLength(std::string_view name) {
+    if (name == Const::AnimationHeroEat) return 0.4f;
+    if (name == Const::AnimationHeroDie) return 1.0f;
+    return 1.0f;
+}
+
+engine::Routine Hero::IeAnimationEnd(float seconds, std::function<void()> onComplete) {
+    co_await engine::WaitForSeconds(seconds);
+    onComplete();
+}
+
+std::string_view Hero::currentAnimation() const { return _animation; }
 
 engine::Collider* Hero::OwnCollider() const { return GetComponent<engine::Collider>(); }

@@ -55,7 +55,8 @@ engine::Routine GamePlayManager::LoadMapConfig() {
     if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserPlay(n);
     std::string name = MapConfigResourceName(n);
     auto request = engine::Resources::LoadTextAsync(name);
-    co_await engine::WaitUntil([request] { return request->isDone(); });
+    auto* pending = request.get();
+    co_await engine::WaitUntil([pending] { return pending->isDone(); });
     const std::string& stored = request->asset();
     spdlog::info("level {} file: {}", n, stored);
     WriteHandler handler;

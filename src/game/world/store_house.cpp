@@ -130,7 +130,8 @@ void StoreHouse::ShowCoating(bool v) {
 
 engine::Routine StoreHouse::IeLoadPicture(std::string spriteMap) {
     auto request = engine::Resources::LoadPictureAsync(spriteMap);
-    co_await engine::WaitUntil([request] { return request->isDone(); });
+    auto* pending = request.get();
+    co_await engine::WaitUntil([pending] { return pending->isDone(); });
     tture = request->asset();
     if (sprStoreHouse) sprStoreHouse->sprite = tture;
     if (GamePlayManager* gm = GamePlayManager::Instance()) gm->SetGameStatus(GameStatus::Playing);
