@@ -32,6 +32,7 @@ struct Options {
     int level = -1;
     std::string replay;
     std::string record;
+    std::string screenshot;
 };
 
 std::filesystem::path FreshReplayFolder() {
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     app.add_option("--replay", opt.replay, "Play a replay headless and print its event trace")
         ->check(CLI::ExistingFile);
     app.add_option("--record", opt.record, "Write a replay of this play to FILE");
+    app.add_option("--screenshot", opt.screenshot, "Save a picture of the last frame (with --frames) to FILE");
     CLI11_PARSE(app, argc, argv);
     if (opt.level > 0) opt.level -= 1;  // the player counts levels from 1
 
@@ -146,6 +148,9 @@ int main(int argc, char** argv) {
         }
         engine::Engine::Step(dt);
         if (engine::Engine::quitRequested()) break;
+    }
+    if (!opt.screenshot.empty() && !engine::Backend::current()->CaptureScreen(opt.screenshot)) {
+        spdlog::error("could not save a screenshot to {}", opt.screenshot);
     }
     engine::Engine::Shutdown();
     engine::AudioBackend::Install(nullptr);
