@@ -33,6 +33,16 @@ Voice Chip(Wave wave, double attack, double decay, double sustain, double releas
     return v;
 }
 
+// Two saws a fraction of a semitone apart, softened: a chorus-like chord pad.
+Voice DetunedSaws(Adsr env, double cutoff, double detune) {
+    Voice v = Chip(Wave::Saw, env.attack, env.decay, env.sustain, env.release);
+    v.cutoff = cutoff;
+    v.mix2 = 0.7;
+    v.wave2 = Wave::Saw;
+    v.interval2 = detune;
+    return v;
+}
+
 Voice Bell(double ratio, double index, double decay) {
     Voice v;
     v.fmRatio = ratio;
@@ -175,11 +185,7 @@ Buffer LevelWin() {
     held.env = {0.005, 0.4, 0.6, 0.6};
     held.vibratoCents = 20.0;
     PlayNote(out, held, 0.76, 0.8, 86, 0.38);
-    Voice pad = Chip(Wave::Saw, 0.02, 0.5, 0.5, 0.6);
-    pad.cutoff = 1800.0;
-    pad.mix2 = 0.7;
-    pad.wave2 = Wave::Saw;
-    pad.interval2 = 0.1;
+    const Voice pad = DetunedSaws({0.02, 0.5, 0.5, 0.6}, 1800.0, 0.1);
     for (double m : {62.0, 66.0, 69.0, 74.0}) PlayNote(out, pad, 0.76, 0.8, m, 0.12);
     Voice bass = Chip(Wave::Triangle, 0.003, 0.3, 0.6, 0.4);
     PlayNote(out, bass, 0.76, 0.8, 38, 0.5);
@@ -205,11 +211,7 @@ Buffer LevelLose() {
     Voice last = lead;
     last.env = {0.02, 0.5, 0.6, 0.7};
     PlayNote(out, last, 1.04, 0.8, 62, 0.38);
-    Voice pad = Chip(Wave::Saw, 0.3, 0.5, 0.6, 0.8);
-    pad.cutoff = 900.0;
-    pad.mix2 = 0.7;
-    pad.wave2 = Wave::Saw;
-    pad.interval2 = 0.12;
+    const Voice pad = DetunedSaws({0.3, 0.5, 0.6, 0.8}, 900.0, 0.12);
     for (double m : {50.0, 53.0, 57.0}) PlayNote(out, pad, 0.0, 1.0, m, 0.1);
     for (double m : {50.0, 53.0, 57.0, 62.0}) PlayNote(out, pad, 1.04, 0.8, m, 0.09);
     Voice bass = Chip(Wave::Triangle, 0.01, 0.3, 0.6, 0.6);

@@ -67,33 +67,31 @@ bool ReadHeader(std::ifstream& in, std::uint64_t fileSize, WavInfo& info, std::u
     return Fail(error, haveFormat ? "no sample data" : "no format chunk");
 }
 
+// Opens `file` and reads its header, leaving `in` at the sample data.
+bool OpenWav(const std::filesystem::path& file, std::ifstream& in, WavInfo& info,
+             std::uint64_t& dataBytes, std::string* error) {
+    std::error_code ec;
+    const std::uint64_t fileSize = std::filesystem::file_size(file, ec);
+    in.open(file, std::ios::binary);
+    if (ec || !in) return Fail(error, "cannot open the file");
+    return ReadHeader(in, fileSize, info, dataBytes, error);
+}
+
 }  // namespace
 
 std::optional<WavInfo> ReadWavInfo(const std::filesystem::path& file, std::string* error) {
-    std::error_code ec;
-    const std::uint64_t fileSize = std::filesystem::file_size(file, ec);
-    std::ifstream in(file, std::ios::binary);
-    if (ec || !in) {
-        Fail(error, "cannot open the file");
-        return std::nullopt;
-    }
+    std::ifstream in;
     WavInfo info;
     std::uint64_t dataBytes = 0;
-    if (!ReadHeader(in, fileSize, info, dataBytes, error)) return std::nullopt;
+    if (!OpenWav(file, in, info, dataBytes, error)) return std::nullopt;
     return info;
 }
 
 std::optional<WavPcm16> ReadWavPcm16(const std::filesystem::path& file, std::string* error) {
-    std::error_code ec;
-    const std::uint64_t fileSize = std::filesystem::file_size(file, ec);
-    std::ifstream in(file, std::ios::binary);
-    if (ec || !in) {
-        Fail(error, "cannot open the file");
-        return std::nullopt;
-    }
+    std::ifstream in;
     WavPcm16 out;
     std::uint64_t dataBytes = 0;
-    if (!ReadHeader(in, fileSize, out.info, dataBytes, error)) return std::nullopt;
+    if (!OpenWav(file, in, out.info, dataBytes, error)) return std::nullopt;
     if (out.info.format != 1 || out.info.bitsPerSample != 16) {
         Fail(error, "not 16-bit integer PCM");
         return std::nullopt;

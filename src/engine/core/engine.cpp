@@ -71,6 +71,7 @@ void Engine::Step(double realSeconds) {
 void Engine::Shutdown() {
     Scene::Get().DestroyAll(true);
     Routines::Clear();
+    RunHooks(Phase::Shutdown);
     Time::Reset();
     Input::Reset();
     g_quit = false;

@@ -16,6 +16,7 @@ enum class Phase {
     Render,      // drawing (nothing under the null backend)
     EndOfFrame,  // end-of-frame routines (screen capture)
     Flush,       // deferred destruction, then a requested scene load
+    Shutdown,    // not part of a frame: run by Engine::Shutdown, after every object is gone
     Count
 };
 

@@ -1,36 +1,13 @@
-#include <cstdlib>
-#include <optional>
-#include <string>
-
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/null_audio.hpp"
 #include "engine/audio/wav_test_files.hpp"
+#include "support/scoped_env.hpp"
 
 namespace {
 
 using namespace audio_test;
-
-// Sets an environment variable for one test and puts the old value back afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : _name(name) {
-        if (const char* old = std::getenv(name)) _old = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (_old) {
-            setenv(_name.c_str(), _old->c_str(), 1);
-        } else {
-            unsetenv(_name.c_str());
-        }
-    }
-
-private:
-    std::string _name;
-    std::optional<std::string> _old;
-};
 
 // The real mixer on SDL's dummy driver: it mixes on its own thread but reaches no speaker.
 class AudioSdlBackend : public ::testing::Test {

@@ -1,0 +1,18 @@
+#include "engine/tween/opacity_group.hpp"
+
+#include "engine/core/game_object.hpp"
+
+namespace engine {
+
+float OpacityGroup::EffectiveAlpha(const GameObject& object) {
+    float alpha = 1.0f;
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        for (const auto& c : t->gameObject().components()) {
+            auto* group = dynamic_cast<const OpacityGroup*>(c.get());
+            if (group && group->enabled()) alpha *= group->alpha;
+        }
+    }
+    return alpha;
+}
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/core/component.hpp"
+
+namespace engine {
+
+class GameObject;
+
+// The opacity of a whole subtree: everything drawn under this object is multiplied by `alpha`
+// (and by the alpha of every group above it). UI drawing reads it; tweens fade it.
+class OpacityGroup : public Component {
+public:
+    float alpha = 1.0f;
+
+    // The product of the alphas of every enabled group on `object` and on its ancestors.
+    static float EffectiveAlpha(const GameObject& object);
+};
+
+}  // namespace engine
