@@ -182,8 +182,10 @@ TrackEntry SkeletonAnimation::SetAnimation(int track, std::string_view name, boo
                       track);
         return {};
     }
-    if (static_cast<size_t>(track) >= _tracks.size())
+    if (static_cast<size_t>(track) >= _tracks.size()) {
         _tracks.resize(static_cast<size_t>(track) + 1);
+        _pending.reserve(_tracks.size() * 2);  // steps fill it: keep them off the heap
+    }
     anim_detail::Track& t = _tracks[static_cast<size_t>(track)];
     t.clip = clip;
     t.loop = loop;
