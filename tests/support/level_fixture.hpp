@@ -21,6 +21,7 @@
 #include "engine/input/input.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/backend.hpp"
+#include "game/guards/security.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/play/result_popups.hpp"
@@ -153,6 +154,26 @@ protected:
         if (map()->sprStoreHouse) map()->sprStoreHouse->sprite = picture;
     }
 
+    // A 900 x 1600 floor plan in the map frame (100 pixels a unit, centred on the map's origin):
+    // black where `wall(x, y)` holds for the pixel's centre, grey floor elsewhere.
+    static std::shared_ptr<engine::Picture> PlanPicture(
+        const std::function<bool(float x, float y)>& wall) {
+        constexpr int kWidth = 900;
+        constexpr int kHeight = 1600;
+        std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+        for (int rowTopDown = 0; rowTopDown < kHeight; ++rowTopDown) {
+            const float y = (static_cast<float>(kHeight - 1 - rowTopDown - kHeight / 2) + 0.5f) / 100.0f;
+            for (int column = 0; column < kWidth; ++column) {
+                const float x = (static_cast<float>(column - kWidth / 2) + 0.5f) / 100.0f;
+                const uint8_t v = wall(x, y) ? 0 : 128;
+                const size_t i = (static_cast<size_t>(rowTopDown) * kWidth + column) * 4;
+                rgba[i] = rgba[i + 1] = rgba[i + 2] = v;
+                rgba[i + 3] = 255;
+            }
+        }
+        return std::make_shared<engine::Picture>(kWidth, kHeight, std::move(rgba));
+    }
+
     static GamePlayManager* gm() { return GamePlayManager::Instance(); }
     static GameStatus Status() {
         return gm() ? gm()->gameStatus : static_cast<GameStatus>(-1);
@@ -201,7 +222,7 @@ protected:
         }
         return out;
     }
-    static engine::GameObject* Key() {
+    static engine::GameObject* KeyObject() {
         for (const auto& object : engine::Scene::Get().objects()) {
             if (object->CompareTag(Const::keyTag) && !object->destroyRequested()) {
                 return object.get();
