@@ -103,13 +103,18 @@ protected:
 
     // Runs the game from "Home" into level `level` (zero-based) and steps until play starts.
     void StartLevel(int level) {
-        GameLaunch::startLevel = level;
-        engine::SceneManager::LoadScene(FirstScene());
-        engine::SceneManager::ApplyPendingLoad();
+        LoadHome(level);
         const bool playing = StepUntil([] { return Status() == GameStatus::Playing; }, 5.0);
         ASSERT_TRUE(playing) << "level " << level << " never reached Playing";
         ASSERT_NE(hero(), nullptr);
         ASSERT_NE(map(), nullptr);
+    }
+
+    // Loads "Home" set to go on to level `level`, without stepping.
+    static void LoadHome(int level) {
+        GameLaunch::startLevel = level;
+        engine::SceneManager::LoadScene(FirstScene());
+        engine::SceneManager::ApplyPendingLoad();
     }
 
     // Plays `config` as level number `level`.
@@ -120,11 +125,15 @@ protected:
 
     // Writes `config` as the level file of level `level` into the test's asset folder.
     void WriteLevelFile(const MapConfig& config, int level) {
+        WriteLevelText(WriteHandler().Encrypt(config.ToString()), level);
+    }
+    // Writes `text` as it stands as the level file of level `level`.
+    void WriteLevelText(const std::string& text, int level) {
         const std::filesystem::path root = folder / "assets";
         const std::string name = MapConfigResourceName(level);
         const std::filesystem::path file = root / (name + ".txt");
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << WriteHandler().Encrypt(config.ToString());
+        std::ofstream(file, std::ios::binary) << text;
         std::vector<std::filesystem::path> roots{root};
         roots.insert(roots.end(), _shippedRoots.begin(), _shippedRoots.end());
         engine::Resources::SetRoots(roots);
@@ -252,6 +261,10 @@ protected:
     }
 
     std::filesystem::path folder;
+
+protected:
+    // The asset folders searched before the test changed them.
+    const std::vector<std::filesystem::path>& shippedRoots() const { return _shippedRoots; }
 
 private:
     std::vector<std::filesystem::path> _shippedRoots;
