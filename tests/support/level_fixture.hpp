@@ -9,8 +9,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/assets/resources.hpp"
 #include "engine/core/engine.hpp"
@@ -171,7 +171,8 @@ protected:
         constexpr int kHeight = 1600;
         std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
         for (int rowTopDown = 0; rowTopDown < kHeight; ++rowTopDown) {
-            const float y = (static_cast<float>(kHeight - 1 - rowTopDown - kHeight / 2) + 0.5f) / 100.0f;
+            const float y =
+                (static_cast<float>(kHeight - 1 - rowTopDown - kHeight / 2) + 0.5f) / 100.0f;
             for (int column = 0; column < kWidth; ++column) {
                 const float x = (static_cast<float>(column - kWidth / 2) + 0.5f) / 100.0f;
                 const uint8_t v = wall(x, y) ? 0 : 128;
@@ -184,9 +185,7 @@ protected:
     }
 
     static GamePlayManager* gm() { return GamePlayManager::Instance(); }
-    static GameStatus Status() {
-        return gm() ? gm()->gameStatus : static_cast<GameStatus>(-1);
-    }
+    static GameStatus Status() { return gm() ? gm()->gameStatus : static_cast<GameStatus>(-1); }
     static Hero* hero() { return gm() ? gm()->mainHero : nullptr; }
     static StoreHouse* map() { return gm() ? gm()->storeHouse : nullptr; }
     static PlayerData& player() { return *PlayerData::Instance; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.hpp"
+#include "game/world/pooling.hpp"
 #include "services/ads_manager.hpp"
 #include "support/level_fixture.hpp"
 #include "ui/screens/game_play_ui_manager.hpp"
@@ -98,13 +99,16 @@ TEST_P(LevelEndWin, RecordsAFirstWinOnlyAndSavesEveryWin) {
 
 INSTANTIATE_TEST_SUITE_P(
     LevelEnd, LevelEndWin,
-    ::testing::Values(
-        WinCase{"FirstWinOfTheFirstLevel", 0, {}, {{0, 100}}},
-        WinCase{"FirstWinAfterThree", 3, {{0, 500}, {1, 700}, {2, 300}},
-                {{0, 500}, {1, 700}, {2, 300}, {3, 100}}},
-        WinCase{"SecondWinKeepsTheFirstCoins", 0, {{0, 500}}, {{0, 500}}},
-        WinCase{"SecondWinOfAnEarlierLevel", 1, {{0, 500}, {1, 700}, {2, 300}},
-                {{0, 500}, {1, 700}, {2, 300}}}),
+    ::testing::Values(WinCase{"FirstWinOfTheFirstLevel", 0, {}, {{0, 100}}},
+                      WinCase{"FirstWinAfterThree",
+                              3,
+                              {{0, 500}, {1, 700}, {2, 300}},
+                              {{0, 500}, {1, 700}, {2, 300}, {3, 100}}},
+                      WinCase{"SecondWinKeepsTheFirstCoins", 0, {{0, 500}}, {{0, 500}}},
+                      WinCase{"SecondWinOfAnEarlierLevel",
+                              1,
+                              {{0, 500}, {1, 700}, {2, 300}},
+                              {{0, 500}, {1, 700}, {2, 300}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LevelEnd, AWinStopsTheClock) {
@@ -142,7 +146,32 @@ TEST_P(LevelEndLose, OpensTheLosePopupWhenNoVideoIsReady) {
 INSTANTIATE_TEST_SUITE_P(LevelEnd, LevelEndLose,
                          ::testing::Values(LoseCase{0, false}, LoseCase{1, false},
                                            LoseCase{2, true}, LoseCase{5, true}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
+
+TEST_F(LevelEnd, ALossLeadsToAFreshPlayOfTheSameLevel) {
+    StartCustomLevel(GuardedLevel(), 1);
+    TouchAt(kCoin);
+    GetCaught();
+    GamePlayManager* lost = gm();
+    ASSERT_EQ(Pooling::Instance()->CountOf(PoolingType::fxVaCham), 1u);
+    const int total = player().coin();
+
+    ASSERT_TRUE(StepUntil([lost] { return gm() != nullptr && gm() != lost; }, 5.0))
+        << "the lost level is left for a new play";
+    EXPECT_EQ(Status(), GameStatus::Prepair) << "a fresh controller starts at Prepair";
+    ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Playing; }, 2.0));
+    EXPECT_EQ(player().MapPlay.level, 1) << "the same level again";
+    EXPECT_EQ(hero()->coinTakeCurrentLevel, 0);
+    EXPECT_EQ(player().coin(), total) << "the lost level's coins stay in the total in memory";
+    EXPECT_EQ(Coins().size(), 2u) << "every coin is back";
+    EXPECT_EQ(Pooling::Instance()->CountOf(PoolingType::fxVaCham), 0u)
+        << "each play starts with an empty pool";
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+    StepSeconds(1.5);
+    EXPECT_EQ(ClockShown().back(), 239) << "the clock starts again from 240";
+}
 
 // ---- reviving ---------------------------------------------------------------------------------
 

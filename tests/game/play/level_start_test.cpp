@@ -110,6 +110,15 @@ TEST_F(LevelStart, APauseHoldsTheMusicBack) {
     EXPECT_NEAR(engine::Time::unscaledTime() - startReal, 12.464, 2 * kFrame);
 }
 
+TEST_F(LevelStart, NoMusicWhenTheLevelEndsBeforeItsDelay) {
+    StartCustomLevel(Level());
+    Teleport({1.0f, -0.25f});  // onto the guard at once
+    ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Lose; }, 4.0));
+    StepSeconds(2.0);
+    EXPECT_TRUE(Events("music", "action", "play").empty())
+        << "the music asked for at the start must not begin after the loss";
+}
+
 TEST_F(LevelStart, ALevelFileThatIsMissingLeavesTheLevelInPrepair) {
     WriteLevelFile(Level(), 5);  // the only level file, but not level 0's
     UseOnlyTestLevels();

@@ -26,8 +26,7 @@ struct MarkerCase {
     std::vector<Vector2> markers;  // world positions, hero's last
 };
 
-class WorldStoreHouseMarkers : public LevelTest,
-                               public ::testing::WithParamInterface<MarkerCase> {
+class WorldStoreHouseMarkers : public LevelTest, public ::testing::WithParamInterface<MarkerCase> {
 protected:
     void StartWith(const std::vector<Placed>& placed) {
         MapConfig config = OpenLevel(kHeroStart, {{3.5f, 7.0f}}, {-3.5f, 7.0f});
@@ -76,13 +75,15 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    true,
                    {{-2.0f, 0.3f}, {2.0f, 0.3f}, {kHeroStart.x, kHeroStart.y + 0.5f}}},
-        MarkerCase{"BurnWithEveryGuardStruck",
-                   {{SecurityType::Red, {-2.0f, 0.0f}, false}, {SecurityType::Red, {2.0f, 0.0f}, false}},
-                   1,
-                   false,
-                   {}},
+        MarkerCase{
+            "BurnWithEveryGuardStruck",
+            {{SecurityType::Red, {-2.0f, 0.0f}, false}, {SecurityType::Red, {2.0f, 0.0f}, false}},
+            1,
+            false,
+            {}},
         MarkerCase{"HammerMarksAFanWithoutRaisingIt",
-                   {{SecurityType::Red, {-2.0f, 0.0f}, true}, {SecurityType::Quat1Canh, {2.5f, 4.0f}, true}},
+                   {{SecurityType::Red, {-2.0f, 0.0f}, true},
+                    {SecurityType::Quat1Canh, {2.5f, 4.0f}, true}},
                    0,
                    true,
                    {{2.5f, 4.0f}, {kHeroStart.x, kHeroStart.y + 0.5f}}},
@@ -92,8 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    false,
                    {}},
-        MarkerCase{"BurnWithOnlyFans", {{SecurityType::Quat1Canh, {2.5f, 4.0f}, true}}, 1, false, {}},
-        MarkerCase{"AnyNonZeroSkillMeansGuards", kThreeGuardsOneStruck, 2, true,
+        MarkerCase{
+            "BurnWithOnlyFans", {{SecurityType::Quat1Canh, {2.5f, 4.0f}, true}}, 1, false, {}},
+        MarkerCase{"AnyNonZeroSkillMeansGuards",
+                   kThreeGuardsOneStruck,
+                   2,
+                   true,
                    {{-2.0f, 0.3f}, {2.0f, 0.3f}, {kHeroStart.x, kHeroStart.y + 0.5f}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

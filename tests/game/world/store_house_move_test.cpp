@@ -17,8 +17,8 @@ struct Rgba {
 };
 
 // A floor of grey pixels with the listed pixels (column, row from the bottom) painted.
-std::shared_ptr<engine::Picture> Floor(int width, int height,
-                                       const std::vector<std::pair<engine::Vec2, Rgba>>& painted = {}) {
+std::shared_ptr<engine::Picture> Floor(
+    int width, int height, const std::vector<std::pair<engine::Vec2, Rgba>>& painted = {}) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 128);
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     for (const auto& [at, colour] : painted) {
