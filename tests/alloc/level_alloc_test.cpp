@@ -21,7 +21,7 @@
 #include "game/world/map_config.hpp"
 #include "game/world/store_house.hpp"
 #include "game/world/write_handler.hpp"
-#include "scenes/scenes.hpp"
+#include "game/replay/headless_game.hpp"
 
 namespace {
 
@@ -46,21 +46,14 @@ TEST(LevelHeapUse, SteadyPlayOfTheBusiestLevelAllocatesNothing) {
     engine::InitQuietLog();
     auto dir = std::filesystem::temp_directory_path() / "nightshift-alloc-level";
     std::filesystem::remove_all(dir);
-    engine::PlayerPrefs::Open(dir);
-    engine::Engine::Shutdown();
-    engine::Backend::Install(engine::MakeNullBackend());
-    engine::Backend::current()->Init({"alloc", 1080, 1920});
-    GameLaunch::startLevel = BusiestLevel();
-    RegisterScenes();
-    engine::SceneManager::LoadScene("Home");
-    engine::SceneManager::ApplyPendingLoad();
-
+    HeadlessGame::Options options;
+    options.dataDir = dir;
+    options.level = BusiestLevel();
+    options.trace = false;
+    HeadlessGame game(options);
     constexpr double kFrame = 1.0 / 60.0;
-    GamePlayManager* gm = nullptr;
-    for (int i = 0; i < 600 && !(gm && gm->gameStatus == GameStatus::Playing); ++i) {
-        engine::Engine::Step(kFrame);
-        gm = GamePlayManager::Instance();
-    }
+    ASSERT_TRUE(game.StepUntilPlaying());
+    GamePlayManager* gm = game.level();
     ASSERT_TRUE(gm && gm->gameStatus == GameStatus::Playing && gm->mainHero);
     ASSERT_GE(gm->storeHouse->secuMonster.size() + gm->storeHouse->secuFan.size(), 3u);
     // Untouchable, so the walk takes no coin and meets no guard: this measures steady frames.
@@ -110,10 +103,7 @@ TEST(LevelHeapUse, SteadyPlayOfTheBusiestLevelAllocatesNothing) {
     EXPECT_EQ(gm->gameStatus, GameStatus::Playing);
     EXPECT_LT(gm->timeInGame, 235);
 
-    GameLaunch::startLevel.reset();
-    engine::Engine::Shutdown();
-    engine::Backend::Uninstall();
-    engine::PlayerPrefs::Close();
+    game.Stop();
     std::filesystem::remove_all(dir);
 }
 
