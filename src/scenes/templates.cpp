@@ -1,6 +1,8 @@
 // The object templates of the level: what an editor would hold as prefabs.
 #include <cmath>
 
+#include "engine/anim/skeleton_animation.hpp"
+#include "engine/anim/skeleton_data.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
@@ -42,7 +44,14 @@ GameObject* MakeHero() {
     hero->speed = HeroShape::speed;
     auto* collider = go->AddComponent<engine::CircleCollider>();
     collider->radius = HeroShape::colliderRadius;
-    AddSprite(go, "Sprites/hero", {0.8f, 0.8f}, SortingLayer::Hero);
+    // The picture sits on the skeleton's "body" bone, so the animations can pose it while the
+    // root's scale turns the hero left and right.
+    auto* body = GameObject::Create("body");
+    body->transform().SetParent(&go->transform(), false);
+    AddSprite(body, "Sprites/hero", {0.8f, 0.8f}, SortingLayer::Hero);
+    auto* skeleton = go->AddComponent<engine::SkeletonAnimation>();
+    skeleton->skeletonData = engine::SkeletonData::Load("Skeletons/Hero");
+    skeleton->SetAnimation(0, Const::AnimationHeroIdle, true);
     for (const auto& p : HeroShape::gobRights) hero->movePointAvailble.gobRights.push_back(Probe(go, "right", p));
     for (const auto& p : HeroShape::gobTops) hero->movePointAvailble.gobTops.push_back(Probe(go, "top", p));
     for (const auto& p : HeroShape::gobLefts) hero->movePointAvailble.gobLefts.push_back(Probe(go, "left", p));

@@ -1,6 +1,7 @@
 #include "game/hero/hero.hpp"
 
 #include "common/wait_for_cache.hpp"
+#include "engine/anim/skeleton_animation.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
@@ -29,7 +30,7 @@ void Play(Sound sound) {
 void Hero::Start() {
     coinTakeCurrentLevel = 0;
     directAnim = 0;
-    SA = nullptr;  // the hero has one picture for now; its skeleton comes with the art
+    SA = GetComponent<engine::SkeletonAnimation>();
     isDie = false;
 }
 
@@ -153,24 +154,13 @@ void Hero::RevineHero() {
 }
 
 void Hero::PlayAnimation(std::string_view name, bool loop, std::function<void()> onComplete) {
-    _animation = name;
-    _animationLoops = loop;
-    StopRoutine(_animationRoutine);
-    _animationRoutine = 0;
-    if (!loop && onComplete) _animationRoutine = StartRoutine(IeAnimationEnd(AnimationLength(name), std::move(onComplete)));
+    if (!SA) return;
+    engine::TrackEntry entry = SA->SetAnimation(0, name, loop);
+    if (onComplete) entry.OnComplete(std::move(onComplete));
 }
 
-float Hero::AnimationLength(std::string_view name) {
-    if (name == Const::AnimationHeroEat) return 0.4f;
-    if (name == Const::AnimationHeroDie) return 1.0f;
-    return 1.0f;
+std::string_view Hero::currentAnimation() const {
+    return SA ? std::string_view(SA->CurrentAnimationName(0)) : std::string_view();
 }
-
-engine::Routine Hero::IeAnimationEnd(float seconds, std::function<void()> onComplete) {
-    co_await engine::WaitForSeconds(seconds);
-    onComplete();
-}
-
-std::string_view Hero::currentAnimation() const { return _animation; }
 
 engine::Collider* Hero::OwnCollider() const { return GetComponent<engine::Collider>(); }

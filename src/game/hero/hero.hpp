@@ -45,10 +45,4 @@ private:
     void PlayAnimation(std::string_view name, bool loop, std::function<void()> onComplete = {});
     bool TryMove(const std::vector<engine::GameObject*>& probes, engine::Vec2 velocity);
     engine::Collider* OwnCollider() const;
-    static float AnimationLength(std::string_view name);
-    engine::Routine IeAnimationEnd(float seconds, std::function<void()> onComplete);
-
-    std::string_view _animation;
-    bool _animationLoops = false;
-    engine::RoutineId _animationRoutine = 0;
 };

@@ -2,12 +2,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/physics/collider.hpp"
-#if __has_include("engine/tween/tween.hpp")
 #include "engine/tween/tween.hpp"
-#define NIGHTSHIFT_HAS_TWEEN 1
-#endif
-#include "common/wait_for_cache.hpp"
-#include "engine/core/time.hpp"
 #include "game/world/pooling.hpp"
 
 void Coin::Init(Vector2 coinPos) { transform().SetLocalPosition({coinPos.x, coinPos.y, 0.0f}); }
@@ -15,21 +10,13 @@ void Coin::Init(Vector2 coinPos) { transform().SetLocalPosition({coinPos.x, coin
 void Coin::BeTake() {
     _taken = true;
     if (auto* collider = GetComponent<engine::Collider>()) collider->SetEnabled(false);
-#ifdef NIGHTSHIFT_HAS_TWEEN
     engine::Tween::ScaleTo(gameObject(), {0.0f, 0.0f, 0.0f}, 0.5f);
-#else
-    transform().SetLocalScale({0, 0, 0});
-#endif
 }
 
 void FxVacham::Setup() {
     transform().SetLocalScale({0.5f, 0.5f, 0.0f});
-#ifdef NIGHTSHIFT_HAS_TWEEN
     engine::Handle<engine::GameObject> self(&gameObject());
     engine::Tween::ScaleTo(gameObject(), {1.0f, 1.0f, 0.0f}, 0.2f).OnComplete([self] {
         if (self) Pooling::Instance()->Push(PoolingType::fxVaCham, self.Get());
     });
-#else
-    Pooling::Instance()->Push(0.2f, PoolingType::fxVaCham, &gameObject());
-#endif
 }
