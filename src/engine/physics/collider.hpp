@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/math.hpp"
+#include "engine/physics/collider_shape.hpp"
+
+class b2Body;
+
+namespace engine {
+
+// A trigger area on a scene object. Every collider is a trigger: it never pushes anything, it
+// only reports when it begins to touch another collider (Component::OnTriggerEnter, delivered
+// to every enabled component of both objects during the frame's physics phase, once per touch).
+//
+// Placement: the collider follows its object's world position and rotation. The size, offset
+// and points are scaled by the absolute value of the object's world scale on each axis, and an
+// axis of scale 0 counts as 1: a mirrored (negative) or flattened (zero) axis changes how the
+// object is drawn, never the size of its trigger area.
+//
+// A disabled collider, or one on an inactive object, touches nothing: disabling ends its
+// contacts, and enabling it again over another collider is a new touch (a new enter). Two
+// colliders on the same scene object never touch each other.
+//
+// Shapes and transforms are read at the start of each physics phase, so a change made during a
+// frame shows in the next frame's contacts. While the time scale is 0 the physics phase stands
+// still, as movement does: no contacts begin until time runs again.
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    // Always true: this engine has trigger colliders only.
+    bool isTrigger() const { return true; }
+
+    Vec2 offset() const { return _offset; }
+    void SetOffset(Vec2 offset);
+
+    // The point of this collider nearest to `worldPoint`, in world coordinates: the point itself
+    // when it lies inside. Uses the object's current transform (not the one of the last physics
+    // phase), and the shape whether or not the collider is enabled.
+    Vec2 ClosestPoint(Vec2 worldPoint) const;
+    // True while this collider and `other` touch (as of the last physics phase, and no longer
+    // once either has been disabled since).
+    bool IsTouching(const Collider& other) const;
+
+    void OnEnable() final;
+    void OnDisable() final;
+
+    // The scale a collider takes from its object's world scale: the absolute value on each
+    // axis, 0 taken as 1.
+    static Vec2 ColliderScale(Vec3 worldScale);
+
+    // Physics bookkeeping, not for game code.
+    // The shape's convex pieces for a collider scale of `scale`, rebuilt when the shape or the
+    // scale changed since the last call (the version then goes up).
+    const std::vector<ColliderPart>& PartsFor(Vec2 scale) const;
+    uint32_t partsVersion() const { return _partsVersion; }
+    struct PhysicsState {
+        b2Body* body = nullptr;
+        uint32_t liveIndex = UINT32_MAX;  // place in the world's list of enabled colliders
+        uint32_t partsVersion = 0;        // version of the parts the body's fixtures were made of
+        Vec2 position{};
+        float angle = 0.0f;
+    };
+    PhysicsState physics;
+
+protected:
+    explicit Collider(Vec2 offset);
+    // The shape in the object's local frame, already scaled by `scale` (both axes > 0).
+    virtual void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const = 0;
+    // Call from every setter that changes the shape.
+    void MarkShapeDirty() { _shapeDirty = true; }
+
+private:
+    Vec2 _offset{};
+    mutable std::vector<ColliderPart> _parts;
+    mutable Vec2 _builtScale{};
+    mutable uint32_t _partsVersion = 0;
+    mutable bool _shapeDirty = true;
+};
+
+// A circle of `radius` around the offset point. The radius scales with the larger of the two
+// absolute scale factors.
+class CircleCollider final : public Collider {
+public:
+    explicit CircleCollider(float radius = 0.5f, Vec2 offset = {});
+
+    float radius() const { return _radius; }
+    void SetRadius(float radius);
+
+protected:
+    void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
+
+private:
+    float _radius;
+};
+
+// An axis-aligned (in the object's frame) box of `size` centred on the offset point.
+class BoxCollider final : public Collider {
+public:
+    explicit BoxCollider(Vec2 size = {1.0f, 1.0f}, Vec2 offset = {});
+
+    Vec2 size() const { return _size; }
+    void SetSize(Vec2 size);
+
+protected:
+    void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
+
+private:
+    Vec2 _size;
+};
+
+// A closed polygon through `points` (object frame, shifted by the offset), in either winding.
+// Concave outlines are split into convex pieces; a self-crossing outline is replaced by its
+// convex hull; fewer than three distinct, non-collinear points give a collider that touches
+// nothing (and a warning in the log).
+class PolygonCollider final : public Collider {
+public:
+    explicit PolygonCollider(std::vector<Vec2> points = {}, Vec2 offset = {});
+
+    const std::vector<Vec2>& points() const { return _points; }
+    void SetPoints(std::vector<Vec2> points);
+
+protected:
+    void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
+
+private:
+    std::vector<Vec2> _points;
+    mutable std::vector<Vec2> _scratch;
+};
+
+}  // namespace engine
