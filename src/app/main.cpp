@@ -2,13 +2,24 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 
 #include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
+#include "engine/input/input.hpp"
+#include "engine/platform/data_folder.hpp"
+#include "engine/prefs/player_prefs.hpp"
 #include "engine/render/backend.hpp"
+#include "game/play/game_play_manager.hpp"
+#include "game/replay/replay.hpp"
+#include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
 
 namespace {
@@ -18,7 +29,43 @@ struct Options {
     long frames = -1;
     double frameTime = 0.0;
     std::string dataDir;
+    int level = -1;
+    std::string replay;
+    std::string record;
+    std::string screenshot;
 };
+
+std::filesystem::path FreshReplayFolder() {
+    auto base = std::filesystem::temp_directory_path() / "nightshift-replay";
+    std::filesystem::create_directories(base);
+    char pattern[] = "run-XXXXXX";
+    std::string templ = (base / pattern).string();
+    if (!mkdtemp(templ.data())) return base;
+    return templ;
+}
+
+int PlayReplay(const Options& opt) {
+    engine::InitConsoleLog();
+    spdlog::set_level(spdlog::level::warn);
+    auto replay = LoadReplayFile(opt.replay);
+    if (!replay) {
+        std::fprintf(stderr, "nightshift: %s\n", replay.Error().c_str());
+        return 1;
+    }
+    if (opt.level >= 0) replay->level = opt.level;
+    if (opt.frameTime > 0) replay->frameTime = opt.frameTime;
+    if (opt.frames >= 0) replay->frames = static_cast<uint64_t>(opt.frames);
+    bool fresh = opt.dataDir.empty();
+    std::filesystem::path dir = fresh ? FreshReplayFolder() : std::filesystem::path(opt.dataDir);
+    auto lines = RunReplay(*replay, {dir});
+    for (const auto& line : lines) std::cout << line << '\n';
+    std::cout.flush();
+    if (fresh) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -28,15 +75,34 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", opt.headless, "Run without a window or audio device");
     app.add_option("--frames", opt.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     app.add_option("--frame-time", opt.frameTime, "Fixed frame time in seconds (default: measured)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(0.0001, 1.0));
     app.add_option("--data-dir", opt.dataDir, "Folder for the saved game and logs");
+    app.add_option("--level", opt.level, "Start level N (1 is the first)")->check(CLI::PositiveNumber);
+    app.add_option("--replay", opt.replay, "Play a replay headless and print its event trace")
+        ->check(CLI::ExistingFile);
+    app.add_option("--record", opt.record, "Write a replay of this play to FILE");
+    app.add_option("--screenshot", opt.screenshot, "Save a picture of the last frame (with --frames) to FILE");
     CLI11_PARSE(app, argc, argv);
+    if (opt.level > 0) opt.level -= 1;  // the player counts levels from 1
+
+    if (!opt.replay.empty()) return PlayReplay(opt);
+
+    std::filesystem::path dir = opt.dataDir.empty() ? engine::DefaultDataFolder() : std::filesystem::path(opt.dataDir);
+    std::string err;
+    if (!dir.empty() && engine::EnsureDataFolder(dir, &err)) {
+        engine::InitLog(dir);
+        engine::PlayerPrefs::Open(dir);
+    } else {
+        engine::InitConsoleLog();
+        spdlog::warn("no data folder ({}); progress will not be kept", err.empty() ? "none found" : err);
+    }
 
     std::unique_ptr<engine::Backend> backend;
     if (!opt.headless) {
         backend = engine::MakeSdlBackend();
         if (!backend->Init({})) {
             spdlog::error("no window could be opened; run with --headless to play without one");
+            engine::PlayerPrefs::Close();
             return 1;
         }
     } else {
@@ -45,6 +111,27 @@ int main(int argc, char** argv) {
     }
     engine::Backend::Install(std::move(backend));
     engine::AudioBackend::Install(opt.headless ? engine::MakeNullAudio() : engine::MakeSdlAudio());
+
+    // A recorded play runs at a fixed frame time, so that playing it back moves the same way.
+    Replay recording;
+    bool recordingOn = !opt.record.empty();
+    if (recordingOn) {
+        if (opt.frameTime <= 0) opt.frameTime = 1.0 / 60.0;
+        recording.frameTime = opt.frameTime;
+        recording.seed = 1;
+        if (engine::PlayerPrefs::HasKey(Const::Player_Data)) {
+            recording.player = engine::PlayerPrefs::GetString(Const::Player_Data);
+        }
+        engine::Engine::AddHook(engine::Phase::Pointer, [&recording] {
+            for (const auto& e : engine::Input::Events()) {
+                if (auto ev = FromInputEvent(e, engine::Time::frameCount(), engine::Input::screenSize())) {
+                    recording.events.push_back(*ev);
+                }
+            }
+        });
+    }
+    engine::Random::Seed(recording.seed);
+    if (opt.level >= 0) GameLaunch::startLevel = opt.level;
 
     RegisterScenes();
     engine::SceneManager::LoadScene(FirstScene());
@@ -62,8 +149,19 @@ int main(int argc, char** argv) {
         engine::Engine::Step(dt);
         if (engine::Engine::quitRequested()) break;
     }
+    if (!opt.screenshot.empty() && !engine::Backend::current()->CaptureScreen(opt.screenshot)) {
+        spdlog::error("could not save a screenshot to {}", opt.screenshot);
+    }
     engine::Engine::Shutdown();
     engine::AudioBackend::Install(nullptr);
     engine::Backend::Uninstall();
+
+    if (recordingOn) {
+        recording.level = GamePlayManager::lastPlayedLevel;
+        std::ofstream out(opt.record, std::ios::binary);
+        out << ReplayToJson(recording);
+        if (!out) spdlog::error("could not write the replay to {}", opt.record);
+    }
+    engine::PlayerPrefs::Close();
     return 0;
 }

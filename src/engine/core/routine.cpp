@@ -64,7 +64,7 @@ bool IsDue(const Entry& e, bool endOfFrame) {
         case WaitKind::RealTime:
             return !endOfFrame && Time::unscaledTime() + 1e-6 >= p.resumeAt;
         case WaitKind::Until:
-            return !endOfFrame && (*p.until)();
+            return !endOfFrame && p.until->Check();
     }
     return false;
 }
@@ -111,7 +111,7 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 namespace detail {
-void Suspend(Routine::Handle h, WaitKind kind, double resumeAt, const std::function<bool()>* until) {
+void Suspend(Routine::Handle h, WaitKind kind, double resumeAt, const WaitUntil* until) {
     auto& p = h.promise();
     p.kind = kind;
     p.suspendFrame = Time::frameCount();

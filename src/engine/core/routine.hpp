@@ -2,7 +2,10 @@
 
 #include <coroutine>
 #include <cstdint>
-#include <functional>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -23,7 +26,7 @@ public:
         WaitKind kind = WaitKind::None;
         uint64_t suspendFrame = 0;
         double resumeAt = 0.0;
-        const std::function<bool()>* until = nullptr;
+        const class WaitUntil* until = nullptr;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -54,7 +57,7 @@ private:
 
 namespace detail {
 void Suspend(Routine::Handle h, WaitKind kind, double resumeAt = 0.0,
-             const std::function<bool()>* until = nullptr);
+             const class WaitUntil* until = nullptr);
 }
 
 // Resume on the next frame.
@@ -94,18 +97,35 @@ private:
 };
 
 // Wait until a condition holds, checked once per frame in the routine phase.
+//
+// The condition may capture only what is trivially copied and destroyed (pointers, `this`,
+// numbers): g++ 12 destroys a temporary written inside a co_await expression twice, so a
+// captured shared_ptr or string would be released twice. Capture a raw pointer to a local
+// instead. The wait object itself holds no resource, so a double destruction is harmless.
 class WaitUntil {
 public:
-    explicit WaitUntil(std::function<bool()> condition) : _condition(std::move(condition)) {}
+    template <class F>
+    explicit WaitUntil(F condition) {
+        static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>,
+                      "capture only pointers or plain values (see above)");
+        static_assert(sizeof(F) <= sizeof(_storage), "capture fewer values");
+        std::memcpy(_storage, &condition, sizeof(F));
+        _check = [](const void* storage) {
+            return static_cast<bool>((*std::launder(reinterpret_cast<const F*>(storage)))());
+        };
+    }
+
+    bool Check() const { return _check(_storage); }
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        detail::Suspend(h, WaitKind::Until, 0.0, &_condition);
+        detail::Suspend(h, WaitKind::Until, 0.0, this);
     }
     void await_resume() const noexcept {}
 
 private:
-    std::function<bool()> _condition;
+    alignas(std::max_align_t) unsigned char _storage[32] = {};
+    bool (*_check)(const void*) = nullptr;
 };
 
 // Resume after this frame has been drawn (screen capture).

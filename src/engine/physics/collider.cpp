@@ -32,7 +32,7 @@ float ScaleAxis(float s) {
 
 // --- Collider ---
 
-Collider::Collider(Vec2 offset) : _offset(offset) {
+Collider::Collider() {
     Physics::Install();
 }
 
@@ -44,19 +44,15 @@ Vec2 Collider::ColliderScale(Vec3 worldScale) {
     return {ScaleAxis(worldScale.x), ScaleAxis(worldScale.y)};
 }
 
-void Collider::SetOffset(Vec2 offset) {
-    if (offset == _offset) return;
-    _offset = offset;
-    MarkShapeDirty();
-}
-
 const std::vector<ColliderPart>& Collider::PartsFor(Vec2 scale) const {
-    if (_shapeDirty || !(scale == _builtScale)) {
+    if (_partsVersion == 0 || !(scale == _builtScale) || !(offset == _builtOffset) ||
+        ShapeChanged()) {
         _parts.clear();
         BuildParts(scale, _parts);
         _builtScale = scale;
-        _shapeDirty = false;
+        _builtOffset = offset;
         ++_partsVersion;
+        if (_partsVersion == 0) _partsVersion = 1;
     }
     return _parts;
 }
@@ -65,9 +61,9 @@ Vec2 Collider::ClosestPoint(Vec2 worldPoint) const {
     const Transform& t = transform();
     Vec2 origin = t.position().xy();
     float angle = t.rotation() * kDegToRad;
-    const auto& parts = PartsFor(ColliderScale(t.lossyScale()));
-    if (parts.empty())
-        return origin + Rotate(Scaled(_offset, ColliderScale(t.lossyScale())), angle);
+    Vec2 scale = ColliderScale(t.lossyScale());
+    const auto& parts = PartsFor(scale);
+    if (parts.empty()) return origin + Rotate(Scaled(offset, scale), angle);
 
     Vec2 local = Rotate(worldPoint - origin, -angle);
     Vec2 best{};
@@ -85,6 +81,17 @@ Vec2 Collider::ClosestPoint(Vec2 worldPoint) const {
     return origin + Rotate(best, angle);
 }
 
+bool Collider::OverlapPoint(Vec2 worldPoint) const {
+    const Transform& t = transform();
+    Vec2 local = Rotate(worldPoint - t.position().xy(), -t.rotation() * kDegToRad);
+    for (const ColliderPart& part : PartsFor(ColliderScale(t.lossyScale()))) {
+        bool inside = false;
+        ClosestPointOnPart(part, local, inside);
+        if (inside) return true;
+    }
+    return false;
+}
+
 bool Collider::IsTouching(const Collider& other) const {
     return physics_world::Touching(*this, other);
 }
@@ -99,35 +106,27 @@ void Collider::OnDisable() {
 
 // --- CircleCollider ---
 
-CircleCollider::CircleCollider(float radius, Vec2 offset)
-    : Collider(offset), _radius(std::max(radius, 0.0f)) {}
-
-void CircleCollider::SetRadius(float radius) {
-    radius = std::max(radius, 0.0f);
-    if (radius == _radius) return;
-    _radius = radius;
-    MarkShapeDirty();
+CircleCollider::CircleCollider(float radius_, Vec2 offset_) : radius(radius_) {
+    offset = offset_;
 }
 
 void CircleCollider::BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const {
-    out.push_back(
-        ColliderPart::Circle(Scaled(offset(), scale), _radius * std::max(scale.x, scale.y)));
+    _builtRadius = radius;
+    float r = std::max(radius, 0.0f) * std::max(scale.x, scale.y);
+    out.push_back(ColliderPart::Circle(Scaled(offset, scale), r));
 }
 
 // --- BoxCollider ---
 
-BoxCollider::BoxCollider(Vec2 size, Vec2 offset) : Collider(offset), _size(size) {}
-
-void BoxCollider::SetSize(Vec2 size) {
-    if (size == _size) return;
-    _size = size;
-    MarkShapeDirty();
+BoxCollider::BoxCollider(Vec2 size_, Vec2 offset_) : size(size_) {
+    offset = offset_;
 }
 
 void BoxCollider::BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const {
-    Vec2 c = Scaled(offset(), scale);
-    float hx = std::max(std::fabs(_size.x) * scale.x * 0.5f, kMinExtent);
-    float hy = std::max(std::fabs(_size.y) * scale.y * 0.5f, kMinExtent);
+    _builtSize = size;
+    Vec2 c = Scaled(offset, scale);
+    float hx = std::max(std::fabs(size.x) * scale.x * 0.5f, kMinExtent);
+    float hy = std::max(std::fabs(size.y) * scale.y * 0.5f, kMinExtent);
     Vec2 corners[4] = {
         {c.x - hx, c.y - hy}, {c.x + hx, c.y - hy}, {c.x + hx, c.y + hy}, {c.x - hx, c.y + hy}};
     out.push_back(ColliderPart::Polygon(corners, 4));
@@ -135,20 +134,18 @@ void BoxCollider::BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const {
 
 // --- PolygonCollider ---
 
-PolygonCollider::PolygonCollider(std::vector<Vec2> points, Vec2 offset)
-    : Collider(offset), _points(std::move(points)) {}
-
-void PolygonCollider::SetPoints(std::vector<Vec2> points) {
-    _points = std::move(points);
-    MarkShapeDirty();
+PolygonCollider::PolygonCollider(std::vector<Vec2> points_, Vec2 offset_)
+    : points(std::move(points_)) {
+    offset = offset_;
 }
 
 void PolygonCollider::BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const {
+    _builtPoints = points;
     _scratch.clear();
-    for (Vec2 p : _points) _scratch.push_back(Scaled(p + offset(), scale));
-    if (!SplitOutline(_scratch, out) && !_points.empty()) {
+    for (Vec2 p : points) _scratch.push_back(Scaled(p + offset, scale));
+    if (!SplitOutline(_scratch, out) && !points.empty()) {
         spdlog::warn("polygon collider on '{}' has no area ({} points): it touches nothing",
-                     gameObject().name(), _points.size());
+                     gameObject().name(), points.size());
     }
 }
 

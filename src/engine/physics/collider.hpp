@@ -34,13 +34,16 @@ public:
     // Always true: this engine has trigger colliders only.
     bool isTrigger() const { return true; }
 
-    Vec2 offset() const { return _offset; }
-    void SetOffset(Vec2 offset);
+    // Centre of the shape in the object's frame. Shape fields (this, and each shape's own)
+    // may be set at any time; the change shows from the next physics phase.
+    Vec2 offset{};
 
     // The point of this collider nearest to `worldPoint`, in world coordinates: the point itself
     // when it lies inside. Uses the object's current transform (not the one of the last physics
     // phase), and the shape whether or not the collider is enabled.
     Vec2 ClosestPoint(Vec2 worldPoint) const;
+    // Whether `worldPoint` lies inside the collider (same reading of the transform).
+    bool OverlapPoint(Vec2 worldPoint) const;
     // True while this collider and `other` touch (as of the last physics phase, and no longer
     // once either has been disabled since).
     bool IsTouching(const Collider& other) const;
@@ -67,49 +70,51 @@ public:
     PhysicsState physics;
 
 protected:
-    explicit Collider(Vec2 offset);
-    // The shape in the object's local frame, already scaled by `scale` (both axes > 0).
+    Collider();
+    // The shape in the object's local frame, already scaled by `scale` (both axes > 0). Also
+    // remembers the field values it was built from, for ShapeChanged.
     virtual void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const = 0;
-    // Call from every setter that changes the shape.
-    void MarkShapeDirty() { _shapeDirty = true; }
+    // Whether the shape's own fields changed since the last BuildParts.
+    virtual bool ShapeChanged() const = 0;
 
 private:
-    Vec2 _offset{};
     mutable std::vector<ColliderPart> _parts;
     mutable Vec2 _builtScale{};
-    mutable uint32_t _partsVersion = 0;
-    mutable bool _shapeDirty = true;
+    mutable Vec2 _builtOffset{};
+    mutable uint32_t _partsVersion = 0;  // 0: never built
 };
 
 // A circle of `radius` around the offset point. The radius scales with the larger of the two
 // absolute scale factors.
 class CircleCollider final : public Collider {
 public:
-    explicit CircleCollider(float radius = 0.5f, Vec2 offset = {});
+    CircleCollider() = default;
+    explicit CircleCollider(float radius_, Vec2 offset_ = {});
 
-    float radius() const { return _radius; }
-    void SetRadius(float radius);
+    float radius = 0.5f;  // negative counts as 0
 
 protected:
     void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
+    bool ShapeChanged() const override { return radius != _builtRadius; }
 
 private:
-    float _radius;
+    mutable float _builtRadius = 0.0f;
 };
 
 // An axis-aligned (in the object's frame) box of `size` centred on the offset point.
 class BoxCollider final : public Collider {
 public:
-    explicit BoxCollider(Vec2 size = {1.0f, 1.0f}, Vec2 offset = {});
+    BoxCollider() = default;
+    explicit BoxCollider(Vec2 size_, Vec2 offset_ = {});
 
-    Vec2 size() const { return _size; }
-    void SetSize(Vec2 size);
+    Vec2 size{1.0f, 1.0f};  // full width and height; the sign is ignored
 
 protected:
     void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
+    bool ShapeChanged() const override { return !(size == _builtSize); }
 
 private:
-    Vec2 _size;
+    mutable Vec2 _builtSize{};
 };
 
 // A closed polygon through `points` (object frame, shifted by the offset), in either winding.
@@ -118,16 +123,17 @@ private:
 // nothing (and a warning in the log).
 class PolygonCollider final : public Collider {
 public:
-    explicit PolygonCollider(std::vector<Vec2> points = {}, Vec2 offset = {});
+    PolygonCollider() = default;
+    explicit PolygonCollider(std::vector<Vec2> points_, Vec2 offset_ = {});
 
-    const std::vector<Vec2>& points() const { return _points; }
-    void SetPoints(std::vector<Vec2> points);
+    std::vector<Vec2> points;
 
 protected:
     void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
+    bool ShapeChanged() const override { return points != _builtPoints; }
 
 private:
-    std::vector<Vec2> _points;
+    mutable std::vector<Vec2> _builtPoints;
     mutable std::vector<Vec2> _scratch;
 };
 

@@ -315,11 +315,11 @@ TEST_F(TriggerContactsTest, ResizingInOverlapKeepsTheTouch) {
         Step();
     }
     EXPECT_EQ(Enters(coin), 1);
-    coin->GetComponent<CircleCollider>()->SetRadius(0.1f);
+    coin->GetComponent<CircleCollider>()->radius = 0.1f;
     hero->transform().SetLocalScale(Vec3{1, 1, 1});
     Step();
     EXPECT_EQ(Physics::touchingPairCount(), 0u) << "shrunk apart";
-    coin->GetComponent<CircleCollider>()->SetRadius(1.0f);
+    coin->GetComponent<CircleCollider>()->radius = 1.0f;
     Step();
     EXPECT_EQ(Enters(coin), 2);
 }
@@ -328,8 +328,8 @@ TEST_F(TriggerContactsTest, AConcavePolygonTouchesOnlyWhereItHasArea) {
     // An L: the notch at the top right is outside. Its pieces all overlap the big probe below,
     // which must still be one touch.
     GameObject* fan = GameObject::Create("fan");
-    fan->AddComponent<PolygonCollider>(
-        std::vector<Vec2>{{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}});
+    // Set after the collider is awake, as content code does.
+    fan->AddComponent<PolygonCollider>()->points = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}};
     fan->AddComponent<EnterLog>();
     GameObject* notch = Circle("notch", {2.5f, 2.5f}, 0.5f);
     GameObject* arm = Circle("arm", {0.5f, 3.5f}, 0.2f);

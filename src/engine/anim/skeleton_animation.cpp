@@ -1,0 +1,344 @@
+#include "engine/anim/skeleton_animation.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/time.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/tween/opacity_group.hpp"
+
+namespace engine {
+namespace {
+
+const std::string& Empty() {
+    static const std::string* empty = new std::string();
+    return *empty;
+}
+
+struct Registry {
+    std::vector<SkeletonAnimation*> live;
+    std::vector<Handle<SkeletonAnimation>> snapshot;
+    bool hooked = false;
+    Registry() {
+        live.reserve(64);
+        snapshot.reserve(64);
+    }
+};
+
+// Never destroyed: skeletons may be disabled during static destruction at exit.
+Registry& R() {
+    static auto* r = new Registry();
+    return *r;
+}
+
+GameObject* FindDescendant(const Transform& root, std::string_view name) {
+    for (Transform* child : root.children()) {
+        if (child->gameObject().name() == name) return &child->gameObject();
+    }
+    for (Transform* child : root.children()) {
+        if (GameObject* found = FindDescendant(*child, name)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// --- TrackEntry ---
+
+TrackEntry::TrackEntry(SkeletonAnimation* owner, int track, uint32_t serial)
+    : _owner(owner), _track(track), _serial(serial) {}
+
+anim_detail::Track* TrackEntry::Find() const {
+    SkeletonAnimation* owner = _owner.Get();
+    if (!owner || _track < 0 || static_cast<size_t>(_track) >= owner->_tracks.size()) {
+        return nullptr;
+    }
+    anim_detail::Track& t = owner->_tracks[static_cast<size_t>(_track)];
+    return (t.clip && t.serial == _serial) ? &t : nullptr;
+}
+
+bool TrackEntry::IsValid() const {
+    return Find() != nullptr;
+}
+
+TrackEntry& TrackEntry::OnComplete(Callback callback) {
+    if (anim_detail::Track* t = Find()) t->onComplete = std::move(callback);
+    return *this;
+}
+
+TrackEntry& TrackEntry::OnComplete(std::function<void()> callback) {
+    if (!callback) return OnComplete(Callback());
+    return OnComplete(Callback([cb = std::move(callback)](TrackEntry) { cb(); }));
+}
+
+const std::string& TrackEntry::animationName() const {
+    anim_detail::Track* t = Find();
+    return t ? t->clip->name : Empty();
+}
+
+bool TrackEntry::loop() const {
+    anim_detail::Track* t = Find();
+    return t && t->loop;
+}
+
+float TrackEntry::trackTime() const {
+    anim_detail::Track* t = Find();
+    return t ? static_cast<float>(t->time) : 0.0f;
+}
+
+float TrackEntry::animationDuration() const {
+    anim_detail::Track* t = Find();
+    return t ? t->clip->duration : 0.0f;
+}
+
+bool TrackEntry::IsComplete() const {
+    anim_detail::Track* t = Find();
+    return t && t->completed;
+}
+
+// --- SkeletonAnimation ---
+
+void SkeletonAnimation::Awake() {
+    Bind();
+}
+
+void SkeletonAnimation::OnEnable() {
+    Registry& r = R();
+    if (!r.hooked) {
+        r.hooked = true;
+        Engine::AddHook(Phase::Animate, [] { SkeletonAnimation::AdvanceAll(); });
+    }
+    r.live.push_back(this);
+}
+
+void SkeletonAnimation::OnDisable() {
+    auto& live = R().live;
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void SkeletonAnimation::Bind() {
+    if (_bound == skeletonData) return;
+    _bound = skeletonData;
+    _bones.clear();
+    _tracks.clear();  // their clips belonged to the old data
+    if (!_bound) return;
+    const auto& bones = _bound->bones();
+    _bones.resize(bones.size());
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const BoneData& d = bones[i];
+        anim_detail::Bone& b = _bones[i];
+        GameObject* go = FindDescendant(transform(), d.name);
+        if (!go) {
+            Transform* parent = &transform();
+            int p = d.parent.empty() ? -1 : _bound->FindBone(d.parent);
+            if (p >= 0 && _bones[static_cast<size_t>(p)].object) {
+                parent = &_bones[static_cast<size_t>(p)].object->transform();
+            }
+            go = GameObject::Create(d.name);
+            go->transform().SetParent(parent, false);
+            go->transform().SetLocalPosition({d.position.x, d.position.y, 0.0f});
+            go->transform().SetLocalRotation(d.rotation);
+            go->transform().SetLocalScale({d.scale.x, d.scale.y, 1.0f});
+        }
+        b.object = Handle<GameObject>(go);
+        b.restPosition = go->transform().localPosition();
+        b.restRotation = go->transform().localRotation();
+        b.restScale = go->transform().localScale();
+        if (auto* sprite = go->GetComponent<SpriteRenderer>()) {
+            b.sprite = Handle<Component>(sprite);
+            b.restAlpha = sprite->color.a;
+        } else if (auto* group = go->GetComponent<OpacityGroup>()) {
+            b.group = Handle<Component>(group);
+            b.restAlpha = group->alpha;
+        }
+    }
+    for (const auto& [name, clip] : _bound->animations()) {
+        for (const BoneTimeline& line : clip.timelines) {
+            if (line.bone >= 0 && static_cast<size_t>(line.bone) < _bones.size()) {
+                _bones[static_cast<size_t>(line.bone)].animated = true;
+            }
+        }
+    }
+}
+
+GameObject* SkeletonAnimation::FindBone(std::string_view name) {
+    Bind();
+    int i = _bound ? _bound->FindBone(name) : -1;
+    return i < 0 ? nullptr : _bones[static_cast<size_t>(i)].object.Get();
+}
+
+bool SkeletonAnimation::HasAnimation(std::string_view name) const {
+    return skeletonData && skeletonData->FindAnimation(name);
+}
+
+TrackEntry SkeletonAnimation::SetAnimation(int track, std::string_view name, bool loop) {
+    Bind();
+    const AnimationClip* clip = _bound ? _bound->FindAnimation(name) : nullptr;
+    if (!clip || track < 0) {
+        spdlog::error("'{}' cannot play animation '{}' on track {}", gameObject().name(), name,
+                      track);
+        return {};
+    }
+    if (static_cast<size_t>(track) >= _tracks.size()) {
+        _tracks.resize(static_cast<size_t>(track) + 1);
+        _pending.reserve(_tracks.size() * 2);  // steps fill it: keep them off the heap
+    }
+    anim_detail::Track& t = _tracks[static_cast<size_t>(track)];
+    t.clip = clip;
+    t.loop = loop;
+    t.completed = false;
+    t.time = 0.0;
+    t.setOnFrame = Time::frameCount();
+    t.serial = _nextSerial++;
+    if (_nextSerial == 0) _nextSerial = 1;
+    t.onComplete = nullptr;
+    ApplyPose();
+    return TrackEntry(this, track, t.serial);
+}
+
+TrackEntry SkeletonAnimation::GetCurrent(int track) const {
+    if (track < 0 || static_cast<size_t>(track) >= _tracks.size()) return {};
+    const anim_detail::Track& t = _tracks[static_cast<size_t>(track)];
+    if (!t.clip) return {};
+    return TrackEntry(const_cast<SkeletonAnimation*>(this), track, t.serial);
+}
+
+const std::string& SkeletonAnimation::CurrentAnimationName(int track) const {
+    if (track < 0 || static_cast<size_t>(track) >= _tracks.size()) return Empty();
+    const anim_detail::Track& t = _tracks[static_cast<size_t>(track)];
+    return t.clip ? t.clip->name : Empty();
+}
+
+void SkeletonAnimation::ClearTrack(int track) {
+    if (track < 0 || static_cast<size_t>(track) >= _tracks.size()) return;
+    anim_detail::Track& t = _tracks[static_cast<size_t>(track)];
+    t.clip = nullptr;
+    t.onComplete = nullptr;
+    t.serial = 0;
+}
+
+void SkeletonAnimation::ClearTracks() {
+    for (size_t i = 0; i < _tracks.size(); ++i) ClearTrack(static_cast<int>(i));
+}
+
+void SkeletonAnimation::ApplyPose() {
+    for (anim_detail::Bone& b : _bones) {
+        b.x = b.y = b.rotation = 0.0f;
+        b.scaleX = b.scaleY = b.alpha = 1.0f;
+    }
+    bool any = false;
+    for (const anim_detail::Track& t : _tracks) {
+        if (!t.clip) continue;
+        any = true;
+        float time = static_cast<float>(t.time);
+        for (const BoneTimeline& line : t.clip->timelines) {
+            anim_detail::Bone& b = _bones[static_cast<size_t>(line.bone)];
+            float v = line.Sample(time);
+            switch (line.channel) {
+                case BoneChannel::X:
+                    b.x = v;
+                    break;
+                case BoneChannel::Y:
+                    b.y = v;
+                    break;
+                case BoneChannel::Rotation:
+                    b.rotation = v;
+                    break;
+                case BoneChannel::ScaleX:
+                    b.scaleX = v;
+                    break;
+                case BoneChannel::ScaleY:
+                    b.scaleY = v;
+                    break;
+                case BoneChannel::Alpha:
+                    b.alpha = v;
+                    break;
+            }
+        }
+    }
+    if (!any) return;
+    for (anim_detail::Bone& b : _bones) {
+        if (!b.animated) continue;
+        GameObject* go = b.object.Get();
+        if (!go) continue;
+        Transform& tr = go->transform();
+        tr.SetLocalPosition({b.restPosition.x + b.x, b.restPosition.y + b.y, b.restPosition.z});
+        tr.SetLocalRotation(b.restRotation + b.rotation);
+        tr.SetLocalScale({b.restScale.x * b.scaleX, b.restScale.y * b.scaleY, b.restScale.z});
+        float alpha = b.restAlpha * b.alpha;
+        if (auto* sprite = static_cast<SpriteRenderer*>(b.sprite.Get())) {
+            sprite->color.a = alpha;
+        } else if (auto* group = static_cast<OpacityGroup*>(b.group.Get())) {
+            group->alpha = alpha;
+        }
+    }
+}
+
+void SkeletonAnimation::Step(double seconds) {
+    Bind();
+    if (!_bound || _tracks.empty()) return;
+    const uint64_t frame = Time::frameCount();
+    _pending.clear();
+    for (size_t i = 0; i < _tracks.size(); ++i) {
+        anim_detail::Track& t = _tracks[i];
+        if (!t.clip || t.setOnFrame >= frame) continue;
+        const double duration = t.clip->duration;
+        if (t.loop) {
+            t.time += seconds;
+            if (duration <= 0.0) {
+                t.time = 0.0;
+                if (seconds > 0.0) _pending.push_back({static_cast<int>(i), t.serial});
+                continue;
+            }
+            // Each loop end is reported, even when one step spans several.
+            while (t.time + 1e-6 >= duration) {
+                t.time -= duration;
+                _pending.push_back({static_cast<int>(i), t.serial});
+            }
+            if (t.time < 0.0) t.time = 0.0;
+        } else if (!t.completed) {
+            t.time += seconds;
+            if (t.time + 1e-6 >= duration) {
+                t.time = duration;
+                t.completed = true;
+                _pending.push_back({static_cast<int>(i), t.serial});
+            }
+        }
+    }
+    ApplyPose();
+    // Completions may set animations (here or elsewhere): look each entry up afresh.
+    for (size_t i = 0; i < _pending.size(); ++i)
+        RunCompletion(_pending[i].track, _pending[i].serial);
+}
+
+void SkeletonAnimation::RunCompletion(int track, uint32_t serial) {
+    auto index = static_cast<size_t>(track);
+    if (index >= _tracks.size() || _tracks[index].serial != serial || !_tracks[index].clip) return;
+    if (!_tracks[index].onComplete) return;
+    // Called from a local: the callback may replace this very entry (and its callback).
+    auto callback = std::move(_tracks[index].onComplete);
+    _tracks[index].onComplete = nullptr;
+    callback(TrackEntry(this, track, serial));
+    if (index < _tracks.size() && _tracks[index].serial == serial && !_tracks[index].onComplete) {
+        _tracks[index].onComplete = std::move(callback);
+    }
+}
+
+void SkeletonAnimation::AdvanceAll() {
+    Registry& r = R();
+    // Completions may enable, disable or make skeletons: walk a snapshot of handles.
+    r.snapshot.clear();
+    for (SkeletonAnimation* a : r.live) r.snapshot.push_back(Handle<SkeletonAnimation>(a));
+    const double scaled = Time::deltaTime();
+    const double real = Time::unscaledDeltaTime();
+    for (size_t i = 0; i < r.snapshot.size(); ++i) {
+        SkeletonAnimation* a = r.snapshot[i].Get();
+        if (!a || !a->isActiveAndEnabled()) continue;
+        a->Step((a->unscaledTime ? real : scaled) * static_cast<double>(a->timeScale));
+    }
+}
+
+}  // namespace engine

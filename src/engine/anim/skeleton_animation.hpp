@@ -1,0 +1,143 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/skeleton_data.hpp"
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+
+namespace engine {
+
+class GameObject;
+class SkeletonAnimation;
+class TrackEntry;
+
+namespace anim_detail {
+
+// One track's state and one bound bone; used by the skeleton and its entries, not game code.
+struct Track {
+    const AnimationClip* clip = nullptr;
+    bool loop = false;
+    bool completed = false;
+    double time = 0.0;
+    uint64_t setOnFrame = 0;
+    uint32_t serial = 0;
+    std::function<void(TrackEntry)> onComplete;
+};
+
+struct Bone {
+    Handle<GameObject> object;
+    Handle<Component> sprite;  // SpriteRenderer on the bone, if any
+    Handle<Component> group;   // else an OpacityGroup, if any
+    bool animated = false;     // keyed by some animation of the data
+    Vec3 restPosition{};
+    float restRotation = 0.0f;
+    Vec3 restScale{1.0f, 1.0f, 1.0f};
+    float restAlpha = 1.0f;
+    // This frame's pose.
+    float x = 0.0f, y = 0.0f, rotation = 0.0f, scaleX = 1.0f, scaleY = 1.0f, alpha = 1.0f;
+};
+
+}  // namespace anim_detail
+
+// The animation playing on one track, as SetAnimation started it. A small value that may
+// outlive the entry: once the track has been given another animation or cleared (or its
+// skeleton destroyed) it is invalid and every call on it does nothing.
+class TrackEntry {
+public:
+    using Callback = std::function<void(TrackEntry)>;
+
+    TrackEntry() = default;
+    TrackEntry(SkeletonAnimation* owner, int track, uint32_t serial);  // made by the skeleton
+
+    bool IsValid() const;
+    // Runs when a once-animation reaches its end (once), and at the end of every loop of a
+    // looping one. Not run for an entry that is replaced or cleared before then. The callback
+    // may set another animation on the same track.
+    TrackEntry& OnComplete(Callback callback);
+    TrackEntry& OnComplete(std::function<void()> callback);
+
+    // "" for an invalid entry.
+    const std::string& animationName() const;
+    int trackIndex() const { return _track; }
+    bool loop() const;
+    // Seconds into the current loop.
+    float trackTime() const;
+    float animationDuration() const;
+    // A once-animation that has reached its end (its last pose holds).
+    bool IsComplete() const;
+
+private:
+    anim_detail::Track* Find() const;
+    Handle<SkeletonAnimation> _owner;
+    int _track = 0;
+    uint32_t _serial = 0;
+};
+
+// Plays animations of a SkeletonData on the bones under its object: each bone is a descendant
+// scene object of the bone's name (made, under its parent bone, when there is none), usually
+// carrying a SpriteRenderer. Animations play on tracks; track 0 is the one the game uses, and
+// a higher track overrides the channels it keys. Steps run in the animation phase, on game time
+// times `timeScale` (so they stand still at time scale 0), or on real time with `unscaledTime`
+// (the UI variant, for popups). Only an enabled skeleton on an active object steps.
+//
+// Each bone that any animation of the data keys is posed every frame a track plays: its rest
+// pose (as it stood when the skeleton bound to it) plus the keyed offsets. Other bones are left
+// alone. The alpha channel drives the bone's SpriteRenderer colour, or its OpacityGroup.
+class SkeletonAnimation : public Component {
+public:
+    std::shared_ptr<const SkeletonData> skeletonData;
+    float timeScale = 1.0f;
+    bool unscaledTime = false;
+
+    // Starts `name` from its beginning on `track`, replacing what played there (whose
+    // completion will not run). The first pose is applied at once; the first step is taken on
+    // the next frame, so an animation of d seconds set at game time t completes on the frame
+    // whose game time reaches t + d. An unknown name logs an error, leaves the track as it
+    // was and returns an invalid entry.
+    TrackEntry SetAnimation(int track, std::string_view name, bool loop);
+    // The entry playing on `track` (invalid when the track is empty).
+    TrackEntry GetCurrent(int track) const;
+    // The name of the animation on `track`, "" when empty. A finished once-animation stays
+    // current (its last pose holds) until replaced or cleared.
+    const std::string& CurrentAnimationName(int track = 0) const;
+    void ClearTrack(int track);
+    void ClearTracks();
+    bool HasAnimation(std::string_view name) const;
+
+    // The scene object of a bone, binding the skeleton first if needed (null when the data has
+    // no such bone).
+    GameObject* FindBone(std::string_view name);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Frame phase: steps every enabled skeleton on an active object. Hooked into Phase::Animate.
+    static void AdvanceAll();
+
+private:
+    friend class TrackEntry;
+    struct Pending {
+        int track;
+        uint32_t serial;
+    };
+
+    void Bind();
+    void Step(double seconds);
+    void ApplyPose();
+    void RunCompletion(int track, uint32_t serial);
+
+    std::shared_ptr<const SkeletonData> _bound;  // the data the bones were bound for
+    std::vector<anim_detail::Bone> _bones;
+    std::vector<anim_detail::Track> _tracks;
+    std::vector<Pending> _pending;
+    uint32_t _nextSerial = 1;
+};
+
+}  // namespace engine

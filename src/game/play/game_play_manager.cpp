@@ -1,0 +1,149 @@
+#include "game/play/game_play_manager.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "common/wait_for_cache.hpp"
+#include "engine/assets/resources.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/scene.hpp"
+#include "game/hero/hero.hpp"
+#include "game/play/result_popups.hpp"
+#include "game/progress/player_data.hpp"
+#include "game/trace/trace.hpp"
+#include "game/world/const.hpp"
+#include "game/world/store_house.hpp"
+#include "game/world/write_handler.hpp"
+#include "services/ads_manager.hpp"
+#include "services/analytics_manager.hpp"
+#include "services/sound_manager.hpp"
+#include "ui/screens/game_play_ui_manager.hpp"
+
+const char* GameStatusName(GameStatus status) {
+    switch (status) {
+        case GameStatus::Prepair: return "Prepair";
+        case GameStatus::Playing: return "Playing";
+        case GameStatus::Win: return "Win";
+        case GameStatus::Lose: return "Lose";
+        case GameStatus::Stop: return "Stop";
+        case GameStatus::StopBySkill: return "StopBySkill";
+    }
+    return "?";
+}
+
+void GamePlayManager::Awake() {
+    if (!_instance) _instance = engine::Handle<GamePlayManager>(this);
+}
+
+void GamePlayManager::Start() { StartRoutine(StartRoutine_()); }
+
+void GamePlayManager::SetGameStatus(GameStatus status) {
+    gameStatus = status;
+    Trace::Emit("status", {{"status", GameStatusName(status)}});
+}
+
+engine::Routine GamePlayManager::StartRoutine_() {
+    SetGameStatus(GameStatus::Prepair);
+    co_await engine::WaitUntil([] { return PlayerData::Instance != nullptr; });
+    StartRoutine(LoadMapConfig());
+    StartRoutine(TimeInGame());
+    if (AdsManager::_this()) AdsManager::_this()->ToggleBanner(false);
+}
+
+engine::Routine GamePlayManager::LoadMapConfig() {
+    const int n = PlayerData::Instance->MapPlay.level;
+    lastPlayedLevel = n;
+    if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserPlay(n);
+    std::string name = MapConfigResourceName(n);
+    auto request = engine::Resources::LoadTextAsync(name);
+    auto* pending = request.get();
+    co_await engine::WaitUntil([pending] { return pending->isDone(); });
+    const std::string& stored = request->asset();
+    spdlog::info("level {} file: {}", n, stored);
+    WriteHandler handler;
+    Result<std::string> json = handler.Decrypt(stored);
+    if (!json) {
+        _loadError = "level " + std::to_string(n) + " does not decipher: " + json.Error();
+        spdlog::error("{}", *_loadError);
+        Trace::Emit("level_error", {{"error", *_loadError}});
+        co_return;
+    }
+    spdlog::info("level {} record: {}", n, *json);
+    Result<MapConfig> parsed = ParseMapConfig(*json);
+    if (!parsed) {
+        _loadError = "level " + std::to_string(n) + " does not parse: " + parsed.Error();
+        spdlog::error("{}", *_loadError);
+        Trace::Emit("level_error", {{"error", *_loadError}});
+        co_return;
+    }
+    mapConfig = std::move(parsed).Value();
+    if (storeHouse) storeHouse->Generate(mapConfig);
+    engine::GameObject* heroObject = engine::Templates::Instantiate(Const::ResourcePathPlayer);
+    if (heroObject) {
+        mainHero = heroObject->GetComponent<Hero>();
+        if (storeHouse) heroObject->transform().SetParent(&storeHouse->transform(), true);
+        heroObject->transform().SetLocalPosition({mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
+    }
+    heroRevineRequestTime = 0;
+}
+
+engine::Routine GamePlayManager::TimeInGame() {
+    timeInGame = 240;
+    co_await engine::WaitUntil([this] { return gameStatus == GameStatus::Playing; });
+    while (gameStatus == GameStatus::Playing) {
+        if (timeInGame < 1) {
+            EndLevel(GameStatus::Lose);
+            co_return;
+        }
+        if (playUIManager) playUIManager->ShowTime(timeInGame);
+        co_await WaitForCache::Instance().Wait(1.0f);
+        timeInGame -= 1;
+    }
+}
+
+void GamePlayManager::EndLevel(GameStatus status) {
+    if (AdsManager::_this()) AdsManager::_this()->ToggleBanner(true);
+    SetGameStatus(status);
+    if (SoundManager::instance) SoundManager::instance->StopMusic();
+    PlayerData* player = PlayerData::Instance ? &*PlayerData::Instance : nullptr;
+    const int n = player ? player->MapPlay.level : 0;
+    Trace::Emit("end_level", {{"status", GameStatusName(status)}, {"level", n}});
+    if (status == GameStatus::Win) {
+        if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserWin(n);
+        if (player && !player->CheckMapEarlyPass(n)) {
+            player->playerMap.emplace_back(n, mainHero ? mainHero->coinTakeCurrentLevel : 0);
+            if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserProperty();
+        }
+        if (player) player->Save();
+        ResultPopups::Open(ResultPopup::Win);
+        StartRoutine(IeAfterResult(true));
+        return;
+    }
+    if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserLose(n);
+    if (heroRevineRequestTime == 0 && n >= 2 && AdsManager::_this() &&
+        AdsManager::_this()->IsVideoRewardedAvailble()) {
+        heroRevineRequestTime += 1;
+        ResultPopups::Open(ResultPopup::SaveMe);
+    } else {
+        ResultPopups::Open(ResultPopup::Lose);
+        StartRoutine(IeAfterResult(false));
+    }
+}
+
+engine::Routine GamePlayManager::IeAfterResult(bool won) {
+    co_await engine::WaitForSecondsRealtime(2.5f);
+    if (won && PlayerData::Instance) {
+        int levels = engine::Resources::CountText("MapConfig");
+        PlayerData::Instance->MapPlay.NextLevel();
+        if (PlayerData::Instance->MapPlay.level >= levels) PlayerData::Instance->MapPlay = PlayerMap(0, 0);
+    }
+    engine::SceneManager::LoadScene(Const::GamePlayScene);
+}
+
+void GamePlayManager::RevineHero() {
+    if (!mainHero) return;
+    mainHero->SetHeroToIdleAnim();
+    mainHero->transform().SetLocalPosition({mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
+    mainHero->RevineHero();
+    SetGameStatus(GameStatus::Playing);
+    if (AdsManager::_this()) AdsManager::_this()->ToggleBanner(false);
+}

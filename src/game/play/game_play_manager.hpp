@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+#include "game/world/map_config.hpp"
+
+class Hero;
+class StoreHouse;
+class GamePlayUIManager;
+
+// State of the level being played: the one switch of the level scene.
+enum class GameStatus : int32_t {
+    Prepair = 0,      // loading, or the hero has been caught and is dying
+    Playing = 1,      // normal play
+    Win = 2,          // the hero reached the key
+    Lose = 3,         // the level is lost; the save-me or lose popup is open
+    Stop = 4,         // play held by the tutorial
+    StopBySkill = 5,  // a skill is being aimed
+};
+
+enum class Skill : int32_t { none = 0, hammer = 1, burn = 2 };
+
+const char* GameStatusName(GameStatus status);
+
+// The controller of one level play: loads the level, builds it through the map, makes the
+// hero, runs the clock and decides how the level ends.
+class GamePlayManager : public engine::Component {
+public:
+    // The live controller of the level scene (null when there is none).
+    static GamePlayManager* Instance() { return _instance.Get(); }
+    // The level the last level play of this run loaded (for recordings).
+    static inline int lastPlayedLevel = 0;
+
+    Hero* mainHero = nullptr;
+    MapConfig mapConfig;
+    GamePlayUIManager* playUIManager = nullptr;
+    StoreHouse* storeHouse = nullptr;
+    GameStatus gameStatus = GameStatus::Prepair;
+    int32_t timeInGame = 0;
+    int32_t heroRevineRequestTime = 0;
+    Skill skillCurrent = Skill::none;
+
+    void Awake() override;
+    void Start() override;
+
+    engine::Routine LoadMapConfig();
+    engine::Routine TimeInGame();
+    void EndLevel(GameStatus status);
+    void RevineHero();
+
+    // Every change of gameStatus goes through here, so the trace sees each one.
+    void SetGameStatus(GameStatus status);
+
+    // The error that stopped level loading, if any (the level then stays in Prepair).
+    const std::optional<std::string>& loadError() const { return _loadError; }
+
+private:
+    engine::Routine StartRoutine_();
+    // Until the result popups exist: after a result, go on by ourselves (next level on a win,
+    // the same level again on a loss).
+    engine::Routine IeAfterResult(bool won);
+
+    static inline engine::Handle<GamePlayManager> _instance;
+    std::optional<std::string> _loadError;
+};

@@ -1,0 +1,118 @@
+#include "game/progress/player_data.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/prefs/player_prefs.hpp"
+#include "game/progress/record_backup.hpp"
+#include "game/trace/trace.hpp"
+#include "game/world/const.hpp"
+
+namespace {
+
+constexpr int kFreshStock = 3;
+
+// The members every record we write holds. A text missing one was not written by Save.
+constexpr const char* kStoredKeys[] = {"hammerBooster", "burnBooster", "_coin", "MapPlay",
+                                       "playerMap"};
+
+}  // namespace
+
+PlayerData::PlayerData() {
+    hammerBooster.SetFreeTime(kFreshStock);
+    burnBooster.SetFreeTime(kFreshStock);
+}
+
+void PlayerData::SetCoin(int value) {
+    const int old = _coin;
+    _coin = value;
+    if (CoinChanged.HasListeners()) CoinChanged.Invoke(value - old);
+}
+
+std::string PlayerData::ToJsonText() const {
+    return engine::ToJson(*this);
+}
+
+bool PlayerData::Parse(std::string_view text, PlayerData& out, std::string* error) {
+    engine::Json j;
+    try {
+        j = engine::Json::parse(text);
+    } catch (const std::exception& e) {
+        if (error != nullptr) *error = engine::json_fields_detail::StripPrefix(e.what());
+        return false;
+    }
+    if (!j.is_object()) {
+        if (error != nullptr) *error = std::string("not an object but ") + j.type_name();
+        return false;
+    }
+    for (const char* key : kStoredKeys) {
+        if (!j.contains(key)) {
+            if (error != nullptr) *error = std::string("no \"") + key + "\" member";
+            return false;
+        }
+    }
+    return engine::FromJson(text, out, error);
+}
+
+void PlayerData::Save() const {
+    const std::string text = ToJsonText();
+    engine::PlayerPrefs::SetString(Const::Player_Data, text);
+    const bool stored = engine::PlayerPrefs::Save();
+    const bool backedUp = record_backup::Write(text);
+    if (Trace::enabled()) {
+        Trace::Emit("save", {{"key", std::string(Const::Player_Data)},
+                             {"record", Trace::Fields::parse(text)},
+                             {"stored", stored},
+                             {"backup", backedUp}});
+    }
+}
+
+PlayerMap PlayerData::GetNextMap() const {
+    if (playerMap.empty()) return PlayerMap(0, 0);
+    return PlayerMap(playerMap.back().level + 1, 0);
+}
+
+bool PlayerData::CheckMapEarlyPass(int level) const {
+    return !playerMap.empty() && playerMap.back().level >= level;
+}
+
+void PlayerData::LoadPlayerData() {
+    const char* source = "fresh";
+    auto record = std::make_shared<PlayerData>();
+    bool damaged = false;
+
+    if (engine::PlayerPrefs::HasKey(Const::Player_Data)) {
+        const std::string text = engine::PlayerPrefs::GetString(Const::Player_Data);
+        std::string reason;
+        if (Parse(text, *record, &reason)) {
+            source = "stored";
+            // Keep the backup in step with what the store holds, e.g. after the backup file was
+            // lost or the store came from an older build that kept none.
+            if (record_backup::Read() != text) record_backup::Write(text);
+        } else {
+            damaged = true;
+            spdlog::warn("Saved player record is damaged ({}); trying its backup", reason);
+            if (!text.empty()) record_backup::KeepDamaged(text);
+            record = std::make_shared<PlayerData>();
+        }
+    }
+
+    if (std::string_view(source) != "stored") {
+        if (const auto backup = record_backup::Read()) {
+            std::string reason;
+            if (Parse(*backup, *record, &reason)) {
+                source = "backup";
+                spdlog::warn("Player record restored from its backup");
+            } else {
+                spdlog::warn("Backup of the player record is damaged too ({})", reason);
+                record = std::make_shared<PlayerData>();
+            }
+        }
+        if (damaged && std::string_view(source) == "fresh") {
+            spdlog::warn("No readable player record is left; starting a fresh one");
+        }
+    }
+
+    Instance = record;
+    if (Trace::enabled()) Trace::Emit("player_load", {{"source", source}});
+    if (std::string_view(source) != "stored") Instance->Save();
+}

@@ -1,0 +1,227 @@
+#include "game/replay/replay.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
+#include "engine/prefs/player_prefs.hpp"
+#include "engine/render/backend.hpp"
+#include "game/play/result_popups.hpp"
+#include "game/trace/trace.hpp"
+#include "game/world/const.hpp"
+#include "scenes/scenes.hpp"
+
+namespace {
+
+constexpr engine::Vec2 kReference{1080.0f, 1920.0f};
+
+const std::map<std::string, ReplayEvent::Kind> kKinds = {
+    {"press", ReplayEvent::Kind::Press},
+    {"release", ReplayEvent::Kind::Release},
+    {"pointer_down", ReplayEvent::Kind::PointerDown},
+    {"pointer_move", ReplayEvent::Kind::PointerMove},
+    {"pointer_up", ReplayEvent::Kind::PointerUp},
+};
+
+const char* KindName(ReplayEvent::Kind kind) {
+    for (const auto& [name, k] : kKinds) {
+        if (k == kind) return name.c_str();
+    }
+    return "?";
+}
+
+std::optional<engine::Key> KeyOf(const std::string& direction) {
+    if (direction == "left") return engine::Key::Left;
+    if (direction == "right") return engine::Key::Right;
+    if (direction == "up") return engine::Key::Up;
+    if (direction == "down") return engine::Key::Down;
+    return std::nullopt;
+}
+
+const char* DirectionOf(engine::Key key) {
+    switch (key) {
+        case engine::Key::Left:
+        case engine::Key::A: return "left";
+        case engine::Key::Right:
+        case engine::Key::D: return "right";
+        case engine::Key::Up:
+        case engine::Key::W: return "up";
+        case engine::Key::Down:
+        case engine::Key::S: return "down";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+Result<Replay> ParseReplay(const std::string& text) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return Result<Replay>::Fail("a replay must be a JSON object");
+    Replay r;
+    try {
+        r.level = j.value("level", 0);
+        r.frameTime = j.value("frameTime", 1.0 / 60.0);
+        r.seed = j.value("seed", uint64_t{1});
+        r.frames = j.value("frames", uint64_t{0});
+        if (j.contains("player") && !j["player"].is_null()) {
+            r.player = j["player"].is_string() ? j["player"].get<std::string>() : j["player"].dump();
+        }
+        for (const auto& e : j.value("events", nlohmann::json::array())) {
+            ReplayEvent ev;
+            ev.frame = e.at("frame").get<uint64_t>();
+            auto kind = kKinds.find(e.at("type").get<std::string>());
+            if (kind == kKinds.end()) return Result<Replay>::Fail("unknown replay event type " + e.at("type").dump());
+            ev.kind = kind->second;
+            if (ev.kind == ReplayEvent::Kind::Press || ev.kind == ReplayEvent::Kind::Release) {
+                ev.direction = e.at("dir").get<std::string>();
+                if (!KeyOf(ev.direction)) return Result<Replay>::Fail("unknown direction " + ev.direction);
+            } else {
+                ev.position = {e.at("x").get<float>(), e.at("y").get<float>()};
+            }
+            r.events.push_back(std::move(ev));
+        }
+    } catch (const std::exception& ex) {
+        return Result<Replay>::Fail(std::string("replay of the wrong shape: ") + ex.what());
+    }
+    if (r.level < 0) return Result<Replay>::Fail("a replay's level must not be negative");
+    if (!(r.frameTime > 0.0 && r.frameTime <= 1.0)) return Result<Replay>::Fail("a replay's frameTime must be in (0, 1]");
+    return Result<Replay>::Ok(std::move(r));
+}
+
+std::string ReplayToJson(const Replay& replay) {
+    nlohmann::ordered_json j;
+    j["level"] = replay.level;
+    j["frameTime"] = replay.frameTime;
+    j["seed"] = replay.seed;
+    if (replay.frames) j["frames"] = replay.frames;
+    if (replay.player) j["player"] = *replay.player;
+    j["events"] = nlohmann::ordered_json::array();
+    for (const auto& e : replay.events) {
+        nlohmann::ordered_json ev;
+        ev["frame"] = e.frame;
+        ev["type"] = KindName(e.kind);
+        if (e.kind == ReplayEvent::Kind::Press || e.kind == ReplayEvent::Kind::Release) {
+            ev["dir"] = e.direction;
+        } else {
+            ev["x"] = e.position.x;
+            ev["y"] = e.position.y;
+        }
+        j["events"].push_back(std::move(ev));
+    }
+    // One event a line keeps recorded replays readable and their diffs small.
+    std::string out = "{\n";
+    bool first = true;
+    for (auto& [k, v] : j.items()) {
+        if (k == "events") continue;
+        out += (first ? "  \"" : ",\n  \"") + k + "\": " + v.dump();
+        first = false;
+    }
+    out += ",\n  \"events\": [";
+    for (size_t i = 0; i < j["events"].size(); ++i) {
+        out += (i ? ",\n    " : "\n    ") + j["events"][i].dump();
+    }
+    out += "\n  ]\n}\n";
+    return out;
+}
+
+Result<Replay> LoadReplayFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Result<Replay>::Fail("cannot read replay " + file.string());
+    std::stringstream text;
+    text << in.rdbuf();
+    return ParseReplay(text.str());
+}
+
+std::optional<engine::InputEvent> ToInputEvent(const ReplayEvent& e) {
+    engine::InputEvent out;
+    switch (e.kind) {
+        case ReplayEvent::Kind::Press:
+        case ReplayEvent::Kind::Release: {
+            auto key = KeyOf(e.direction);
+            if (!key) return std::nullopt;
+            out.type = e.kind == ReplayEvent::Kind::Press ? engine::InputEvent::Type::KeyDown
+                                                          : engine::InputEvent::Type::KeyUp;
+            out.key = *key;
+            return out;
+        }
+        case ReplayEvent::Kind::PointerDown: out.type = engine::InputEvent::Type::PointerDown; break;
+        case ReplayEvent::Kind::PointerMove: out.type = engine::InputEvent::Type::PointerMove; break;
+        case ReplayEvent::Kind::PointerUp: out.type = engine::InputEvent::Type::PointerUp; break;
+    }
+    engine::Vec2 screen = engine::Input::screenSize();
+    out.position = {e.position.x * screen.x / kReference.x, e.position.y * screen.y / kReference.y};
+    return out;
+}
+
+std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t frame,
+                                          engine::Vec2 screenSize) {
+    ReplayEvent out;
+    out.frame = frame;
+    switch (e.type) {
+        case engine::InputEvent::Type::KeyDown:
+        case engine::InputEvent::Type::KeyUp: {
+            const char* dir = DirectionOf(e.key);
+            if (!dir) return std::nullopt;
+            out.kind = e.type == engine::InputEvent::Type::KeyDown ? ReplayEvent::Kind::Press
+                                                                   : ReplayEvent::Kind::Release;
+            out.direction = dir;
+            return out;
+        }
+        case engine::InputEvent::Type::PointerDown: out.kind = ReplayEvent::Kind::PointerDown; break;
+        case engine::InputEvent::Type::PointerMove: out.kind = ReplayEvent::Kind::PointerMove; break;
+        case engine::InputEvent::Type::PointerUp: out.kind = ReplayEvent::Kind::PointerUp; break;
+    }
+    out.position = {e.position.x * kReference.x / screenSize.x, e.position.y * kReference.y / screenSize.y};
+    return out;
+}
+
+std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options) {
+    engine::Engine::Shutdown();
+    engine::Backend::Install(engine::MakeNullBackend());
+    engine::Backend::current()->Init({"replay", 1080, 1920});
+    engine::PlayerPrefs::Open(options.dataDir);
+    if (replay.player) {
+        engine::PlayerPrefs::SetString(Const::Player_Data, *replay.player);
+        engine::PlayerPrefs::Save();
+    }
+    engine::Random::Seed(replay.seed);
+    ResultPopups::Reset();
+    Trace::Enable();
+    GameLaunch::startLevel = replay.level;
+
+    RegisterScenes();
+    engine::SceneManager::LoadScene(FirstScene());
+    engine::SceneManager::ApplyPendingLoad();
+
+    std::multimap<uint64_t, const ReplayEvent*> byFrame;
+    for (const auto& e : replay.events) byFrame.emplace(e.frame, &e);
+
+    // Without a frame count the replay ends a second after the level's result; a cap keeps a
+    // broken replay from running for ever.
+    const uint64_t cap = replay.frames ? replay.frames : static_cast<uint64_t>(300.0 / replay.frameTime);
+    uint64_t endAt = 0;
+    for (uint64_t frame = 1; frame <= cap; ++frame) {
+        auto [lo, hi] = byFrame.equal_range(frame);
+        for (auto it = lo; it != hi; ++it) {
+            if (auto input = ToInputEvent(*it->second)) engine::Input::Queue(*input);
+        }
+        engine::Engine::Step(replay.frameTime);
+        if (!replay.frames && endAt == 0 && ResultPopups::openedCount() > 0 &&
+            ResultPopups::last() != ResultPopup::SaveMe) {
+            endAt = frame + static_cast<uint64_t>(1.0 / replay.frameTime);
+        }
+        if (endAt && frame >= endAt) break;
+    }
+    std::vector<std::string> lines = Trace::lines();
+    Trace::Disable();
+    engine::Engine::Shutdown();
+    GameLaunch::startLevel.reset();
+    engine::PlayerPrefs::Close();
+    return lines;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/input/input.hpp"
+#include "game/world/result.hpp"
+
+// A recorded play: the level, the frame time, the random seed, optionally the player record to
+// start from, and every input event with the frame it arrived in.
+struct ReplayEvent {
+    enum class Kind { Press, Release, PointerDown, PointerMove, PointerUp };
+    uint64_t frame = 0;
+    Kind kind = Kind::Press;
+    std::string direction;  // left, right, up, down (presses and releases)
+    engine::Vec2 position;  // pixels of the 1080 x 1920 reference screen (pointer events)
+};
+
+struct Replay {
+    int level = 0;
+    double frameTime = 1.0 / 60.0;
+    uint64_t seed = 1;
+    std::optional<std::string> player;  // the stored player record text, when given
+    std::vector<ReplayEvent> events;
+    // Frames to run; 0: until the level's result popup opens (or the clock could not go on).
+    uint64_t frames = 0;
+};
+
+Result<Replay> ParseReplay(const std::string& text);
+std::string ReplayToJson(const Replay& replay);
+Result<Replay> LoadReplayFile(const std::filesystem::path& file);
+
+// Turns a replay event into the engine input it stands for (null for an unknown direction).
+std::optional<engine::InputEvent> ToInputEvent(const ReplayEvent& event);
+// The replay event for an engine input event, if it is one replays keep.
+std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& event, uint64_t frame,
+                                          engine::Vec2 screenSize);
+
+struct ReplayRunOptions {
+    std::filesystem::path dataDir;  // a fresh folder for the preference store and logs
+};
+
+// Plays `replay` headless from a fresh start and returns the event trace, one JSON text a line.
+// The caller installs nothing: this sets up and tears down the engine itself.
+std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options);

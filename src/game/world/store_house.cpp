@@ -1,0 +1,143 @@
+#include "game/world/store_house.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/assets/resources.hpp"
+#include "game/guards/security.hpp"
+#include "game/play/game_play_manager.hpp"
+#include "game/world/const.hpp"
+#include "game/world/coin.hpp"
+#include "game/world/pooling.hpp"
+#include "game/hero/hero.hpp"
+#include "services/ads_manager.hpp"
+#include "services/sound_manager.hpp"
+
+void StoreHouse::Generate(const MapConfig& mapConfig) {
+    StoreHouseSpawnCoin(mapConfig.spawnCoinConfigs);
+    StoreHouseSpawnSecurity(mapConfig.spawnSecurityConfigs);
+    StartRoutine(IeLoadPicture(mapConfig.spriteMap));
+}
+
+void StoreHouse::StoreHouseSpawnCoin(const std::vector<SpawnCoinConfig>& spawnCoinConfigs) {
+    if (!coinType1) return;
+    engine::Transform* parent = coinType1->transform().parent();
+    for (const SpawnCoinConfig& record : spawnCoinConfigs) {
+        engine::GameObject* copy = engine::GameObject::Instantiate(*coinType1);
+        if (!copy) continue;
+        copy->transform().SetParent(parent, true);
+        copy->SetActive(true);
+        if (Coin* coin = copy->GetComponent<Coin>()) coin->Init(record.coinPos);
+    }
+}
+
+void StoreHouse::StoreHouseSpawnSecurity(const std::vector<SpawnSecurityConfig>& spawnSecurityConfigs) {
+    secuFan.clear();
+    secuMonster.clear();
+    ssc = spawnSecurityConfigs;
+    const size_t count = ssc.size();
+    for (size_t i = 0; i < count; ++i) {
+        const SpawnSecurityConfig& record = ssc[i];
+        const PoolingType* kind = Const::SecurityToPool.Find(record.securityType);
+        if (!kind) {
+            spdlog::error("guard kind {} has no pool kind", static_cast<int>(record.securityType));
+            continue;
+        }
+        engine::GameObject* obj = Pooling::Instance()->Pop(*kind);
+        if (!obj) continue;
+        obj->transform().SetParent(&transform(), true);
+        obj->SetActive(true);
+        Security* security = obj->GetComponent<Security>();
+        if (!security) continue;
+        security->Init(record);
+        (IsFanType(record.securityType) ? secuFan : secuMonster).push_back(security);
+    }
+}
+
+void StoreHouse::StoreHouseSpawnNinjaSecurity() {
+    for (const SpawnSecurityConfig& record : ssc) {
+        const PoolingType* kind = Const::SecurityToPool.Find(record.securityType);
+        if (!kind) continue;
+        engine::GameObject* obj = Pooling::Instance()->Pop(*kind);
+        if (!obj) continue;
+        obj->transform().SetParent(&transform(), true);
+        obj->SetActive(true);
+        if (Security* security = obj->GetComponent<Security>()) {
+            security->Init(record);
+            secuMonster.push_back(security);
+        }
+    }
+}
+
+void StoreHouse::PixelOf(const engine::Picture& picture, float hx, float hy, int& column, int& row) {
+    float fx = hx * 100.0f;
+    float fy = hy * 100.0f;
+    column = static_cast<int>(fx) + picture.width() / 2;
+    row = static_cast<int>(fy) + picture.height() / 2;
+}
+
+bool StoreHouse::IsMoveAvailble(const std::vector<engine::GameObject*>& points,
+                                engine::Vec2 direction) const {
+    if (!tture) return true;
+    for (const engine::GameObject* probe : points) {
+        engine::Vec3 local = probe->transform().localPosition();
+        int column = 0;
+        int row = 0;
+        PixelOf(*tture, direction.x + local.x, direction.y + local.y, column, row);
+        engine::Color c = tture->GetPixel(column, row);
+        if (c.r < 0.01f && c.g < 0.01f && c.b < 0.01f) return false;
+    }
+    return true;
+}
+
+bool StoreHouse::FoamingSecurity(int type) {
+    holeCroating.clear();
+    std::vector<Security*>& candidates = type != 0 ? secuMonster : secuFan;
+    if (candidates.empty()) return false;
+    for (Security* candidate : candidates) {
+        if (!candidate->Foaming()) continue;
+        engine::GameObject* marker = Pooling::Instance()->Pop(PoolingType::HoleCroating);
+        if (!marker) continue;
+        engine::Vec3 p = candidate->transform().position();
+        if (type != 0) p.y += 0.3f;
+        marker->transform().SetPosition(p);
+        holeCroating.emplace_back(marker);
+    }
+    if (holeCroating.empty()) return false;
+    engine::GameObject* heroMarker = Pooling::Instance()->Pop(PoolingType::HoleCroating);
+    if (heroMarker) {
+        GamePlayManager* gm = GamePlayManager::Instance();
+        engine::Vec3 p = gm && gm->mainHero ? gm->mainHero->transform().position() : engine::Vec3{};
+        p.y += 0.5f;
+        heroMarker->transform().SetPosition(p);
+        holeCroating.emplace_back(heroMarker);
+    }
+    return true;
+}
+
+void StoreHouse::ShowCoating(bool v) {
+    if (v) {
+        if (sprCoating) {
+            sprCoating->sprite = sprStoreHouse ? sprStoreHouse->sprite : nullptr;
+            sprCoating->SetEnabled(true);
+        }
+        return;
+    }
+    if (sprCoating) sprCoating->SetEnabled(false);
+    for (auto& marker : holeCroating) {
+        if (marker) engine::GameObject::Destroy(marker.Get());
+    }
+}
+
+engine::Routine StoreHouse::IeLoadPicture(std::string spriteMap) {
+    auto request = engine::Resources::LoadPictureAsync(spriteMap);
+    auto* pending = request.get();
+    co_await engine::WaitUntil([pending] { return pending->isDone(); });
+    tture = request->asset();
+    if (sprStoreHouse) sprStoreHouse->sprite = tture;
+    if (GamePlayManager* gm = GamePlayManager::Instance()) gm->SetGameStatus(GameStatus::Playing);
+    if (AdsManager* ads = AdsManager::_this()) ads->ToggleBanner(false);
+    if (SoundManager::instance) {
+        SoundManager::instance->PlaySound(Sound::startGame);
+        SoundManager::instance->PlayMusicWithDelay(2.464f);
+    }
+}

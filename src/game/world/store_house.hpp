@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/assets/picture.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "game/world/map_config.hpp"
+
+class Security;
+
+// The hero's probe points, children of the hero placed in its template: the map's movement
+// test reads the picture under the probes of the direction the hero moves.
+struct MovePointAvailble {
+    std::vector<engine::GameObject*> gobRights;
+    std::vector<engine::GameObject*> gobTops;
+    std::vector<engine::GameObject*> gobLefts;
+    std::vector<engine::GameObject*> gobDowns;
+};
+
+// The map of the level. From the level record it places the coins, takes the guards and fans
+// from the pool, loads the picture and starts play. The same picture is the floor plan: black
+// pixels are walls.
+class StoreHouse : public engine::Component {
+public:
+    std::vector<Security*> secuFan;
+    std::vector<Security*> secuMonster;
+    engine::SpriteRenderer* sprStoreHouse = nullptr;
+    engine::SpriteRenderer* sprCoating = nullptr;
+    engine::GameObject* coinType1 = nullptr;
+    std::vector<engine::Handle<engine::GameObject>> holeCroating;
+    std::shared_ptr<const engine::Picture> tture;
+    std::vector<SpawnSecurityConfig> ssc;
+
+    void Generate(const MapConfig& mapConfig);
+    void StoreHouseSpawnCoin(const std::vector<SpawnCoinConfig>& spawnCoinConfigs);
+    void StoreHouseSpawnSecurity(const std::vector<SpawnSecurityConfig>& spawnSecurityConfigs);
+    // True when no probe lies on a black pixel; `direction` is the hero's position relative
+    // to the map.
+    bool IsMoveAvailble(const std::vector<engine::GameObject*>& points, engine::Vec2 direction) const;
+    bool FoamingSecurity(int type);
+    void ShowCoating(bool v);
+    void StoreHouseSpawnNinjaSecurity();
+
+    // The picture pixel a map-relative point falls on (column from the left, row from the
+    // bottom), by the movement test's arithmetic.
+    static void PixelOf(const engine::Picture& picture, float hx, float hy, int& column, int& row);
+
+private:
+    engine::Routine IeLoadPicture(std::string spriteMap);
+};

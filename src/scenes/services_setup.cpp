@@ -1,0 +1,27 @@
+#include "scenes/services_setup.hpp"
+
+#include "common/singleton.hpp"
+#include "engine/core/game_object.hpp"
+#include "services/ads_manager.hpp"
+#include "services/analytics_manager.hpp"
+#include "services/attribution_manager.hpp"
+#include "services/sound_manager.hpp"
+
+namespace {
+
+template <class Manager>
+void EnsureKept(const char* name, bool exists) {
+    if (exists) return;
+    auto* go = engine::GameObject::Create(name);
+    go->AddComponent<KeepOnSceneLoad>();
+    go->AddComponent<Manager>();
+}
+
+}  // namespace
+
+void EnsureServices() {
+    if (!SoundManager::instance) BuildSoundManager();
+    EnsureKept<AnalyticsManager>("AnalyticsManager", AnalyticsManager::Instance() != nullptr);
+    EnsureKept<AttributionManager>("AttributionManager", AttributionManager::_this() != nullptr);
+    EnsureKept<AdsManager>("AdsManager", AdsManager::_this() != nullptr);
+}

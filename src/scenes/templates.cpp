@@ -1,0 +1,152 @@
+// The object templates of the level: what an editor would hold as prefabs.
+#include <cmath>
+
+#include "engine/anim/skeleton_animation.hpp"
+#include "engine/anim/skeleton_data.hpp"
+#include "engine/assets/resources.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "game/guards/security.hpp"
+#include "game/hero/hero.hpp"
+#include "game/hero/hero_shape.hpp"
+#include "game/world/coin.hpp"
+#include "game/world/const.hpp"
+#include "scenes/scenes.hpp"
+#include "scenes/templates.hpp"
+
+using engine::GameObject;
+using engine::Vec2;
+
+namespace {
+
+engine::SpriteRenderer* AddSprite(GameObject* go, std::string_view picture, Vec2 size, int layer,
+                                  int order = 0) {
+    auto* r = go->AddComponent<engine::SpriteRenderer>();
+    r->sprite = engine::Resources::LoadPicture(picture);
+    r->size = size;
+    r->sortingLayer = layer;
+    r->sortingOrder = order;
+    return r;
+}
+
+GameObject* Probe(GameObject* hero, const char* name, HeroProbe p) {
+    auto* probe = GameObject::Create(name);
+    probe->transform().SetParent(&hero->transform(), false);
+    probe->transform().SetLocalPosition({p.x, p.y, 0});
+    return probe;
+}
+
+GameObject* MakeHero() {
+    auto* go = GameObject::Create("Hero");
+    auto* hero = go->AddComponent<Hero>();
+    hero->speed = HeroShape::speed;
+    auto* collider = go->AddComponent<engine::CircleCollider>();
+    collider->radius = HeroShape::colliderRadius;
+    // The picture sits on the skeleton's "body" bone, so the animations can pose it while the
+    // root's scale turns the hero left and right.
+    auto* body = GameObject::Create("body");
+    body->transform().SetParent(&go->transform(), false);
+    AddSprite(body, "Sprites/hero", {0.8f, 0.8f}, SortingLayer::Hero);
+    auto* skeleton = go->AddComponent<engine::SkeletonAnimation>();
+    skeleton->skeletonData = engine::SkeletonData::Load("Skeletons/Hero");
+    skeleton->SetAnimation(0, Const::AnimationHeroIdle, true);
+    for (const auto& p : HeroShape::gobRights) hero->movePointAvailble.gobRights.push_back(Probe(go, "right", p));
+    for (const auto& p : HeroShape::gobTops) hero->movePointAvailble.gobTops.push_back(Probe(go, "top", p));
+    for (const auto& p : HeroShape::gobLefts) hero->movePointAvailble.gobLefts.push_back(Probe(go, "left", p));
+    for (const auto& p : HeroShape::gobDowns) hero->movePointAvailble.gobDowns.push_back(Probe(go, "down", p));
+    return go;
+}
+
+GameObject* MakeCoin() {
+    auto* go = GameObject::Create("Coin");
+    go->SetTag(std::string(Const::CoinTag));
+    go->AddComponent<Coin>();
+    go->AddComponent<engine::CircleCollider>()->radius = 0.2f;
+    AddSprite(go, "Sprites/coin", {0.5f, 0.5f}, SortingLayer::Coins);
+    return go;
+}
+
+GameObject* MakeKey() {
+    auto* go = GameObject::Create("Key");
+    go->SetTag(std::string(Const::keyTag));
+    go->AddComponent<KeyController>();
+    go->AddComponent<engine::CircleCollider>()->radius = 0.3f;
+    AddSprite(go, "Sprites/key", {0.9f, 0.9f}, SortingLayer::Key);
+    return go;
+}
+
+GameObject* MakeBurst() {
+    auto* go = GameObject::Create("FXbum");
+    go->AddComponent<FxVacham>();
+    AddSprite(go, "Sprites/burst", {0.9f, 0.9f}, SortingLayer::Effects);
+    return go;
+}
+
+GameObject* MakeMarker() {
+    auto* go = GameObject::Create("HoleCroating");
+    AddSprite(go, "Sprites/marker", {0.7f, 0.7f}, SortingLayer::Markers);
+    return go;
+}
+
+template <class Kind>
+GameObject* MakeGuard(const char* name, std::string_view picture, Vec2 spriteSize) {
+    auto* go = GameObject::Create(name);
+    go->SetTag(std::string(Const::SecurityTag));
+    go->AddComponent<Kind>();
+    go->AddComponent<engine::BoxCollider>()->size = {0.6f, 0.7f};
+    // The sprite's body sits left of its centre: the torch beam reaches ahead of it.
+    auto* body = GameObject::Create("Body");
+    body->transform().SetParent(&go->transform(), false);
+    float ahead = (spriteSize.x - spriteSize.y) * 0.5f;
+    body->transform().SetLocalPosition({ahead, 0, 0});
+    AddSprite(body, picture, spriteSize, SortingLayer::Guards);
+    return go;
+}
+
+// A fan's deadly outline: the blades' reach as a polygon turning with the fan.
+std::vector<Vec2> Blades(int count, float reach, float width) {
+    std::vector<Vec2> points;
+    if (count == 1) {
+        points = {{0.0f, -width}, {reach, -width}, {reach, width}, {0.0f, width}};
+        return points;
+    }
+    const int corners = 8;
+    for (int i = 0; i < corners; ++i) {
+        float a = static_cast<float>(i) * 6.2831853f / corners;
+        points.push_back({reach * std::cos(a), reach * std::sin(a)});
+    }
+    return points;
+}
+
+GameObject* MakeFan(const char* name, std::string_view picture, int blades) {
+    auto* go = GameObject::Create(name);
+    go->SetTag(std::string(Const::SecurityTag));
+    go->AddComponent<CanhQuat>();
+    go->AddComponent<engine::PolygonCollider>()->points = Blades(blades, blades == 1 ? 0.48f : 0.42f, 0.06f);
+    AddSprite(go, picture, {1.0f, 1.0f}, SortingLayer::Guards, 1);
+    return go;
+}
+
+}  // namespace
+
+void RegisterTemplates() {
+    engine::Templates::Register(std::string(Const::ResourcePathPlayer), MakeHero);
+    engine::Templates::Register("Prefabs/Coin1", MakeCoin);
+    engine::Templates::Register(std::string(Const::ResourcePathKey), MakeKey);
+    auto pool = [](PoolingType kind) { return std::string(*Const::ResourcePathPooling.Find(kind)); };
+    engine::Templates::Register(pool(PoolingType::fxVaCham), MakeBurst);
+    engine::Templates::Register(pool(PoolingType::HoleCroating), MakeMarker);
+    engine::Templates::Register(pool(PoolingType::SecurityRed), [] {
+        return MakeGuard<SecurityWalker>("SecurityRed", "Sprites/guard", {1.0f, 0.8f});
+    });
+    engine::Templates::Register(pool(PoolingType::NinjaRed), [] {
+        return MakeGuard<SecurityNinja>("SecurityNinjaRed", "Sprites/ninja", {0.8f, 0.8f});
+    });
+    engine::Templates::Register(pool(PoolingType::CanhQuatCong), [] { return MakeFan("CanhQuatCong", "Sprites/fan", 3); });
+    engine::Templates::Register(pool(PoolingType::CanhQuatThang), [] {
+        return MakeFan("CanhQuatThang", "Sprites/fan_straight", 4);
+    });
+    engine::Templates::Register(pool(PoolingType::Quat1Canh), [] { return MakeFan("Quat1Canh", "Sprites/fan_single", 1); });
+}

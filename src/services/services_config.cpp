@@ -1,0 +1,106 @@
+#include "services/services_config.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/platform/data_folder.hpp"
+#include "engine/prefs/player_prefs.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kConfigEnv = "NIGHTSHIFT_SERVICES_CONFIG";
+constexpr const char* kAttributionKeyEnv = "NIGHTSHIFT_ATTRIBUTION_DEV_KEY";
+
+std::optional<ServicesConfig>& CurrentSlot() {
+    static std::optional<ServicesConfig> current;
+    return current;
+}
+
+fs::path& FolderOverride() {
+    static fs::path folder;
+    return folder;
+}
+
+bool IsPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+Result<ServicesConfig> ServicesConfig::Parse(std::string_view text) {
+    ServicesConfig config;
+    std::string error;
+    if (!engine::FromJson(text, config, &error)) return Result<ServicesConfig>::Fail(error);
+    for (const auto& [setting, name] : {std::pair{"analytics.file", config.analytics.file},
+                                        std::pair{"attribution.file", config.attribution.file}}) {
+        if (!IsPlainFileName(name)) {
+            return Result<ServicesConfig>::Fail(std::string(setting) +
+                                                " must be a plain file name");
+        }
+    }
+    return Result<ServicesConfig>::Ok(std::move(config));
+}
+
+ServicesConfig ServicesConfig::Load(const fs::path& path) {
+    ServicesConfig config;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        spdlog::info("No service settings at {}; services run without keys", path.string());
+    } else {
+        std::ostringstream text;
+        text << in.rdbuf();
+        auto parsed = Parse(text.str());
+        if (parsed) {
+            config = std::move(parsed).Value();
+        } else {
+            // The reason names the setting, never its value.
+            spdlog::warn("Service settings {} not used ({}); services run without keys",
+                         path.string(), parsed.Error());
+        }
+    }
+    if (const char* key = std::getenv(kAttributionKeyEnv); key != nullptr && key[0] != '\0') {
+        config.attribution.developerKey = key;
+    }
+    return config;
+}
+
+fs::path ServicesConfig::DefaultPath() {
+    if (const char* path = std::getenv(kConfigEnv); path != nullptr && path[0] != '\0') {
+        return path;
+    }
+    return fs::path(NIGHTSHIFT_SOURCE_ASSETS).parent_path() / "config" / "services.json";
+}
+
+const ServicesConfig& ServicesConfig::Current() {
+    auto& slot = CurrentSlot();
+    if (!slot) slot = Load(DefaultPath());
+    return *slot;
+}
+
+void ServicesConfig::SetCurrent(ServicesConfig config) {
+    CurrentSlot() = std::move(config);
+}
+
+void ServicesConfig::Reset() {
+    CurrentSlot().reset();
+}
+
+fs::path ServicesDataFolder() {
+    if (!FolderOverride().empty()) return FolderOverride();
+    const fs::path store = engine::PlayerPrefs::FilePath();
+    if (!store.empty()) return store.parent_path();
+    return engine::DefaultDataFolder();
+}
+
+void SetServicesDataFolder(fs::path folder) {
+    FolderOverride() = std::move(folder);
+}

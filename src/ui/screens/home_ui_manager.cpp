@@ -1,0 +1,27 @@
+#include "ui/screens/home_ui_manager.hpp"
+
+#include "engine/assets/resources.hpp"
+#include "engine/core/scene.hpp"
+#include "game/progress/player_data.hpp"
+#include "game/world/const.hpp"
+#include "scenes/scenes.hpp"
+
+void HomeUIManager::Awake() { _this = engine::Handle<HomeUIManager>(this); }
+
+void HomeUIManager::Start() {
+    LoadPlayerData();
+    StartRoutine(IePlay());
+}
+
+void HomeUIManager::LoadPlayerData() { PlayerData::LoadPlayerData(); }
+
+engine::Routine HomeUIManager::IePlay() {
+    co_await engine::WaitUntil([] { return PlayerData::Instance != nullptr; });
+    PlayerData& player = *PlayerData::Instance;
+    // The level list is still to come: play the level asked for, else the first one not won.
+    player.MapPlay = GameLaunch::startLevel ? PlayerMap(*GameLaunch::startLevel, 0) : player.GetNextMap();
+    // Every level won: play the last one again rather than wait for a level that is not there.
+    int levels = engine::Resources::CountText("MapConfig");
+    if (levels > 0 && player.MapPlay.level >= levels) player.MapPlay = PlayerMap(levels - 1, 0);
+    engine::SceneManager::LoadScene(Const::GamePlayScene);
+}
