@@ -12,6 +12,17 @@ constexpr float kCollinearSine = 1e-4f;
 // Pieces thinner than this (in area) are slivers Box2D cannot take; they are dropped.
 constexpr float kMinPartArea = kMinExtent * kMinExtent;
 
+// Work lists kept between calls, so reshaping a collider every frame (a scale tween) stays off
+// the heap once they have grown. The engine runs on the main thread only.
+std::vector<Vec2>& HullBuffer() {
+    static std::vector<Vec2>* buffer = new std::vector<Vec2>();
+    return *buffer;
+}
+std::vector<Vec2>& OutlineCopy() {
+    static std::vector<Vec2>* buffer = new std::vector<Vec2>();
+    return *buffer;
+}
+
 float Cross(Vec2 a, Vec2 b) {
     return a.x * b.y - a.y * b.x;
 }
@@ -92,7 +103,8 @@ void ConvexHull(std::vector<Vec2>& p) {
               [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     size_t n = p.size();
     if (n < 3) return;
-    std::vector<Vec2> hull(2 * n);
+    std::vector<Vec2>& hull = HullBuffer();
+    hull.resize(2 * n);
     size_t k = 0;
     for (size_t i = 0; i < n; ++i) {
         while (k >= 2 && Cross(hull[k - 1] - hull[k - 2], p[i] - hull[k - 2]) <= 0.0f) --k;
@@ -102,8 +114,7 @@ void ConvexHull(std::vector<Vec2>& p) {
         while (k >= lower && Cross(hull[k - 1] - hull[k - 2], p[i] - hull[k - 2]) <= 0.0f) --k;
         hull[k++] = p[i];
     }
-    hull.resize(k - 1);
-    p.swap(hull);
+    p.assign(hull.begin(), hull.begin() + static_cast<std::ptrdiff_t>(k - 1));
 }
 
 // Box2D rejects pieces with corners that weld together or with almost no area.
@@ -205,7 +216,8 @@ bool SplitOutline(std::vector<Vec2>& points, std::vector<ColliderPart>& out) {
     } else if (IsConvex(points)) {
         SplitConvex(points, out);
     } else {
-        std::vector<Vec2> copy = points;
+        std::vector<Vec2>& copy = OutlineCopy();
+        copy.assign(points.begin(), points.end());
         if (!SplitConcave(points, out)) {
             out.resize(before);
             ConvexHull(copy);
