@@ -57,10 +57,17 @@ TEST_F(ResourcesTest, LoadThenWait) {
 
 TEST_F(ResourcesTest, PathsStayInsideTheAssetFolders) {
     const std::pair<const char*, bool> cases[] = {
-        {"Maps/level1", true},    {"a", true},          {"Maps/x..y", true},
-        {"../x", false},          {"Maps/../../x", false}, {"..", false},
-        {"/etc/passwd", false},   {"~/x", false},        {"C:/x", false},
-        {"Maps\\..\\x", false},   {"", false},
+        {"Maps/level1", true},
+        {"a", true},
+        {"Maps/x..y", true},
+        {"../x", false},
+        {"Maps/../../x", false},
+        {"..", false},
+        {"/etc/passwd", false},
+        {"~/x", false},
+        {"C:/x", false},
+        {"Maps\\..\\x", false},
+        {"", false},
     };
     for (auto [path, safe] : cases) {
         EXPECT_EQ(engine::Resources::IsSafePath(path), safe) << path;

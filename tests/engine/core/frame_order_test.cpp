@@ -32,11 +32,12 @@ TEST_F(FrameOrder, PhasesRunInTheirOrder) {
     std::vector<std::string> log;
     std::vector<int> hooks;
     const std::pair<Phase, const char*> phases[] = {
-        {Phase::Events, "events"},   {Phase::Pointer, "pointer"},     {Phase::Physics, "physics"},
-        {Phase::Animate, "animate"}, {Phase::Render, "render"},       {Phase::Flush, "flush"},
+        {Phase::Events, "events"},   {Phase::Pointer, "pointer"}, {Phase::Physics, "physics"},
+        {Phase::Animate, "animate"}, {Phase::Render, "render"},   {Phase::Flush, "flush"},
     };
     for (auto [phase, name] : phases) {
-        hooks.push_back(engine::Engine::AddHook(phase, [&log, n = std::string(name)] { log.push_back(n); }));
+        hooks.push_back(
+            engine::Engine::AddHook(phase, [&log, n = std::string(name)] { log.push_back(n); }));
     }
     engine::SceneManager::Register("Next", [&log] { log.push_back("scene built"); });
     auto* m = engine::GameObject::Create("m")->AddComponent<Marker>();
