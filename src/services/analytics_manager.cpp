@@ -64,8 +64,8 @@ void AnalyticsManager::Awake() {
     if (_serviceForNew) {
         _service = _serviceForNew;
     } else {
-        _service = std::make_shared<FileAnalyticsService>(
-            ServicesDataFolder() / ServicesConfig::Current().analytics.file);
+        _service = std::make_shared<FileAnalyticsService>(ServicesDataFolder() /
+                                                          ServicesConfig::Current().analytics.file);
     }
     const engine::Backend* backend = engine::Backend::current();
     waitForStartupCheck = backend != nullptr && backend->headless();

@@ -55,14 +55,14 @@ void SoundManager::PlayMusic() {
     if (!source || !gamePlayMusic) return;
     source->SetClip(gamePlayMusic);
     source->Play();
-    Trace::Emit("music", {{"action", "play"}});
+    if (Trace::enabled()) Trace::Emit("music", {{"action", "play"}});
 }
 
 void SoundManager::StopMusic() {
     for (engine::RoutineId id : _pendingMusic) StopRoutine(id);
     _pendingMusic.clear();
     if (engine::AudioSource* source = audioSource.Get()) source->Stop();
-    Trace::Emit("music", {{"action", "stop"}});
+    if (Trace::enabled()) Trace::Emit("music", {{"action", "stop"}});
 }
 
 void SoundManager::PlaySound(Sound sound) {
@@ -71,7 +71,7 @@ void SoundManager::PlaySound(Sound sound) {
     engine::AudioSource* source = audioSource.Get();
     if (!clip || !source) return;
     source->PlayOneShot(*clip);
-    Trace::Emit("sound", {{"sound", std::string(SoundName(sound))}});
+    if (Trace::enabled()) Trace::Emit("sound", {{"sound", std::string(SoundName(sound))}});
 }
 
 void SoundManager::PlayMusicWithDelay(float time) {

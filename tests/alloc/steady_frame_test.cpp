@@ -18,76 +18,7 @@
 #include "engine/tween/opacity_group.hpp"
 #include "engine/tween/tween.hpp"
 
-namespace {
-
-// Plain counters: everything here runs on the main thread.
-size_t g_allocations = 0;
-
-void* Allocate(std::size_t size, std::size_t alignment = 0) {
-    ++g_allocations;
-    if (size == 0) size = 1;
-    void* p = nullptr;
-    if (alignment > alignof(std::max_align_t)) {
-        p = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-    } else {
-        p = std::malloc(size);
-    }
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-    return Allocate(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return Allocate(size, static_cast<std::size_t>(a));
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+#include "alloc/counting_allocator.hpp"
 
 namespace {
 
@@ -174,10 +105,10 @@ protected:
 }  // namespace
 
 TEST(CountingAllocator, SeesHeapUse) {
-    size_t before = g_allocations;
+    size_t before = AllocationCount();
     auto* p = new int(3);
     delete p;
-    EXPECT_EQ(g_allocations, before + 1);
+    EXPECT_EQ(AllocationCount(), before + 1);
 }
 
 TEST_F(SteadyFrames, RoutinesTweensAndALoopingSkeletonAllocateNothing) {
@@ -205,12 +136,12 @@ TEST_F(SteadyFrames, RoutinesTweensAndALoopingSkeletonAllocateNothing) {
 
     constexpr int kWarmUp = 30;
     for (int frame = 0; frame < kWarmUp; ++frame) engine::Engine::Step(1.0 / 60.0);
-    size_t before = g_allocations;
+    size_t before = AllocationCount();
     for (int frame = kWarmUp; frame < 600; ++frame) {
         if (frame == 300) engine::Time::SetTimeScale(0.5f);  // slow motion changes nothing
         engine::Engine::Step(1.0 / 60.0);
     }
-    size_t steady = g_allocations - before;
+    size_t steady = AllocationCount() - before;
 
     EXPECT_EQ(steady, 0u) << "heap allocations in " << 600 - kWarmUp << " steady frames";
     // The scene really ran.

@@ -43,7 +43,6 @@ struct Params {
     Vec3 from{};
     Vec3 to{};
     Ease ease = Tween::kDefaultEase;
-    int lastInt = 0;
     std::function<void()> onComplete;
     std::function<void(int)> onInt;
     std::function<void(float)> onFloat;
@@ -185,7 +184,6 @@ void Write(size_t index, Vec3 v) {
         case Kind::Int: {
             if (!r.onInt) break;
             int value = static_cast<int>(std::lround(v.x));
-            r.lastInt = value;
             // The callback may start tweens (moving the list) or kill this one: call it from
             // a local and put it back only if the record is still there.
             auto callback = std::move(r.onInt);
@@ -230,7 +228,9 @@ TweenRef& TweenRef::SetEase(Ease ease) {
 }
 
 TweenRef& TweenRef::SetTarget(GameObject& object) {
-    if (Record* r = Find(_id)) {
+    Record* r = Find(_id);
+    // A tween of an object keeps the object it drives.
+    if (r && (r->kind == Kind::Int || r->kind == Kind::Float)) {
         r->hasObject = true;
         r->object = Handle<GameObject>(&object);
     }
@@ -284,7 +284,6 @@ TweenRef Tween::Int(int from, int to, float seconds, std::function<void(int)> on
     r.from = Vec3{static_cast<float>(from), 0, 0};
     r.to = Vec3{static_cast<float>(to), 0, 0};
     r.duration = std::max(0.0f, seconds);
-    r.lastInt = from;
     r.onInt = std::move(onUpdate);
     return Make(std::move(r));
 }

@@ -42,7 +42,8 @@ public:
     TweenRef& SetUnscaled(bool unscaled = true);
     TweenRef& SetEase(Ease ease);
     // Ties a value tween (Int, Float) to an object: it ends silently when the object is
-    // destroyed, and Tween::Kill(object) stops it. Tweens of objects have their target already.
+    // destroyed, and Tween::Kill(object) stops it. Ignored by tweens of objects, which keep the
+    // object they drive.
     TweenRef& SetTarget(GameObject& object);
 
     bool IsActive() const;

@@ -83,7 +83,7 @@ void Hero::OnTriggerEnter(engine::Collider& other) {
         if (coin) coin->BeTake();
         coinTakeCurrentLevel += 100;
         if (PlayerData::Instance) PlayerData::Instance->SetCoin(PlayerData::Instance->coin() + 100);
-        Trace::Emit("coin", {{"level_coins", coinTakeCurrentLevel},
+        if (Trace::enabled()) Trace::Emit("coin", {{"level_coins", coinTakeCurrentLevel},
                              {"player_coins", PlayerData::Instance ? PlayerData::Instance->coin() : 0}});
         Play(Sound::takeMoney);
         PlayAnimation(Const::AnimationHeroEat, false, [this] {
@@ -96,7 +96,7 @@ void Hero::OnTriggerEnter(engine::Collider& other) {
         isDie = true;
         engine::Vec3 me = transform().position();
         engine::Vec2 hit = other.ClosestPoint({me.x, me.y});
-        Trace::Emit("caught", {{"by", touched.name()}});
+        if (Trace::enabled()) Trace::Emit("caught", {{"by", touched.name()}});
         if (engine::GameObject* fx = Pooling::Instance()->Pop(PoolingType::fxVaCham)) {
             fx->transform().SetPosition({hit.x, hit.y, 0});
             if (auto* effect = fx->GetComponent<FxVacham>()) effect->Setup();
@@ -128,7 +128,7 @@ engine::Routine Hero::IeRevealKey() {
     if (!key || !gm) co_return;
     if (gm->storeHouse) key->transform().SetParent(&gm->storeHouse->transform(), true);
     key->transform().SetLocalPosition({gm->mapConfig.keyPos.x, gm->mapConfig.keyPos.y, 0});
-    Trace::Emit("key", {{"x", gm->mapConfig.keyPos.x}, {"y", gm->mapConfig.keyPos.y}});
+    if (Trace::enabled()) Trace::Emit("key", {{"x", gm->mapConfig.keyPos.x}, {"y", gm->mapConfig.keyPos.y}});
     Play(Sound::keyActive);
 }
 
@@ -147,7 +147,7 @@ void Hero::SetHeroToIdleAnim() {
 
 void Hero::RevineHero() {
     isDie = false;
-    Trace::Emit("revived");
+    if (Trace::enabled()) Trace::Emit("revived");
     Play(Sound::revineHero);
     PlayAnimation(Const::AnimationHeroIdle, true);
     StartRoutine(IeColliderOff());

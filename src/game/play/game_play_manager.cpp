@@ -38,7 +38,7 @@ void GamePlayManager::Start() { StartRoutine(StartRoutine_()); }
 
 void GamePlayManager::SetGameStatus(GameStatus status) {
     gameStatus = status;
-    Trace::Emit("status", {{"status", GameStatusName(status)}});
+    if (Trace::enabled()) Trace::Emit("status", {{"status", GameStatusName(status)}});
 }
 
 engine::Routine GamePlayManager::StartRoutine_() {
@@ -64,7 +64,7 @@ engine::Routine GamePlayManager::LoadMapConfig() {
     if (!json) {
         _loadError = "level " + std::to_string(n) + " does not decipher: " + json.Error();
         spdlog::error("{}", *_loadError);
-        Trace::Emit("level_error", {{"error", *_loadError}});
+        if (Trace::enabled()) Trace::Emit("level_error", {{"error", *_loadError}});
         co_return;
     }
     spdlog::info("level {} record: {}", n, *json);
@@ -72,7 +72,7 @@ engine::Routine GamePlayManager::LoadMapConfig() {
     if (!parsed) {
         _loadError = "level " + std::to_string(n) + " does not parse: " + parsed.Error();
         spdlog::error("{}", *_loadError);
-        Trace::Emit("level_error", {{"error", *_loadError}});
+        if (Trace::enabled()) Trace::Emit("level_error", {{"error", *_loadError}});
         co_return;
     }
     mapConfig = std::move(parsed).Value();
@@ -106,7 +106,7 @@ void GamePlayManager::EndLevel(GameStatus status) {
     if (SoundManager::instance) SoundManager::instance->StopMusic();
     PlayerData* player = PlayerData::Instance ? &*PlayerData::Instance : nullptr;
     const int n = player ? player->MapPlay.level : 0;
-    Trace::Emit("end_level", {{"status", GameStatusName(status)}, {"level", n}});
+    if (Trace::enabled()) Trace::Emit("end_level", {{"status", GameStatusName(status)}, {"level", n}});
     if (status == GameStatus::Win) {
         if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserWin(n);
         if (player && !player->CheckMapEarlyPass(n)) {

@@ -19,7 +19,7 @@ const char* ResultPopupName(ResultPopup popup) {
 void ResultPopups::Open(ResultPopup popup) {
     ++g_opened;
     g_last = popup;
-    Trace::Emit("popup", {{"popup", ResultPopupName(popup)}});
+    if (Trace::enabled()) Trace::Emit("popup", {{"popup", ResultPopupName(popup)}});
 }
 
 int ResultPopups::openedCount() { return g_opened; }

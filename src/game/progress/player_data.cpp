@@ -91,7 +91,7 @@ void PlayerData::LoadPlayerData() {
         } else {
             damaged = true;
             spdlog::warn("Saved player record is damaged ({}); trying its backup", reason);
-            record_backup::KeepDamaged(text);
+            if (!text.empty()) record_backup::KeepDamaged(text);
             record = std::make_shared<PlayerData>();
         }
     }

@@ -6,16 +6,10 @@
 #include <map>
 #include <sstream>
 
-#include "engine/core/engine.hpp"
-#include "engine/core/random.hpp"
-#include "engine/core/scene.hpp"
-#include "engine/core/time.hpp"
-#include "engine/prefs/player_prefs.hpp"
-#include "engine/render/backend.hpp"
 #include "game/play/result_popups.hpp"
+#include "game/replay/headless_game.hpp"
 #include "game/trace/trace.hpp"
 #include "game/world/const.hpp"
-#include "scenes/scenes.hpp"
 
 namespace {
 
@@ -182,22 +176,7 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
 }
 
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options) {
-    engine::Engine::Shutdown();
-    engine::Backend::Install(engine::MakeNullBackend());
-    engine::Backend::current()->Init({"replay", 1080, 1920});
-    engine::PlayerPrefs::Open(options.dataDir);
-    if (replay.player) {
-        engine::PlayerPrefs::SetString(Const::Player_Data, *replay.player);
-        engine::PlayerPrefs::Save();
-    }
-    engine::Random::Seed(replay.seed);
-    ResultPopups::Reset();
-    Trace::Enable();
-    GameLaunch::startLevel = replay.level;
-
-    RegisterScenes();
-    engine::SceneManager::LoadScene(FirstScene());
-    engine::SceneManager::ApplyPendingLoad();
+    HeadlessGame game({options.dataDir, replay.level, replay.seed, replay.player, true});
 
     std::multimap<uint64_t, const ReplayEvent*> byFrame;
     for (const auto& e : replay.events) byFrame.emplace(e.frame, &e);
@@ -211,7 +190,7 @@ std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions&
         for (auto it = lo; it != hi; ++it) {
             if (auto input = ToInputEvent(*it->second)) engine::Input::Queue(*input);
         }
-        engine::Engine::Step(replay.frameTime);
+        game.Step(replay.frameTime);
         if (!replay.frames && endAt == 0 && ResultPopups::openedCount() > 0 &&
             ResultPopups::last() != ResultPopup::SaveMe) {
             endAt = frame + static_cast<uint64_t>(1.0 / replay.frameTime);
@@ -219,9 +198,6 @@ std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions&
         if (endAt && frame >= endAt) break;
     }
     std::vector<std::string> lines = Trace::lines();
-    Trace::Disable();
-    engine::Engine::Shutdown();
-    GameLaunch::startLevel.reset();
-    engine::PlayerPrefs::Close();
+    game.Stop();
     return lines;
 }

@@ -18,7 +18,9 @@ public:
     static void Enable(std::function<void(const std::string&)> sink = {});
     static void Disable();
 
-    // Records `event` with extra `fields` (an object, or null for none).
+    // Records `event` with extra `fields` (an object, or null for none). The fields are built
+    // before the call: test enabled() first on paths that run often, so a play without a trace
+    // builds nothing.
     static void Emit(std::string_view event, Fields fields = nullptr);
 
     // Every line collected since Enable.

@@ -6,5 +6,5 @@
 void GamePlayUIManager::ShowTime(int timeInGame) {
     _shownSeconds = timeInGame;
     _shownTime = Optimizer::SecondToTimeString(timeInGame);
-    Trace::Emit("clock", {{"seconds", timeInGame}, {"text", _shownTime}});
+    if (Trace::enabled()) Trace::Emit("clock", {{"seconds", timeInGame}, {"text", _shownTime}});
 }

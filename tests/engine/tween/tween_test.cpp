@@ -186,7 +186,7 @@ TEST_F(TweenTest, TweenOfADestroyedObjectEndsSilently) {
         ++completions;
     });
     Tween::Int(0, 10, 0.5f, [&](int) { ++updates; }).SetTarget(*go);
-    Tween::Move(*holder, {1, 0, 0}, 0.5f);
+    Tween::Move(*holder, {1, 0, 0}, 0.5f).SetTarget(*go);  // keeps driving its own object
     Step(5);
     GameObject::Destroy(go);
     Step(1);  // the object lives until this frame's end
@@ -195,6 +195,7 @@ TEST_F(TweenTest, TweenOfADestroyedObjectEndsSilently) {
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(updates, updatesBefore) << "an update ran after its target was destroyed";
     EXPECT_EQ(Tween::Count(), 0u);
+    EXPECT_EQ(holder->transform().position(), Vec3(1, 0, 0));
 }
 
 TEST_F(TweenTest, DestroyingOnlyTheFadedComponentsObjectChildLeavesOthersAlone) {

@@ -1,0 +1,106 @@
+// Costs of level play: one frame of the busiest shipped level, one movement test, and a whole
+// level load (decipher, parse, build).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "engine/assets/resources.hpp"
+#include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
+#include "engine/physics/collider.hpp"
+#include "game/hero/hero.hpp"
+#include "game/play/game_play_manager.hpp"
+#include "game/replay/headless_game.hpp"
+#include "game/world/map_config.hpp"
+#include "game/world/store_house.hpp"
+#include "game/world/write_handler.hpp"
+
+namespace {
+
+int BusiestLevel() {
+    int best = 0;
+    size_t most = 0;
+    for (int n = 0; n < engine::Resources::CountText("MapConfig"); ++n) {
+        auto text = engine::Resources::LoadText(MapConfigResourceName(n));
+        auto record = text ? DecryptMapConfig(*text) : Result<MapConfig>::Fail("missing");
+        if (record && record->spawnSecurityConfigs.size() > most) {
+            most = record->spawnSecurityConfigs.size();
+            best = n;
+        }
+    }
+    return best;
+}
+
+HeadlessGame::Options Options(int level) {
+    engine::InitQuietLog();
+    HeadlessGame::Options o;
+    o.dataDir = std::filesystem::temp_directory_path() / "nightshift-bench";
+    std::filesystem::remove_all(o.dataDir);
+    o.level = level;
+    o.trace = false;
+    return o;
+}
+
+void BM_BusiestLevelFrame(benchmark::State& state) {
+    HeadlessGame game(Options(BusiestLevel()));
+    if (!game.StepUntilPlaying()) {
+        state.SkipWithError("level did not start");
+        return;
+    }
+    GamePlayManager* gm = game.level();
+    gm->mainHero->GetComponent<engine::Collider>()->SetEnabled(false);
+    // Long runs outlast the 240 s clock: keep the level in play.
+    gm->timeInGame = 1 << 30;
+    state.counters["guards_and_fans"] = static_cast<double>(gm->storeHouse->secuMonster.size() +
+                                                            gm->storeHouse->secuFan.size());
+    engine::Input::QueueKey(engine::Key::Right, true);
+    int frame = 0;
+    for (auto _ : state) {
+        if (++frame % 60 == 0) {
+            bool right = (frame / 60) % 2 == 0;
+            engine::Input::QueueKey(right ? engine::Key::Left : engine::Key::Right, false);
+            engine::Input::QueueKey(right ? engine::Key::Right : engine::Key::Left, true);
+        }
+        game.Step();
+    }
+}
+BENCHMARK(BM_BusiestLevelFrame);
+
+void BM_IsMoveAvailble(benchmark::State& state) {
+    HeadlessGame game(Options(0));
+    if (!game.StepUntilPlaying()) {
+        state.SkipWithError("level did not start");
+        return;
+    }
+    GamePlayManager* gm = game.level();
+    const auto& probes = gm->mainHero->movePointAvailble.gobRights;
+    engine::Vec3 p = gm->mainHero->transform().localPosition();
+    bool free = true;
+    for (auto _ : state) {
+        free = gm->storeHouse->IsMoveAvailble(probes, {p.x, p.y});
+        benchmark::DoNotOptimize(free);
+    }
+}
+BENCHMARK(BM_IsMoveAvailble);
+
+// From the level scene's start to play: the file read, deciphered and parsed, the warehouse
+// built, the picture loaded (pictures stay cached after the first load, as in the game).
+void BM_LevelLoad(benchmark::State& state) {
+    const int level = BusiestLevel();
+    for (auto _ : state) {
+        HeadlessGame game(Options(level));
+        if (!game.StepUntilPlaying()) state.SkipWithError("level did not start");
+    }
+}
+BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
+
+void BM_DecipherAndParse(benchmark::State& state) {
+    auto text = engine::Resources::LoadText(MapConfigResourceName(BusiestLevel()));
+    for (auto _ : state) {
+        auto record = DecryptMapConfig(*text);
+        benchmark::DoNotOptimize(record);
+    }
+}
+BENCHMARK(BM_DecipherAndParse)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "game/replay/headless_game.hpp"
+
+#include "engine/core/engine.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/prefs/player_prefs.hpp"
+#include "engine/render/backend.hpp"
+#include "game/play/game_play_manager.hpp"
+#include "game/play/result_popups.hpp"
+#include "game/trace/trace.hpp"
+#include "game/world/const.hpp"
+#include "scenes/scenes.hpp"
+
+HeadlessGame::HeadlessGame(const Options& options) {
+    engine::Engine::Shutdown();
+    engine::Backend::Install(engine::MakeNullBackend());
+    engine::Backend::current()->Init({"headless", 1080, 1920});
+    engine::PlayerPrefs::Open(options.dataDir);
+    if (options.player) {
+        engine::PlayerPrefs::SetString(Const::Player_Data, *options.player);
+        engine::PlayerPrefs::Save();
+    }
+    engine::Random::Seed(options.seed);
+    ResultPopups::Reset();
+    if (options.trace) Trace::Enable();
+    GameLaunch::startLevel = options.level;
+    RegisterScenes();
+    engine::SceneManager::LoadScene(FirstScene());
+    engine::SceneManager::ApplyPendingLoad();
+    _running = true;
+}
+
+HeadlessGame::~HeadlessGame() { Stop(); }
+
+void HeadlessGame::Step(double frameTime) { engine::Engine::Step(frameTime); }
+
+bool HeadlessGame::StepUntilPlaying(int maxFrames, double frameTime) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (GamePlayManager* gm = level(); gm && gm->gameStatus == GameStatus::Playing) return true;
+        Step(frameTime);
+    }
+    GamePlayManager* gm = level();
+    return gm && gm->gameStatus == GameStatus::Playing;
+}
+
+GamePlayManager* HeadlessGame::level() const { return GamePlayManager::Instance(); }
+
+void HeadlessGame::Stop() {
+    if (!_running) return;
+    _running = false;
+    Trace::Disable();
+    engine::Engine::Shutdown();
+    engine::Backend::Uninstall();
+    GameLaunch::startLevel.reset();
+    engine::PlayerPrefs::Close();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+class GamePlayManager;
+
+// The whole game running headless in this process: null backend, a preference store in
+// `dataDir`, the scenes registered, the home scene loaded (which goes on to `level`). For
+// replays, tools, tests and benchmarks. One at a time; Stop (or the destructor) tears it all
+// down again.
+class HeadlessGame {
+public:
+    struct Options {
+        std::filesystem::path dataDir;
+        int level = 0;
+        uint64_t seed = 1;
+        // The stored player record to start from.
+        std::optional<std::string> player;
+        bool trace = true;
+    };
+
+    explicit HeadlessGame(const Options& options);
+    ~HeadlessGame();
+    HeadlessGame(const HeadlessGame&) = delete;
+    HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+    void Step(double frameTime = 1.0 / 60.0);
+    // Steps until the level is being played; false if it is not within `maxFrames`.
+    bool StepUntilPlaying(int maxFrames = 600, double frameTime = 1.0 / 60.0);
+    // The level's controller, once the level scene runs.
+    GamePlayManager* level() const;
+    void Stop();
+
+private:
+    bool _running = false;
+};
