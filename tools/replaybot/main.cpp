@@ -78,6 +78,10 @@ struct Outcome {
     std::string why;
     uint64_t frames = 0;
     std::vector<ReplayEvent> events;
+    // The closest the hero's trigger came to a live danger's outline, and whose it was.
+    float closest = 1e9f;
+    std::string closestTo;
+    uint64_t stillFrames = 0;  // frames of play with no key held
 };
 
 Replay Setup(int level, uint64_t seed) {
@@ -345,6 +349,17 @@ Outcome Attempt::Run() {
                       " (do they react to the hero now? the bot assumes not)";
             return out;
         }
+        const Vec2 here = HeroPosition();
+        const auto& samples = _info.danger.At(frame);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            if (!samples[i].active) continue;
+            float gap = DistanceTo(_info.danger.shapes()[i], samples[i], here) - HeroShape::colliderRadius;
+            if (gap < out.closest) {
+                out.closest = gap;
+                out.closestTo = _info.danger.shapes()[i].name;
+            }
+        }
+        if (started && _keys.horizontal == 0 && _keys.vertical == 0) ++out.stillFrames;
         if (!started) {
             started = true;
             _coins.assign(_taken.size(), nullptr);
@@ -461,21 +476,32 @@ int main(int argc, char** argv) {
                 Replay replay = Setup(level, seed);
                 replay.events = std::move(outcome.events);
                 std::filesystem::path file = std::filesystem::path(outDir) / ("level" + std::to_string(level) + ".json");
+                std::filesystem::path draft = file;
+                draft += ".new";
                 {
-                    std::ofstream f(file, std::ios::binary);
+                    std::ofstream f(draft, std::ios::binary);
                     f << ReplayToJson(replay);
                 }
-                Check check = Verify(file);
+                // Only a file that plays back to the win replaces the committed one.
+                Check check = Verify(draft);
                 if (!check.won) {
+                    std::filesystem::remove(draft);
                     lastWhy = "the written replay does not win: " + check.why;
                     std::fprintf(stderr, "level %d (%s): %s\n", shown, strategy.name, lastWhy.c_str());
                     continue;
                 }
+                std::filesystem::rename(draft, file);
+                char closest[96] = "no danger met";
+                if (!outcome.closestTo.empty()) {
+                    std::snprintf(closest, sizeof closest, "closest to a danger %.2f units (%s)",
+                                  static_cast<double>(outcome.closest), outcome.closestTo.c_str());
+                }
                 std::printf("level %d: won with %s (seed %llu): %lld frames, %.2f s of game time, %d coins, "
-                            "%zu key events -> %s\n",
+                            "%zu key events, %.2f s standing still, %s -> %s\n",
                             shown, strategy.name, static_cast<unsigned long long>(seed),
                             static_cast<long long>(check.winFrame), static_cast<double>(check.winMs) / 1000.0,
-                            check.coins, replay.events.size(), file.string().c_str());
+                            check.coins, replay.events.size(), static_cast<double>(outcome.stillFrames) * kFrameTime,
+                            closest, file.string().c_str());
                 std::fflush(stdout);
                 done = true;
                 break;

@@ -1,17 +1,18 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "game/replay/headless_game.hpp"
 #include "game/replay/replay.hpp"
 
 class GamePlayManager;
 class Hero;
 
-// One headless run of the game, set up exactly as a replay playback sets itself up (null
-// backend, a fresh preference folder, the trace on, the home scene first), so that the input a
-// session is fed plays back the same way from a replay file. One session lives at a time: the
-// engine is global.
+// One headless run of the game in a fresh preference folder, set up by the same HeadlessGame a
+// replay playback uses, and fed input the way playback feeds it, so that what a session records
+// plays back the same way from a replay file. One session lives at a time: the engine is global.
 class GameSession {
 public:
     explicit GameSession(const Replay& setup);
@@ -34,6 +35,7 @@ public:
 
 private:
     std::filesystem::path _dataDir;
+    std::unique_ptr<HeadlessGame> _game;
     double _frameTime = 1.0 / 60.0;
     uint64_t _frame = 0;
 };
