@@ -21,7 +21,9 @@ Vec2 Rotate(Vec2 v, float degrees) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+float Cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
     Vec2 ab = b - a;
@@ -115,9 +117,11 @@ std::vector<DangerSample> DangerTimeline::Live() {
         engine::Vec3 scale = t.lossyScale();
         s.position = {p.x, p.y};
         s.rotation = t.rotation();
-        s.scale = {scale.x == 0.0f ? 1.0f : std::fabs(scale.x), scale.y == 0.0f ? 1.0f : std::fabs(scale.y)};
+        s.scale = {scale.x == 0.0f ? 1.0f : std::fabs(scale.x),
+                   scale.y == 0.0f ? 1.0f : std::fabs(scale.y)};
         engine::Collider* collider = guard->GetComponent<engine::Collider>();
-        s.active = collider && collider->isActiveAndEnabled() && guard->status() == EnemyStatus::Normal;
+        s.active =
+            collider && collider->isActiveAndEnabled() && guard->status() == EnemyStatus::Normal;
         out.push_back(s);
     }
     return out;

@@ -15,10 +15,10 @@ struct DangerShape {
     Kind kind = Kind::Circle;
     std::string name;
     engine::Vec2 offset;
-    float radius = 0.0f;          // circle
-    engine::Vec2 size;            // box
+    float radius = 0.0f;               // circle
+    engine::Vec2 size;                 // box
     std::vector<engine::Vec2> points;  // polygon, in order round the outline
-    float reach = 0.0f;           // farthest point of the unscaled outline from the centre
+    float reach = 0.0f;                // farthest point of the unscaled outline from the centre
 };
 
 struct DangerSample {

@@ -9,10 +9,13 @@
 // quickest way to the next coin (in the order that makes the shortest walk, or nearest first)
 // and then to the key, on a lattice of hero positions the game's movement test lets through,
 // never passing within the hero's reach (plus a margin) of a danger on the frame it is there.
+#include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -92,7 +95,9 @@ Replay Setup(int level, uint64_t seed) {
     return r;
 }
 
-uint64_t FrameCap() { return static_cast<uint64_t>(kGiveUpSeconds / kFrameTime); }
+uint64_t FrameCap() {
+    return static_cast<uint64_t>(kGiveUpSeconds / kFrameTime);
+}
 
 Vec2 HeroPosition() {
     engine::Vec3 p = GameSession::hero()->transform().localPosition();
@@ -172,7 +177,8 @@ struct Keys {
 
 std::string Where(Vec2 p) {
     char text[64];
-    std::snprintf(text, sizeof text, "(%.2f, %.2f)", static_cast<double>(p.x), static_cast<double>(p.y));
+    std::snprintf(text, sizeof text, "(%.2f, %.2f)", static_cast<double>(p.x),
+                  static_cast<double>(p.y));
     return text;
 }
 
@@ -206,9 +212,11 @@ private:
 };
 
 bool Attempt::Anchor(Vec2 origin, std::string& why) {
-    _lattice = std::make_unique<Lattice>(*_info.picture, origin, _strategy.framesPerStep, _info.frameWalk);
-    _planner = std::make_unique<Planner>(*_lattice, _info.danger,
-                                         PlanLimits{HeroShape::colliderRadius + _strategy.margin, 1500, 400000});
+    _lattice =
+        std::make_unique<Lattice>(*_info.picture, origin, _strategy.framesPerStep, _info.frameWalk);
+    _planner = std::make_unique<Planner>(
+        *_lattice, _info.danger,
+        PlanLimits{HeroShape::colliderRadius + _strategy.margin, 1500, 400000});
     const auto& coins = _info.mapConfig.spawnCoinConfigs;
     const int start = _lattice->Nearest(origin);
     _stepsTo.clear();
@@ -216,9 +224,10 @@ bool Attempt::Anchor(Vec2 origin, std::string& why) {
         Vec2 target = i < coins.size() ? Vec2{coins[i].coinPos.x, coins[i].coinPos.y}
                                        : Vec2{_info.mapConfig.keyPos.x, _info.mapConfig.keyPos.y};
         std::vector<int> steps = _lattice->StepsTo(_lattice->Within(target, kReachRadius));
-        if ((start < 0 || steps[static_cast<size_t>(start)] == Lattice::kUnreachable) && why.empty()) {
-            why = (i < coins.size() ? "coin " + std::to_string(i) : std::string("the key")) + " at " +
-                  Where(target) + " cannot be reached from " + Where(origin);
+        if ((start < 0 || steps[static_cast<size_t>(start)] == Lattice::kUnreachable) &&
+            why.empty()) {
+            why = (i < coins.size() ? "coin " + std::to_string(i) : std::string("the key")) +
+                  " at " + Where(target) + " cannot be reached from " + Where(origin);
         }
         _stepsTo.push_back(std::move(steps));
     }
@@ -279,7 +288,8 @@ int Attempt::NextTarget(int at) const {
     for (size_t i = 0; i < n; ++i) {
         if (_taken[i]) continue;
         if (best == static_cast<int>(n) ||
-            _stepsTo[i][static_cast<size_t>(at)] < _stepsTo[static_cast<size_t>(best)][static_cast<size_t>(at)]) {
+            _stepsTo[i][static_cast<size_t>(at)] <
+                _stepsTo[static_cast<size_t>(best)][static_cast<size_t>(at)]) {
             best = static_cast<int>(i);
         }
     }
@@ -310,12 +320,12 @@ void Attempt::Decide(uint64_t frame, std::vector<ReplayEvent>& inputs) {
     if (plan.action < 0) plan = _planner->Escape(at, frame, steps, 24);
     int action = plan.action < 0 ? 0 : plan.action;
     if (plan.action < 0 && _verbose) {
-        std::fprintf(stderr, "  frame %llu: no safe step from %s\n", static_cast<unsigned long long>(frame),
-                     Where(p).c_str());
+        std::fprintf(stderr, "  frame %llu: no safe step from %s\n",
+                     static_cast<unsigned long long>(frame), Where(p).c_str());
     }
     _expected = _lattice->Next(at, action);
-    _keys.Change(Lattice::kDx[static_cast<size_t>(action)], Lattice::kDy[static_cast<size_t>(action)], frame + 1,
-                 inputs);
+    _keys.Change(Lattice::kDx[static_cast<size_t>(action)],
+                 Lattice::kDy[static_cast<size_t>(action)], frame + 1, inputs);
 }
 
 Outcome Attempt::Run() {
@@ -340,7 +350,8 @@ Outcome Attempt::Run() {
         if (hero && hero->isDie) {
             auto caught = Trace::Find("caught");
             std::string by = caught.empty() ? "?" : caught.back().value("by", "?");
-            out.why = "caught by " + by + " at frame " + std::to_string(frame) + ", hero at " + Where(HeroPosition());
+            out.why = "caught by " + by + " at frame " + std::to_string(frame) + ", hero at " +
+                      Where(HeroPosition());
             return out;
         }
         if (!GameSession::playing()) continue;
@@ -353,7 +364,8 @@ Outcome Attempt::Run() {
         const auto& samples = _info.danger.At(frame);
         for (size_t i = 0; i < samples.size(); ++i) {
             if (!samples[i].active) continue;
-            float gap = DistanceTo(_info.danger.shapes()[i], samples[i], here) - HeroShape::colliderRadius;
+            float gap =
+                DistanceTo(_info.danger.shapes()[i], samples[i], here) - HeroShape::colliderRadius;
             if (gap < out.closest) {
                 out.closest = gap;
                 out.closestTo = _info.danger.shapes()[i].name;
@@ -367,8 +379,8 @@ Outcome Attempt::Run() {
                 engine::Vec3 c = coin->transform().localPosition();
                 const auto& records = _info.mapConfig.spawnCoinConfigs;
                 for (size_t i = 0; i < records.size(); ++i) {
-                    if (std::fabs(records[i].coinPos.x - c.x) < 0.01f && std::fabs(records[i].coinPos.y - c.y) < 0.01f &&
-                        !_coins[i]) {
+                    if (std::fabs(records[i].coinPos.x - c.x) < 0.01f &&
+                        std::fabs(records[i].coinPos.y - c.y) < 0.01f && !_coins[i]) {
                         _coins[i] = coin;
                         break;
                     }
@@ -400,7 +412,8 @@ Check Verify(const std::filesystem::path& file) {
         check.why = replay.Error();
         return check;
     }
-    auto dir = std::filesystem::temp_directory_path() / ("nightshift-replaybot-check-" + std::to_string(getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("nightshift-replaybot-check-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::vector<std::string> lines = RunReplay(*replay, {dir});
     std::error_code ec;
@@ -422,7 +435,9 @@ Check Verify(const std::filesystem::path& file) {
         }
     }
     check.won = lastPopup == "win" && !caught;
-    if (!check.won) check.why = caught ? "the playback was caught" : "the playback's last popup is '" + lastPopup + "'";
+    if (!check.won)
+        check.why =
+            caught ? "the playback was caught" : "the playback's last popup is '" + lastPopup + "'";
     return check;
 }
 
@@ -470,12 +485,14 @@ int main(int argc, char** argv) {
                 if (!outcome.won) {
                     lastWhy = outcome.why;
                     std::fprintf(stderr, "level %d (seed %llu, %s): %s\n", shown,
-                                 static_cast<unsigned long long>(seed), strategy.name, outcome.why.c_str());
+                                 static_cast<unsigned long long>(seed), strategy.name,
+                                 outcome.why.c_str());
                     continue;
                 }
                 Replay replay = Setup(level, seed);
                 replay.events = std::move(outcome.events);
-                std::filesystem::path file = std::filesystem::path(outDir) / ("level" + std::to_string(level) + ".json");
+                std::filesystem::path file =
+                    std::filesystem::path(outDir) / ("level" + std::to_string(level) + ".json");
                 std::filesystem::path draft = file;
                 draft += ".new";
                 {
@@ -487,7 +504,8 @@ int main(int argc, char** argv) {
                 if (!check.won) {
                     std::filesystem::remove(draft);
                     lastWhy = "the written replay does not win: " + check.why;
-                    std::fprintf(stderr, "level %d (%s): %s\n", shown, strategy.name, lastWhy.c_str());
+                    std::fprintf(stderr, "level %d (%s): %s\n", shown, strategy.name,
+                                 lastWhy.c_str());
                     continue;
                 }
                 std::filesystem::rename(draft, file);
@@ -496,12 +514,15 @@ int main(int argc, char** argv) {
                     std::snprintf(closest, sizeof closest, "closest to a danger %.2f units (%s)",
                                   static_cast<double>(outcome.closest), outcome.closestTo.c_str());
                 }
-                std::printf("level %d: won with %s (seed %llu): %lld frames, %.2f s of game time, %d coins, "
-                            "%zu key events, %.2f s standing still, %s -> %s\n",
-                            shown, strategy.name, static_cast<unsigned long long>(seed),
-                            static_cast<long long>(check.winFrame), static_cast<double>(check.winMs) / 1000.0,
-                            check.coins, replay.events.size(), static_cast<double>(outcome.stillFrames) * kFrameTime,
-                            closest, file.string().c_str());
+                std::printf(
+                    "level %d: won with %s (seed %llu): %lld frames, %.2f s of game time, %d "
+                    "coins, "
+                    "%zu key events, %.2f s standing still, %s -> %s\n",
+                    shown, strategy.name, static_cast<unsigned long long>(seed),
+                    static_cast<long long>(check.winFrame),
+                    static_cast<double>(check.winMs) / 1000.0, check.coins, replay.events.size(),
+                    static_cast<double>(outcome.stillFrames) * kFrameTime, closest,
+                    file.string().c_str());
                 std::fflush(stdout);
                 done = true;
                 break;

@@ -64,7 +64,8 @@ Lattice::Lattice(const engine::Picture& picture, Vec2 origin, int framesPerStep,
             const int nc = c + kDx[static_cast<size_t>(a)];
             const int nr = r + kDy[static_cast<size_t>(a)];
             if (nc < 0 || nr < 0 || nc >= _cols || nr >= _rows) continue;
-            if (a != 0 && !Walkable(from, kDx[static_cast<size_t>(a)], kDy[static_cast<size_t>(a)])) continue;
+            if (a != 0 && !Walkable(from, kDx[static_cast<size_t>(a)], kDy[static_cast<size_t>(a)]))
+                continue;
             const int to = nr * _cols + nc;
             _next[static_cast<size_t>(node * kActions + a)] = to;
             if (a != 0) _incoming[static_cast<size_t>(to)].push_back(node);
@@ -75,7 +76,8 @@ Lattice::Lattice(const engine::Picture& picture, Vec2 origin, int framesPerStep,
 Vec2 Lattice::Position(int node) const {
     const int c = node % _cols;
     const int r = node / _cols;
-    return {_origin.x + static_cast<float>(c + _i0) * _step, _origin.y + static_cast<float>(r + _j0) * _step};
+    return {_origin.x + static_cast<float>(c + _i0) * _step,
+            _origin.y + static_cast<float>(r + _j0) * _step};
 }
 
 int Lattice::Nearest(Vec2 p) const {
@@ -137,7 +139,8 @@ bool Planner::Safe(int node, int action, int t, uint64_t now) const {
     for (int f = 1; f <= k; ++f) {
         const float s = static_cast<float>(f) / static_cast<float>(k);
         const Vec2 p = p0 + (p1 - p0) * s;
-        const uint64_t frame = now + static_cast<uint64_t>(t) * static_cast<uint64_t>(k) + static_cast<uint64_t>(f);
+        const uint64_t frame =
+            now + static_cast<uint64_t>(t) * static_cast<uint64_t>(k) + static_cast<uint64_t>(f);
         if (_danger.Hits(frame, p, _limits.heroRadius)) return false;
     }
     return true;
@@ -170,7 +173,8 @@ Planner::Plan Planner::Toward(int start, uint64_t now, const std::vector<int>& s
         const Entry e = entries[static_cast<size_t>(index)];
         if (stepsToGoal[static_cast<size_t>(e.node)] == 0) {
             int i = index;
-            while (entries[static_cast<size_t>(i)].parent != 0) i = entries[static_cast<size_t>(i)].parent;
+            while (entries[static_cast<size_t>(i)].parent != 0)
+                i = entries[static_cast<size_t>(i)].parent;
             return {entries[static_cast<size_t>(i)].action, e.t};
         }
         if (e.t >= _limits.maxSteps) continue;
@@ -189,7 +193,8 @@ Planner::Plan Planner::Toward(int start, uint64_t now, const std::vector<int>& s
     return {};
 }
 
-Planner::Plan Planner::Escape(int start, uint64_t now, const std::vector<int>& stepsToGoal, int depth) const {
+Planner::Plan Planner::Escape(int start, uint64_t now, const std::vector<int>& stepsToGoal,
+                              int depth) const {
     if (start < 0) return {};
     struct Entry {
         int node;
@@ -217,7 +222,9 @@ Planner::Plan Planner::Escape(int start, uint64_t now, const std::vector<int>& s
     const std::vector<Entry>& last = layers.back();
     size_t best = 0;
     for (size_t i = 1; i < last.size(); ++i) {
-        if (stepsToGoal[static_cast<size_t>(last[i].node)] < stepsToGoal[static_cast<size_t>(last[best].node)]) best = i;
+        if (stepsToGoal[static_cast<size_t>(last[i].node)] <
+            stepsToGoal[static_cast<size_t>(last[best].node)])
+            best = i;
     }
     size_t layer = layers.size() - 1;
     size_t index = best;
@@ -228,10 +235,13 @@ Planner::Plan Planner::Escape(int start, uint64_t now, const std::vector<int>& s
     return {layers[1][index].action, static_cast<int>(layers.size() - 1)};
 }
 
-std::vector<int> CoinOrder(const std::vector<int>& fromStart, const std::vector<std::vector<int>>& between,
+std::vector<int> CoinOrder(const std::vector<int>& fromStart,
+                           const std::vector<std::vector<int>>& between,
                            const std::vector<int>& toKey) {
     const size_t n = fromStart.size();
-    auto cost = [](int steps) { return steps == Lattice::kUnreachable ? int64_t{1} << 30 : int64_t{steps}; };
+    auto cost = [](int steps) {
+        return steps == Lattice::kUnreachable ? int64_t{1} << 30 : int64_t{steps};
+    };
     std::vector<int> order;
     if (n == 0) return order;
     if (n > 16) {
@@ -242,8 +252,10 @@ std::vector<int> CoinOrder(const std::vector<int>& fromStart, const std::vector<
             for (size_t j = 0; j < n; ++j) {
                 if (taken[j]) continue;
                 int64_t c = at < 0 ? cost(fromStart[j]) : cost(between[static_cast<size_t>(at)][j]);
-                if (best < 0 || c < (at < 0 ? cost(fromStart[static_cast<size_t>(best)])
-                                            : cost(between[static_cast<size_t>(at)][static_cast<size_t>(best)]))) {
+                if (best < 0 ||
+                    c < (at < 0
+                             ? cost(fromStart[static_cast<size_t>(best)])
+                             : cost(between[static_cast<size_t>(at)][static_cast<size_t>(best)]))) {
                     best = static_cast<int>(j);
                 }
             }
@@ -275,7 +287,8 @@ std::vector<int> CoinOrder(const std::vector<int>& fromStart, const std::vector<
     }
     size_t last = 0;
     for (size_t i = 1; i < n; ++i) {
-        if (best[full * n + i] + cost(toKey[i]) < best[full * n + last] + cost(toKey[last])) last = i;
+        if (best[full * n + i] + cost(toKey[i]) < best[full * n + last] + cost(toKey[last]))
+            last = i;
     }
     size_t mask = full;
     int at = static_cast<int>(last);

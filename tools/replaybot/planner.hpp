@@ -22,7 +22,8 @@ public:
     static constexpr std::array<int, kActions> kDy{0, 0, 0, 1, -1, 1, 1, -1, -1};
     static constexpr int kUnreachable = std::numeric_limits<int>::max();
 
-    Lattice(const engine::Picture& picture, engine::Vec2 origin, int framesPerStep, float frameWalk);
+    Lattice(const engine::Picture& picture, engine::Vec2 origin, int framesPerStep,
+            float frameWalk);
 
     int size() const { return _cols * _rows; }
     int framesPerStep() const { return _framesPerStep; }
@@ -30,7 +31,9 @@ public:
     int Nearest(engine::Vec2 p) const;
     engine::Vec2 Position(int node) const;
     // Where `action` takes the hero from `node` (-1 when a wall stops it on the way).
-    int Next(int node, int action) const { return _next[static_cast<size_t>(node * kActions + action)]; }
+    int Next(int node, int action) const {
+        return _next[static_cast<size_t>(node * kActions + action)];
+    }
     // Nodes within `radius` of `p`.
     std::vector<int> Within(engine::Vec2 p, float radius) const;
     // Fewest steps from each node to any of `goals`, walls considered, dangers not.
@@ -53,8 +56,8 @@ private:
 };
 
 struct PlanLimits {
-    float heroRadius = 0.4f;     // the hero's trigger radius plus a safety margin
-    int maxSteps = 1500;         // how far ahead a plan may reach
+    float heroRadius = 0.4f;  // the hero's trigger radius plus a safety margin
+    int maxSteps = 1500;      // how far ahead a plan may reach
     size_t maxExpansions = 400000;
 };
 
@@ -90,4 +93,5 @@ private:
 // `fromStart[i]`: steps from the start to coin i; `between[i][j]`: from coin i to coin j;
 // `toKey[i]`: from coin i to the key.
 std::vector<int> CoinOrder(const std::vector<int>& fromStart,
-                           const std::vector<std::vector<int>>& between, const std::vector<int>& toKey);
+                           const std::vector<std::vector<int>>& between,
+                           const std::vector<int>& toKey);

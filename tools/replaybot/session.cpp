@@ -16,7 +16,8 @@ std::filesystem::path FreshFolder() {
 
 }  // namespace
 
-GameSession::GameSession(const Replay& setup) : _dataDir(FreshFolder()), _frameTime(setup.frameTime) {
+GameSession::GameSession(const Replay& setup)
+    : _dataDir(FreshFolder()), _frameTime(setup.frameTime) {
     _game = std::make_unique<HeadlessGame>(
         HeadlessGame::Options{_dataDir, setup.level, setup.seed, setup.player, true});
 }
@@ -35,7 +36,9 @@ void GameSession::Step(const std::vector<ReplayEvent>& inputs) {
     ++_frame;
 }
 
-GamePlayManager* GameSession::manager() { return GamePlayManager::Instance(); }
+GamePlayManager* GameSession::manager() {
+    return GamePlayManager::Instance();
+}
 
 Hero* GameSession::hero() {
     GamePlayManager* gm = manager();

@@ -2,9 +2,9 @@
 // written by tools/replaybot). A change that makes a level unwinnable along the recorded way, or
 // that makes play depend on anything but the input, fails here.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -36,7 +36,8 @@ fs::path ReplayFile(int level) {
 class Scratch {
 public:
     Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "nightshift-replay-test-XXXXXX").string();
+        std::string pattern =
+            (fs::temp_directory_path() / "nightshift-replay-test-XXXXXX").string();
         if (mkdtemp(pattern.data())) _path = pattern;
     }
     ~Scratch() {
@@ -56,7 +57,8 @@ std::vector<std::string> Play(const Replay& replay) {
     return RunReplay(replay, {data.path()});
 }
 
-std::vector<nlohmann::json> Events(const std::vector<std::string>& lines, const std::string& event) {
+std::vector<nlohmann::json> Events(const std::vector<std::string>& lines,
+                                   const std::string& event) {
     std::vector<nlohmann::json> out;
     for (const std::string& line : lines) {
         nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
@@ -91,7 +93,8 @@ struct Command {
 // Runs the game program with `arguments`, keeping its standard output and error apart.
 Command RunGame(const std::string& arguments, const fs::path& scratch) {
     const fs::path errFile = scratch / "stderr.txt";
-    std::string command = "'" NIGHTSHIFT_BINARY_DIR "/src/nightshift' " + arguments + " 2>'" + errFile.string() + "'";
+    std::string command =
+        "'" NIGHTSHIFT_BINARY_DIR "/src/nightshift' " + arguments + " 2>'" + errFile.string() + "'";
     Command result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -104,7 +107,9 @@ Command RunGame(const std::string& arguments, const fs::path& scratch) {
     return result;
 }
 
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
 
 }  // namespace
 
@@ -132,8 +137,10 @@ TEST_P(ReplayShippedLevel, WinsWithoutBeingCaughtAndPlaysTheSameTwice) {
     const std::vector<std::string> second = Play(*replay);
     EXPECT_EQ(first, second) << "two playbacks part at " << FirstDifference(first, second);
 
-    const std::string hint = " (if a level or the guards changed on purpose, regenerate the replays: docs/replay.md)";
-    EXPECT_TRUE(Events(first, "caught").empty()) << "the hero was caught: " << Events(first, "caught")[0].dump() << hint;
+    const std::string hint =
+        " (if a level or the guards changed on purpose, regenerate the replays: docs/replay.md)";
+    EXPECT_TRUE(Events(first, "caught").empty())
+        << "the hero was caught: " << Events(first, "caught")[0].dump() << hint;
     const auto popups = Events(first, "popup");
     ASSERT_FALSE(popups.empty()) << "the level never ended" << hint;
     EXPECT_EQ(popups.back().value("popup", ""), "win") << hint;
@@ -173,7 +180,8 @@ TEST(ReplayCommand, RefusesAMalformedReplayWithExitOneAndAMessage) {
         {"not JSON", "{ this is not json"},
         {"not an object", "[1, 2, 3]"},
         {"an unknown event type", R"({"level": 0, "events": [{"frame": 1, "type": "jump"}]})"},
-        {"an unknown direction", R"({"level": 0, "events": [{"frame": 1, "type": "press", "dir": "north"}]})"},
+        {"an unknown direction",
+         R"({"level": 0, "events": [{"frame": 1, "type": "press", "dir": "north"}]})"},
         {"a negative level", R"({"level": -1})"},
         {"a frame time of 0", R"({"level": 0, "frameTime": 0})"},
     };
