@@ -51,8 +51,8 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     gm->mainHero->GetComponent<engine::Collider>()->SetEnabled(false);
     // Long runs outlast the 240 s clock: keep the level in play.
     gm->timeInGame = 1 << 30;
-    state.counters["guards_and_fans"] = static_cast<double>(gm->storeHouse->secuMonster.size() +
-                                                            gm->storeHouse->secuFan.size());
+    state.counters["guards_and_fans"] =
+        static_cast<double>(gm->storeHouse->secuMonster.size() + gm->storeHouse->secuFan.size());
     engine::Input::QueueKey(engine::Key::Right, true);
     int frame = 0;
     for (auto _ : state) {

@@ -1,5 +1,5 @@
-#include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -77,24 +77,28 @@ int main(int argc, char** argv) {
     app.add_option("--frame-time", opt.frameTime, "Fixed frame time in seconds (default: measured)")
         ->check(CLI::Range(0.0001, 1.0));
     app.add_option("--data-dir", opt.dataDir, "Folder for the saved game and logs");
-    app.add_option("--level", opt.level, "Start level N (1 is the first)")->check(CLI::PositiveNumber);
+    app.add_option("--level", opt.level, "Start level N (1 is the first)")
+        ->check(CLI::PositiveNumber);
     app.add_option("--replay", opt.replay, "Play a replay headless and print its event trace")
         ->check(CLI::ExistingFile);
     app.add_option("--record", opt.record, "Write a replay of this play to FILE");
-    app.add_option("--screenshot", opt.screenshot, "Save a picture of the last frame (with --frames) to FILE");
+    app.add_option("--screenshot", opt.screenshot,
+                   "Save a picture of the last frame (with --frames) to FILE");
     CLI11_PARSE(app, argc, argv);
     if (opt.level > 0) opt.level -= 1;  // the player counts levels from 1
 
     if (!opt.replay.empty()) return PlayReplay(opt);
 
-    std::filesystem::path dir = opt.dataDir.empty() ? engine::DefaultDataFolder() : std::filesystem::path(opt.dataDir);
+    std::filesystem::path dir =
+        opt.dataDir.empty() ? engine::DefaultDataFolder() : std::filesystem::path(opt.dataDir);
     std::string err;
     if (!dir.empty() && engine::EnsureDataFolder(dir, &err)) {
         engine::InitLog(dir);
         engine::PlayerPrefs::Open(dir);
     } else {
         engine::InitConsoleLog();
-        spdlog::warn("no data folder ({}); progress will not be kept", err.empty() ? "none found" : err);
+        spdlog::warn("no data folder ({}); progress will not be kept",
+                     err.empty() ? "none found" : err);
     }
 
     std::unique_ptr<engine::Backend> backend;
@@ -124,7 +128,8 @@ int main(int argc, char** argv) {
         }
         engine::Engine::AddHook(engine::Phase::Pointer, [&recording] {
             for (const auto& e : engine::Input::Events()) {
-                if (auto ev = FromInputEvent(e, engine::Time::frameCount(), engine::Input::screenSize())) {
+                if (auto ev = FromInputEvent(e, engine::Time::frameCount(),
+                                             engine::Input::screenSize())) {
                     recording.events.push_back(*ev);
                 }
             }

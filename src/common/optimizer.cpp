@@ -16,7 +16,8 @@ void AppendInt(std::string& out, int64_t value) {
 std::string Optimizer::JoinString(std::initializer_list<Part> pars) {
     size_t size = 0;
     for (const Part& p : pars) {
-        size += std::holds_alternative<std::string_view>(p) ? std::get<std::string_view>(p).size() : 20;
+        size +=
+            std::holds_alternative<std::string_view>(p) ? std::get<std::string_view>(p).size() : 20;
     }
     std::string out;
     out.reserve(size);

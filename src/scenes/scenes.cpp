@@ -78,4 +78,6 @@ void RegisterScenes() {
     engine::SceneManager::Register(std::string(Const::GamePlayScene), BuildGamePlay);
 }
 
-std::string FirstScene() { return std::string(Const::HomeScene); }
+std::string FirstScene() {
+    return std::string(Const::HomeScene);
+}

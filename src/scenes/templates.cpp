@@ -52,10 +52,14 @@ GameObject* MakeHero() {
     auto* skeleton = go->AddComponent<engine::SkeletonAnimation>();
     skeleton->skeletonData = engine::SkeletonData::Load("Skeletons/Hero");
     skeleton->SetAnimation(0, Const::AnimationHeroIdle, true);
-    for (const auto& p : HeroShape::gobRights) hero->movePointAvailble.gobRights.push_back(Probe(go, "right", p));
-    for (const auto& p : HeroShape::gobTops) hero->movePointAvailble.gobTops.push_back(Probe(go, "top", p));
-    for (const auto& p : HeroShape::gobLefts) hero->movePointAvailble.gobLefts.push_back(Probe(go, "left", p));
-    for (const auto& p : HeroShape::gobDowns) hero->movePointAvailble.gobDowns.push_back(Probe(go, "down", p));
+    for (const auto& p : HeroShape::gobRights)
+        hero->movePointAvailble.gobRights.push_back(Probe(go, "right", p));
+    for (const auto& p : HeroShape::gobTops)
+        hero->movePointAvailble.gobTops.push_back(Probe(go, "top", p));
+    for (const auto& p : HeroShape::gobLefts)
+        hero->movePointAvailble.gobLefts.push_back(Probe(go, "left", p));
+    for (const auto& p : HeroShape::gobDowns)
+        hero->movePointAvailble.gobDowns.push_back(Probe(go, "down", p));
     return go;
 }
 
@@ -124,7 +128,8 @@ GameObject* MakeFan(const char* name, std::string_view picture, int blades) {
     auto* go = GameObject::Create(name);
     go->SetTag(std::string(Const::SecurityTag));
     go->AddComponent<CanhQuat>();
-    go->AddComponent<engine::PolygonCollider>()->points = Blades(blades, blades == 1 ? 0.48f : 0.42f, 0.06f);
+    go->AddComponent<engine::PolygonCollider>()->points =
+        Blades(blades, blades == 1 ? 0.48f : 0.42f, 0.06f);
     AddSprite(go, picture, {1.0f, 1.0f}, SortingLayer::Guards, 1);
     return go;
 }
@@ -135,7 +140,9 @@ void RegisterTemplates() {
     engine::Templates::Register(std::string(Const::ResourcePathPlayer), MakeHero);
     engine::Templates::Register("Prefabs/Coin1", MakeCoin);
     engine::Templates::Register(std::string(Const::ResourcePathKey), MakeKey);
-    auto pool = [](PoolingType kind) { return std::string(*Const::ResourcePathPooling.Find(kind)); };
+    auto pool = [](PoolingType kind) {
+        return std::string(*Const::ResourcePathPooling.Find(kind));
+    };
     engine::Templates::Register(pool(PoolingType::fxVaCham), MakeBurst);
     engine::Templates::Register(pool(PoolingType::HoleCroating), MakeMarker);
     engine::Templates::Register(pool(PoolingType::SecurityRed), [] {
@@ -144,9 +151,10 @@ void RegisterTemplates() {
     engine::Templates::Register(pool(PoolingType::NinjaRed), [] {
         return MakeGuard<SecurityNinja>("SecurityNinjaRed", "Sprites/ninja", {0.8f, 0.8f});
     });
-    engine::Templates::Register(pool(PoolingType::CanhQuatCong), [] { return MakeFan("CanhQuatCong", "Sprites/fan", 3); });
-    engine::Templates::Register(pool(PoolingType::CanhQuatThang), [] {
-        return MakeFan("CanhQuatThang", "Sprites/fan_straight", 4);
-    });
-    engine::Templates::Register(pool(PoolingType::Quat1Canh), [] { return MakeFan("Quat1Canh", "Sprites/fan_single", 1); });
+    engine::Templates::Register(pool(PoolingType::CanhQuatCong),
+                                [] { return MakeFan("CanhQuatCong", "Sprites/fan", 3); });
+    engine::Templates::Register(pool(PoolingType::CanhQuatThang),
+                                [] { return MakeFan("CanhQuatThang", "Sprites/fan_straight", 4); });
+    engine::Templates::Register(pool(PoolingType::Quat1Canh),
+                                [] { return MakeFan("Quat1Canh", "Sprites/fan_single", 1); });
 }

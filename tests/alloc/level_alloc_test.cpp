@@ -18,10 +18,10 @@
 #include "game/guards/security.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "game/replay/headless_game.hpp"
 #include "game/world/map_config.hpp"
 #include "game/world/store_house.hpp"
 #include "game/world/write_handler.hpp"
-#include "game/replay/headless_game.hpp"
 
 namespace {
 

@@ -106,8 +106,10 @@ protected:
 
 TEST(CountingAllocator, SeesHeapUse) {
     size_t before = AllocationCount();
-    auto* p = new int(3);
-    delete p;
+    // Through a volatile, so the optimiser cannot drop the pair of calls.
+    static int* volatile sink = nullptr;
+    sink = new int(3);
+    delete sink;
     EXPECT_EQ(AllocationCount(), before + 1);
 }
 

@@ -11,7 +11,8 @@ Color Picture::GetPixel(int column, int rowFromBottom) const {
     }
     int rowTopDown = _height - 1 - rowFromBottom;
     size_t i = (static_cast<size_t>(rowTopDown) * static_cast<size_t>(_width) +
-                static_cast<size_t>(column)) * 4;
+                static_cast<size_t>(column)) *
+               4;
     constexpr float k = 1.0f / 255.0f;
     return {_rgba[i] * k, _rgba[i + 1] * k, _rgba[i + 2] * k, _rgba[i + 3] * k};
 }

@@ -43,7 +43,9 @@ void Resources::SetRoots(std::vector<std::filesystem::path> roots) {
     ClearCache();
 }
 
-const std::vector<std::filesystem::path>& Resources::roots() { return S().roots; }
+const std::vector<std::filesystem::path>& Resources::roots() {
+    return S().roots;
+}
 
 bool Resources::IsSafePath(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.front() == '~') return false;
@@ -123,6 +125,8 @@ std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::Load
     return request;
 }
 
-void Resources::ClearCache() { S().pictures.clear(); }
+void Resources::ClearCache() {
+    S().pictures.clear();
+}
 
 }  // namespace engine

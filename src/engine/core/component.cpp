@@ -4,9 +4,13 @@
 
 namespace engine {
 
-Component::~Component() { Routines::StopAll(this); }
+Component::~Component() {
+    Routines::StopAll(this);
+}
 
-Transform& Component::transform() const { return _gameObject->transform(); }
+Transform& Component::transform() const {
+    return _gameObject->transform();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;

@@ -17,7 +17,8 @@ struct HookEntry {
 };
 
 std::array<std::vector<HookEntry>, static_cast<size_t>(Phase::Count)>& Hooks() {
-    static auto* hooks = new std::array<std::vector<HookEntry>, static_cast<size_t>(Phase::Count)>();
+    static auto* hooks =
+        new std::array<std::vector<HookEntry>, static_cast<size_t>(Phase::Count)>();
     return *hooks;
 }
 
@@ -77,7 +78,11 @@ void Engine::Shutdown() {
     g_quit = false;
 }
 
-bool Engine::quitRequested() { return g_quit; }
-void Engine::RequestQuit() { g_quit = true; }
+bool Engine::quitRequested() {
+    return g_quit;
+}
+void Engine::RequestQuit() {
+    g_quit = true;
+}
 
 }  // namespace engine

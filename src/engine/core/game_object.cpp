@@ -19,7 +19,9 @@ Vec3 Rotate(Vec3 v, float degrees) {
     return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
 
-float SafeDivide(float value, float by) { return by == 0.0f ? 0.0f : value / by; }
+float SafeDivide(float value, float by) {
+    return by == 0.0f ? 0.0f : value / by;
+}
 
 }  // namespace
 
@@ -216,7 +218,9 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 // --- BuildScope ---
 
-BuildScope::BuildScope() { Scene::Get().buildDepth += 1; }
+BuildScope::BuildScope() {
+    Scene::Get().buildDepth += 1;
+}
 
 BuildScope::~BuildScope() {
     Scene& scene = Scene::Get();

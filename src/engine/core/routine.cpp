@@ -169,8 +169,12 @@ void Routines::StopAll(const Component* owner) {
     }
 }
 
-void Routines::ResumeFrame() { RunPhase(false); }
-void Routines::ResumeEndOfFrame() { RunPhase(true); }
+void Routines::ResumeFrame() {
+    RunPhase(false);
+}
+void Routines::ResumeEndOfFrame() {
+    RunPhase(true);
+}
 
 bool Routines::IsRunning(RoutineId id) {
     for (const auto& e : Entries()) {

@@ -19,11 +19,17 @@ GameObject* Scene::Adopt(std::unique_ptr<GameObject> object) {
     return raw;
 }
 
-void Scene::RegisterComponent(Component* component) { _newComponents.push_back(component); }
+void Scene::RegisterComponent(Component* component) {
+    _newComponents.push_back(component);
+}
 
-void Scene::QueueDestroy(GameObject* object) { _destroyQueue.push_back(object); }
+void Scene::QueueDestroy(GameObject* object) {
+    _destroyQueue.push_back(object);
+}
 
-void Scene::QueueAwake(Component* component) { _awakeQueue.push_back(component); }
+void Scene::QueueAwake(Component* component) {
+    _awakeQueue.push_back(component);
+}
 
 void Scene::RunQueuedAwakes() {
     // Awake hooks may build more objects (and open scopes of their own): index afresh.
@@ -163,9 +169,13 @@ bool SceneManager::LoadScene(std::string_view name) {
     return true;
 }
 
-const std::string& SceneManager::ActiveSceneName() { return Registry().active; }
+const std::string& SceneManager::ActiveSceneName() {
+    return Registry().active;
+}
 
-bool SceneManager::HasPendingLoad() { return Registry().hasPending; }
+bool SceneManager::HasPendingLoad() {
+    return Registry().hasPending;
+}
 
 void SceneManager::ApplyPendingLoad() {
     auto& r = Registry();
@@ -201,7 +211,9 @@ void Templates::Register(const std::string& path, Factory factory) {
     Factories()[path] = std::move(factory);
 }
 
-bool Templates::Exists(std::string_view path) { return Factories().find(path) != Factories().end(); }
+bool Templates::Exists(std::string_view path) {
+    return Factories().find(path) != Factories().end();
+}
 
 GameObject* Templates::Instantiate(std::string_view path) {
     auto it = Factories().find(path);
@@ -215,6 +227,8 @@ GameObject* Templates::Instantiate(std::string_view path) {
     return root;
 }
 
-void Templates::Clear() { Factories().clear(); }
+void Templates::Clear() {
+    Factories().clear();
+}
 
 }  // namespace engine

@@ -22,7 +22,9 @@ State& S() {
 
 }  // namespace
 
-void Input::Queue(const InputEvent& event) { S().queued.push_back(event); }
+void Input::Queue(const InputEvent& event) {
+    S().queued.push_back(event);
+}
 
 void Input::QueueKey(Key key, bool down) {
     InputEvent e;
@@ -39,9 +41,13 @@ void Input::QueuePointer(InputEvent::Type type, Vec2 position, int pointer) {
     Queue(e);
 }
 
-const std::vector<InputEvent>& Input::Events() { return S().current; }
+const std::vector<InputEvent>& Input::Events() {
+    return S().current;
+}
 
-bool Input::GetKey(Key key) { return S().down[static_cast<size_t>(key)]; }
+bool Input::GetKey(Key key) {
+    return S().down[static_cast<size_t>(key)];
+}
 
 void Input::BeginFrame() {
     State& s = S();

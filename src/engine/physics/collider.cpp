@@ -84,7 +84,7 @@ void Sync(Collider& c) {
     const Transform& t = c.transform();
     Vec2 scale = ScaleOf(t);
     auto* body = static_cast<b2Body*>(c.body);
-    if (scale.x != c.builtScale.x || scale.y != c.builtScale.y) {
+    if (scale.x != c.builtScale.x || scale.y != c.builtScale.y || c.ShapeChanged()) {
         while (b2Fixture* f = body->GetFixtureList()) body->DestroyFixture(f);
         c.BuildFixture(body, scale);
         c.builtScale = scale;
@@ -138,6 +138,8 @@ bool Collider::OverlapPoint(Vec2 worldPoint) const {
 
 void CircleCollider::BuildFixture(void* b2body, Vec2 scale) {
     b2CircleShape shape;
+    _builtRadius = radius;
+    _builtOffset = offset;
     shape.m_radius = std::max(radius * std::max(scale.x, scale.y), 0.001f);
     shape.m_p.Set(offset.x * scale.x, offset.y * scale.y);
     b2FixtureDef def;
@@ -159,6 +161,8 @@ Vec2 CircleCollider::LocalClosest(Vec2 local, Vec2 scale, bool& inside) const {
 }
 
 void BoxCollider::BuildFixture(void* b2body, Vec2 scale) {
+    _builtSize = size;
+    _builtOffset = offset;
     b2PolygonShape shape;
     shape.SetAsBox(std::max(size.x * scale.x * 0.5f, 0.001f), std::max(size.y * scale.y * 0.5f, 0.001f),
                    b2Vec2(offset.x * scale.x, offset.y * scale.y), 0.0f);
@@ -180,6 +184,8 @@ Vec2 BoxCollider::LocalClosest(Vec2 local, Vec2 scale, bool& inside) const {
 }
 
 void PolygonCollider::BuildFixture(void* b2body, Vec2 scale) {
+    _builtPoints = points;  // only when the outline changes
+    _builtOffset = offset;
     if (points.size() < 3 || points.size() > b2_maxPolygonVertices) {
         spdlog::error("polygon collider on '{}' needs 3 to {} points", gameObject().name(),
                       b2_maxPolygonVertices);

@@ -31,28 +31,36 @@ public:
     void* body = nullptr;
     Vec2 builtScale{0.0f, 0.0f};
     virtual void BuildFixture(void* b2body, Vec2 scale) = 0;
+    // Whether the shape's settings changed since its fixture was built (they may be set after
+    // the collider was added).
+    virtual bool ShapeChanged() const = 0;
 
 protected:
     // Closest point and containment in the collider's own frame (unscaled shape already scaled).
     virtual Vec2 LocalClosest(Vec2 local, Vec2 scale, bool& inside) const = 0;
+    Vec2 _builtOffset{};
 };
 
 class CircleCollider : public Collider {
 public:
     float radius = 0.5f;
     void BuildFixture(void* b2body, Vec2 scale) override;
+    bool ShapeChanged() const override { return radius != _builtRadius || offset != _builtOffset; }
 
 protected:
     Vec2 LocalClosest(Vec2 local, Vec2 scale, bool& inside) const override;
+    float _builtRadius = -1.0f;
 };
 
 class BoxCollider : public Collider {
 public:
     Vec2 size{1.0f, 1.0f};
     void BuildFixture(void* b2body, Vec2 scale) override;
+    bool ShapeChanged() const override { return size != _builtSize || offset != _builtOffset; }
 
 protected:
     Vec2 LocalClosest(Vec2 local, Vec2 scale, bool& inside) const override;
+    Vec2 _builtSize{-1.0f, -1.0f};
 };
 
 // A convex polygon of at most eight points, in order around the outline.
@@ -60,9 +68,11 @@ class PolygonCollider : public Collider {
 public:
     std::vector<Vec2> points;
     void BuildFixture(void* b2body, Vec2 scale) override;
+    bool ShapeChanged() const override { return points != _builtPoints || offset != _builtOffset; }
 
 protected:
     Vec2 LocalClosest(Vec2 local, Vec2 scale, bool& inside) const override;
+    std::vector<Vec2> _builtPoints;
 };
 
 class Physics {

@@ -29,7 +29,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeNullBackend() { return std::make_unique<NullBackend>(); }
+std::unique_ptr<Backend> MakeNullBackend() {
+    return std::make_unique<NullBackend>();
+}
 
 void Backend::Install(std::unique_ptr<Backend> backend) {
     Uninstall();
@@ -38,7 +40,9 @@ void Backend::Install(std::unique_ptr<Backend> backend) {
     g_renderHook = Engine::AddHook(Phase::Render, [] { g_backend->Render(); });
 }
 
-Backend* Backend::current() { return g_backend.get(); }
+Backend* Backend::current() {
+    return g_backend.get();
+}
 
 void Backend::Uninstall() {
     if (!g_backend) return;

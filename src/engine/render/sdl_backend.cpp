@@ -16,21 +16,36 @@ namespace {
 
 Key TranslateKey(SDL_Keycode code) {
     switch (code) {
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_w: return Key::W;
-        case SDLK_a: return Key::A;
-        case SDLK_s: return Key::S;
-        case SDLK_d: return Key::D;
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_RETURN: return Key::Enter;
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_p: return Key::P;
-        case SDLK_h: return Key::H;
-        case SDLK_b: return Key::B;
-        default: return Key::Unknown;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_w:
+            return Key::W;
+        case SDLK_a:
+            return Key::A;
+        case SDLK_s:
+            return Key::S;
+        case SDLK_d:
+            return Key::D;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_RETURN:
+            return Key::Enter;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_p:
+            return Key::P;
+        case SDLK_h:
+            return Key::H;
+        case SDLK_b:
+            return Key::B;
+        default:
+            return Key::Unknown;
     }
 }
 
@@ -59,7 +74,8 @@ public:
             spdlog::error("window could not open: {}", SDL_GetError());
             return false;
         }
-        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        _renderer =
+            SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
         if (!_renderer) {
             spdlog::error("renderer could not start: {}", SDL_GetError());
@@ -74,25 +90,33 @@ public:
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
-                case SDL_QUIT: Engine::RequestQuit(); break;
+                case SDL_QUIT:
+                    Engine::RequestQuit();
+                    break;
                 case SDL_WINDOWEVENT:
                     if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
                     break;
                 case SDL_KEYDOWN:
                     if (!ev.key.repeat) Input::QueueKey(TranslateKey(ev.key.keysym.sym), true);
                     break;
-                case SDL_KEYUP: Input::QueueKey(TranslateKey(ev.key.keysym.sym), false); break;
+                case SDL_KEYUP:
+                    Input::QueueKey(TranslateKey(ev.key.keysym.sym), false);
+                    break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
-                        Input::QueuePointer(InputEvent::Type::PointerDown, ToPixels(ev.button.x, ev.button.y));
+                        Input::QueuePointer(InputEvent::Type::PointerDown,
+                                            ToPixels(ev.button.x, ev.button.y));
                     break;
                 case SDL_MOUSEMOTION:
-                    if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK))
-                        Input::QueuePointer(InputEvent::Type::PointerMove, ToPixels(ev.motion.x, ev.motion.y));
+                    if (ev.motion.which != SDL_TOUCH_MOUSEID &&
+                        (ev.motion.state & SDL_BUTTON_LMASK))
+                        Input::QueuePointer(InputEvent::Type::PointerMove,
+                                            ToPixels(ev.motion.x, ev.motion.y));
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
-                        Input::QueuePointer(InputEvent::Type::PointerUp, ToPixels(ev.button.x, ev.button.y));
+                        Input::QueuePointer(InputEvent::Type::PointerUp,
+                                            ToPixels(ev.button.x, ev.button.y));
                     break;
                 case SDL_FINGERDOWN:
                 case SDL_FINGERMOTION:
@@ -104,7 +128,8 @@ public:
                                         static_cast<int>(ev.tfinger.fingerId % 16) + 1);
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
         }
     }
@@ -134,7 +159,9 @@ public:
     bool headless() const override { return false; }
 
 private:
-    static uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+    static uint8_t ToByte(float v) {
+        return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    }
 
     Vec2 ToPixels(int x, int y) const {
         int ww = 0, wh = 0;
@@ -153,21 +180,25 @@ private:
 
     SDL_Texture* TextureOf(const Picture& picture) {
         if (picture.texture) return static_cast<SDL_Texture*>(picture.texture.get());
-        SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32,
-                                             SDL_TEXTUREACCESS_STATIC, picture.width(), picture.height());
+        SDL_Texture* tex =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                              picture.width(), picture.height());
         if (!tex) return nullptr;
         SDL_UpdateTexture(tex, nullptr, picture.rgbaTopDown().data(), picture.width() * 4);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        picture.texture = std::shared_ptr<void>(tex, [](void* t) { SDL_DestroyTexture(static_cast<SDL_Texture*>(t)); });
+        picture.texture = std::shared_ptr<void>(
+            tex, [](void* t) { SDL_DestroyTexture(static_cast<SDL_Texture*>(t)); });
         return tex;
     }
 
     void DrawSprites(const Camera& cam) {
         _drawList.assign(SpriteRenderer::All().begin(), SpriteRenderer::All().end());
-        std::stable_sort(_drawList.begin(), _drawList.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
-            if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
-            return a->sortingOrder < b->sortingOrder;
-        });
+        std::stable_sort(_drawList.begin(), _drawList.end(),
+                         [](const SpriteRenderer* a, const SpriteRenderer* b) {
+                             if (a->sortingLayer != b->sortingLayer)
+                                 return a->sortingLayer < b->sortingLayer;
+                             return a->sortingOrder < b->sortingOrder;
+                         });
         float pixelsPerUnit = _size.y / (cam.orthographicSize * 2.0f);
         for (const SpriteRenderer* r : _drawList) {
             if (!r->sprite) continue;
@@ -176,14 +207,17 @@ private:
             const Transform& t = r->transform();
             Vec3 scale = t.lossyScale();
             if (scale.x == 0.0f || scale.y == 0.0f) continue;
-            float wUnits = r->size.x > 0 ? r->size.x : r->sprite->width() / r->sprite->pixelsPerUnit;
-            float hUnits = r->size.y > 0 ? r->size.y : r->sprite->height() / r->sprite->pixelsPerUnit;
+            float wUnits =
+                r->size.x > 0 ? r->size.x : r->sprite->width() / r->sprite->pixelsPerUnit;
+            float hUnits =
+                r->size.y > 0 ? r->size.y : r->sprite->height() / r->sprite->pixelsPerUnit;
             float w = wUnits * std::fabs(scale.x) * pixelsPerUnit;
             float h = hUnits * std::fabs(scale.y) * pixelsPerUnit;
             Vec2 centre = cam.WorldToScreenPoint(t.position(), _size);
             SDL_FRect dst{centre.x - w * r->pivot.x, centre.y - h * (1.0f - r->pivot.y), w, h};
             SDL_FPoint pivot{w * r->pivot.x, h * (1.0f - r->pivot.y)};
-            int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
+            int flip =
+                (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
             SDL_SetTextureColorMod(tex, ToByte(r->color.r), ToByte(r->color.g), ToByte(r->color.b));
             SDL_SetTextureAlphaMod(tex, ToByte(r->color.a));
             SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -t.rotation(), &pivot,
@@ -196,7 +230,8 @@ private:
         SDL_GetRendererOutputSize(_renderer, &w, &h);
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         if (!s) return false;
-        bool ok = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
+        bool ok = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels,
+                                       s->pitch) == 0 &&
                   IMG_SavePNG(s, file.string().c_str()) == 0;
         SDL_FreeSurface(s);
         return ok;
@@ -213,6 +248,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> MakeSdlBackend() {
+    return std::make_unique<SdlBackend>();
+}
 
 }  // namespace engine

@@ -13,14 +13,18 @@ std::vector<SpriteRenderer*>& Registry() {
 Camera* g_main = nullptr;
 }  // namespace
 
-void SpriteRenderer::OnEnable() { Registry().push_back(this); }
+void SpriteRenderer::OnEnable() {
+    Registry().push_back(this);
+}
 
 void SpriteRenderer::OnDisable() {
     auto& r = Registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 
-const std::vector<SpriteRenderer*>& SpriteRenderer::All() { return Registry(); }
+const std::vector<SpriteRenderer*>& SpriteRenderer::All() {
+    return Registry();
+}
 
 void Camera::Awake() {
     if (!g_main) g_main = this;
@@ -30,7 +34,9 @@ void Camera::OnDestroy() {
     if (g_main == this) g_main = nullptr;
 }
 
-Camera* Camera::main() { return g_main; }
+Camera* Camera::main() {
+    return g_main;
+}
 
 Vec3 Camera::ScreenToWorldPoint(Vec2 screen, Vec2 screenSize) const {
     float unitsPerPixel = (orthographicSize * 2.0f) / screenSize.y;

@@ -30,9 +30,13 @@ HeadlessGame::HeadlessGame(const Options& options) {
     _running = true;
 }
 
-HeadlessGame::~HeadlessGame() { Stop(); }
+HeadlessGame::~HeadlessGame() {
+    Stop();
+}
 
-void HeadlessGame::Step(double frameTime) { engine::Engine::Step(frameTime); }
+void HeadlessGame::Step(double frameTime) {
+    engine::Engine::Step(frameTime);
+}
 
 bool HeadlessGame::StepUntilPlaying(int maxFrames, double frameTime) {
     for (int i = 0; i < maxFrames; ++i) {
@@ -43,7 +47,9 @@ bool HeadlessGame::StepUntilPlaying(int maxFrames, double frameTime) {
     return gm && gm->gameStatus == GameStatus::Playing;
 }
 
-GamePlayManager* HeadlessGame::level() const { return GamePlayManager::Instance(); }
+GamePlayManager* HeadlessGame::level() const {
+    return GamePlayManager::Instance();
+}
 
 void HeadlessGame::Stop() {
     if (!_running) return;

@@ -41,14 +41,19 @@ std::optional<engine::Key> KeyOf(const std::string& direction) {
 const char* DirectionOf(engine::Key key) {
     switch (key) {
         case engine::Key::Left:
-        case engine::Key::A: return "left";
+        case engine::Key::A:
+            return "left";
         case engine::Key::Right:
-        case engine::Key::D: return "right";
+        case engine::Key::D:
+            return "right";
         case engine::Key::Up:
-        case engine::Key::W: return "up";
+        case engine::Key::W:
+            return "up";
         case engine::Key::Down:
-        case engine::Key::S: return "down";
-        default: return nullptr;
+        case engine::Key::S:
+            return "down";
+        default:
+            return nullptr;
     }
 }
 
@@ -56,7 +61,8 @@ const char* DirectionOf(engine::Key key) {
 
 Result<Replay> ParseReplay(const std::string& text) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return Result<Replay>::Fail("a replay must be a JSON object");
+    if (j.is_discarded() || !j.is_object())
+        return Result<Replay>::Fail("a replay must be a JSON object");
     Replay r;
     try {
         r.level = j.value("level", 0);
@@ -64,17 +70,20 @@ Result<Replay> ParseReplay(const std::string& text) {
         r.seed = j.value("seed", uint64_t{1});
         r.frames = j.value("frames", uint64_t{0});
         if (j.contains("player") && !j["player"].is_null()) {
-            r.player = j["player"].is_string() ? j["player"].get<std::string>() : j["player"].dump();
+            r.player =
+                j["player"].is_string() ? j["player"].get<std::string>() : j["player"].dump();
         }
         for (const auto& e : j.value("events", nlohmann::json::array())) {
             ReplayEvent ev;
             ev.frame = e.at("frame").get<uint64_t>();
             auto kind = kKinds.find(e.at("type").get<std::string>());
-            if (kind == kKinds.end()) return Result<Replay>::Fail("unknown replay event type " + e.at("type").dump());
+            if (kind == kKinds.end())
+                return Result<Replay>::Fail("unknown replay event type " + e.at("type").dump());
             ev.kind = kind->second;
             if (ev.kind == ReplayEvent::Kind::Press || ev.kind == ReplayEvent::Kind::Release) {
                 ev.direction = e.at("dir").get<std::string>();
-                if (!KeyOf(ev.direction)) return Result<Replay>::Fail("unknown direction " + ev.direction);
+                if (!KeyOf(ev.direction))
+                    return Result<Replay>::Fail("unknown direction " + ev.direction);
             } else {
                 ev.position = {e.at("x").get<float>(), e.at("y").get<float>()};
             }
@@ -84,7 +93,8 @@ Result<Replay> ParseReplay(const std::string& text) {
         return Result<Replay>::Fail(std::string("replay of the wrong shape: ") + ex.what());
     }
     if (r.level < 0) return Result<Replay>::Fail("a replay's level must not be negative");
-    if (!(r.frameTime > 0.0 && r.frameTime <= 1.0)) return Result<Replay>::Fail("a replay's frameTime must be in (0, 1]");
+    if (!(r.frameTime > 0.0 && r.frameTime <= 1.0))
+        return Result<Replay>::Fail("a replay's frameTime must be in (0, 1]");
     return Result<Replay>::Ok(std::move(r));
 }
 
@@ -144,9 +154,15 @@ std::optional<engine::InputEvent> ToInputEvent(const ReplayEvent& e) {
             out.key = *key;
             return out;
         }
-        case ReplayEvent::Kind::PointerDown: out.type = engine::InputEvent::Type::PointerDown; break;
-        case ReplayEvent::Kind::PointerMove: out.type = engine::InputEvent::Type::PointerMove; break;
-        case ReplayEvent::Kind::PointerUp: out.type = engine::InputEvent::Type::PointerUp; break;
+        case ReplayEvent::Kind::PointerDown:
+            out.type = engine::InputEvent::Type::PointerDown;
+            break;
+        case ReplayEvent::Kind::PointerMove:
+            out.type = engine::InputEvent::Type::PointerMove;
+            break;
+        case ReplayEvent::Kind::PointerUp:
+            out.type = engine::InputEvent::Type::PointerUp;
+            break;
     }
     engine::Vec2 screen = engine::Input::screenSize();
     out.position = {e.position.x * screen.x / kReference.x, e.position.y * screen.y / kReference.y};
@@ -167,11 +183,18 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
             out.direction = dir;
             return out;
         }
-        case engine::InputEvent::Type::PointerDown: out.kind = ReplayEvent::Kind::PointerDown; break;
-        case engine::InputEvent::Type::PointerMove: out.kind = ReplayEvent::Kind::PointerMove; break;
-        case engine::InputEvent::Type::PointerUp: out.kind = ReplayEvent::Kind::PointerUp; break;
+        case engine::InputEvent::Type::PointerDown:
+            out.kind = ReplayEvent::Kind::PointerDown;
+            break;
+        case engine::InputEvent::Type::PointerMove:
+            out.kind = ReplayEvent::Kind::PointerMove;
+            break;
+        case engine::InputEvent::Type::PointerUp:
+            out.kind = ReplayEvent::Kind::PointerUp;
+            break;
     }
-    out.position = {e.position.x * kReference.x / screenSize.x, e.position.y * kReference.y / screenSize.y};
+    out.position = {e.position.x * kReference.x / screenSize.x,
+                    e.position.y * kReference.y / screenSize.y};
     return out;
 }
 
@@ -183,7 +206,8 @@ std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions&
 
     // Without a frame count the replay ends a second after the level's result; a cap keeps a
     // broken replay from running for ever.
-    const uint64_t cap = replay.frames ? replay.frames : static_cast<uint64_t>(300.0 / replay.frameTime);
+    const uint64_t cap =
+        replay.frames ? replay.frames : static_cast<uint64_t>(300.0 / replay.frameTime);
     uint64_t endAt = 0;
     for (uint64_t frame = 1; frame <= cap; ++frame) {
         auto [lo, hi] = byFrame.equal_range(frame);

@@ -1,5 +1,7 @@
 #include "game/world/map_config.hpp"
 
+#include "engine/assets/resources.hpp"
+
 #include "game/world/write_handler.hpp"
 
 bool IsKnownCoinType(CoinType type) {
@@ -49,6 +51,11 @@ Result<MapConfig> ParseMapConfig(std::string_view json) {
     MapConfig config;
     std::string error;
     if (!engine::FromJson(json, config, &error)) return R::Fail("level record: " + error);
+    // The picture's path comes from the file: it must not lead out of the asset folders.
+    if (!config.spriteMap.empty() && !engine::Resources::IsSafePath(config.spriteMap)) {
+        return R::Fail("level record: spriteMap \"" + config.spriteMap +
+                       "\" leaves the asset folders (no \"..\", no absolute path)");
+    }
     // A kind the game has no object for would leave the map without a pool to take it from.
     for (std::size_t i = 0; i < config.spawnCoinConfigs.size(); ++i) {
         const auto type = config.spawnCoinConfigs[i].coinType;

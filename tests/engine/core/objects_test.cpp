@@ -70,8 +70,8 @@ TEST_F(ObjectsTest, HooksRunInEngineOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"a:awake", "a:enable"}));
     Step();
     Step();
-    EXPECT_EQ(log, (std::vector<std::string>{"a:awake", "a:enable", "a:start", "a:update",
-                                             "a:update"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"a:awake", "a:enable", "a:start", "a:update", "a:update"}));
     log.clear();
     GameObject::Destroy(go);
     EXPECT_TRUE(log.empty()) << "destruction must wait for the end of the frame";

@@ -25,9 +25,7 @@ class SceneLoadTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        SceneManager::Register("A", [] {
-            GameObject::Create("fromA")->AddComponent<Loader>();
-        });
+        SceneManager::Register("A", [] { GameObject::Create("fromA")->AddComponent<Loader>(); });
         SceneManager::Register("B", [] { GameObject::Create("fromB")->AddComponent<Counter>(); });
     }
     void TearDown() override {

@@ -127,6 +127,11 @@ TEST(WorldMapConfig, RefusesTextThatIsNoLevel) {
         {"a negative guard kind", R"({"spawnSecurityConfigs": [{"securityType": -1}]})",
          "securityType"},
         {"an unknown coin kind", R"({"spawnCoinConfigs": [{"coinType": 1}]})", "coinType 1"},
+        {"a picture above the assets", R"({"spriteMap": "../../etc/passwd"})", "leaves the asset"},
+        {"a picture deeper, then above", R"({"spriteMap": "Maps/../../x"})", "leaves the asset"},
+        {"an absolute picture path", R"({"spriteMap": "/etc/passwd"})", "leaves the asset"},
+        {"a home-relative picture path", R"({"spriteMap": "~/x"})", "leaves the asset"},
+        {"a Windows-style path", R"({"spriteMap": "Maps\\..\\x"})", "leaves the asset"},
     };
     for (const Case& c : cases) {
         const auto result = ParseMapConfig(c.json);
