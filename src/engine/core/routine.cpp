@@ -118,15 +118,12 @@ void Suspend(Routine::Handle h, WaitKind kind, double resumeAt, const WaitUntil*
     p.resumeAt = resumeAt;
     p.until = until;
 }
+
+void SuspendFor(Routine::Handle h, WaitKind kind, float seconds) {
+    double now = kind == WaitKind::RealTime ? Time::unscaledTime() : Time::time();
+    Suspend(h, kind, now + seconds);
+}
 }  // namespace detail
-
-void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
-    detail::Suspend(h, WaitKind::GameTime, Time::time() + _seconds);
-}
-
-void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const noexcept {
-    detail::Suspend(h, WaitKind::RealTime, Time::unscaledTime() + _seconds);
-}
 
 RoutineId Routines::Start(Component* owner, Routine routine) {
     Routine::Handle h = routine.Release();

@@ -67,34 +67,31 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-// Wait seconds of game time: stands still while the time scale is 0. Carries no per-routine
-// state, so one object may be shared by any number of waiting routines (see WaitForCache).
-class WaitForSeconds {
+namespace detail {
+// Suspends until `seconds` after now on the clock that `kind` names (game or real time).
+void SuspendFor(Routine::Handle h, WaitKind kind, float seconds);
+}  // namespace detail
+
+// Wait seconds on one clock. Carries no per-routine state, so one object may be shared by any
+// number of waiting routines (see WaitForCache).
+template <WaitKind Clock>
+class TimedWait {
 public:
-    explicit WaitForSeconds(float seconds) : _seconds(seconds) {}
+    explicit TimedWait(float seconds) : _seconds(seconds) {}
     float seconds() const { return _seconds; }
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept;
+    void await_suspend(Routine::Handle h) const noexcept { detail::SuspendFor(h, Clock, _seconds); }
     void await_resume() const noexcept {}
 
 private:
     float _seconds;
 };
 
+// Wait seconds of game time: stands still while the time scale is 0.
+using WaitForSeconds = TimedWait<WaitKind::GameTime>;
 // Wait seconds of real time, whatever the time scale.
-class WaitForSecondsRealtime {
-public:
-    explicit WaitForSecondsRealtime(float seconds) : _seconds(seconds) {}
-    float seconds() const { return _seconds; }
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept;
-    void await_resume() const noexcept {}
-
-private:
-    float _seconds;
-};
+using WaitForSecondsRealtime = TimedWait<WaitKind::RealTime>;
 
 // Wait until a condition holds, checked once per frame in the routine phase.
 //

@@ -19,6 +19,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/platform/atomic_file.hpp"
 #include "engine/prefs/json_fields.hpp"
 #include "engine/prefs/player_prefs_testing.hpp"
 
@@ -31,14 +32,13 @@ namespace fs = std::filesystem;
 using Value = std::variant<int, float, std::string>;
 using Entries = std::map<std::string, Value, std::less<>>;
 
-constexpr const char* kTempSuffix = ".tmp";
 constexpr const char* kDamagedSuffix = ".damaged-";
 
 using prefs_testing::SaveStep;
 
 prefs_testing::SaveStepHook saveStepHook = nullptr;
 
-void Reached(SaveStep step) {
+void Reached(AtomicWriteStep step) {
     if (saveStepHook != nullptr) saveStepHook(step);
 }
 
@@ -56,77 +56,6 @@ Store& TheStore() {
 
 std::string ErrnoText(int error) {
     return std::error_code(error, std::generic_category()).message();
-}
-
-// Writes all of `text` to `fd`, riding out short writes and signals.
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = EIO;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// Makes a rename inside `folder` durable: without this a power cut can bring back the old
-// directory entry even though the new file's data was synced.
-bool SyncFolder(const fs::path& folder, std::string& error) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot open folder to sync: " + ErrnoText(errno);
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    if (!ok) error = "cannot sync folder: " + ErrnoText(errno);
-    ::close(fd);
-    return ok;
-}
-
-// Temporary file, synced, renamed over the target, folder synced. The target is either the
-// old or the new text whenever the process stops.
-bool ReplaceFile(const fs::path& target, std::string_view text, std::string& error) {
-    const fs::path temp = fs::path(target).concat(kTempSuffix);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot create " + temp.string() + ": " + ErrnoText(errno);
-        return false;
-    }
-    Reached(SaveStep::TempOpened);
-    bool ok = WriteAll(fd, text);
-    if (!ok) error = "cannot write " + temp.string() + ": " + ErrnoText(errno);
-    if (ok) Reached(SaveStep::TempWritten);
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        error = "cannot sync " + temp.string() + ": " + ErrnoText(errno);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = "cannot close " + temp.string() + ": " + ErrnoText(errno);
-    }
-    if (ok) Reached(SaveStep::TempSynced);
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error =
-            "cannot rename " + temp.string() + " to " + target.string() + ": " + ErrnoText(errno);
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    Reached(SaveStep::Renamed);
-    // The new text is in place; only its durability across a power cut is in doubt.
-    std::string syncError;
-    if (!SyncFolder(target.parent_path(), syncError)) {
-        spdlog::warn("Preferences saved, but {}", syncError);
-    }
-    return true;
 }
 
 std::string Serialise(const Entries& entries) {
@@ -233,7 +162,7 @@ bool Load(const fs::path& folder, Entries& entries) {
     const fs::path file = folder / kPrefsFileName;
     std::error_code ec;
     // A temporary left by a save that never finished holds nothing the store needs.
-    fs::remove(fs::path(file).concat(kTempSuffix), ec);
+    fs::remove(AtomicTempPath(file), ec);
     if (!fs::exists(fs::symlink_status(file, ec))) return true;
 
     std::string text;
@@ -261,7 +190,8 @@ bool SaveLocked(Store& store) {
     if (store.folder.empty()) return false;
     if (!store.dirty) return true;
     std::string error;
-    if (!ReplaceFile(store.folder / kPrefsFileName, Serialise(store.entries), error)) {
+    if (!ReplaceFileAtomically(store.folder / kPrefsFileName, Serialise(store.entries), error,
+                               Reached)) {
         spdlog::warn("Preferences not saved: {}", error);
         return false;
     }

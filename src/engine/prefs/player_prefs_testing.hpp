@@ -2,14 +2,11 @@
 
 // For tests only: watch a save step by step, e.g. to kill a process at a chosen point of it.
 
+#include "engine/platform/atomic_file.hpp"
+
 namespace engine::prefs_testing {
 
-enum class SaveStep {
-    TempOpened,   // the temporary file exists and is empty
-    TempWritten,  // the whole text is in the temporary file, not yet synced
-    TempSynced,   // the temporary file is on disk
-    Renamed,      // the temporary file has replaced prefs.json; the folder is not yet synced
-};
+using SaveStep = AtomicWriteStep;
 
 using SaveStepHook = void (*)(SaveStep step);
 

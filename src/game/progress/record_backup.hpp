@@ -32,7 +32,5 @@ bool Write(std::string_view text);
 // Keeps `text` as the damaged-record file beside the store. Best effort.
 void KeepDamaged(std::string_view text);
 
-// Crash-safe replacement of `target` with `text`. Exposed for tests.
-bool ReplaceFile(const std::filesystem::path& target, std::string_view text, std::string& error);
 
 }  // namespace record_backup
