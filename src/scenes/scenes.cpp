@@ -1,6 +1,7 @@
 #include "scenes/scenes.hpp"
 
 #include "common/singleton.hpp"
+#include "engine/assets/resources.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/render/sprite_renderer.hpp"
@@ -67,7 +68,17 @@ void BuildGamePlay() {
     controller->AddComponent<KeyboardControls>();
 
     auto* hud = GameObject::Create("GamePlayUIManager");
-    gm->playUIManager = hud->AddComponent<GamePlayUIManager>();
+    auto* ui = hud->AddComponent<GamePlayUIManager>();
+    gm->playUIManager = ui;
+    // The clock's bar lies along the top wall of the map.
+    auto* bar = GameObject::Create("TimeBar");
+    bar->transform().SetParent(&hud->transform(), false);
+    bar->transform().SetLocalPosition({0.0f, kViewHalfHeight - 0.25f, 0.0f});
+    ui->timeBar = bar->AddComponent<engine::SpriteRenderer>();
+    ui->timeBar->sprite = engine::Resources::LoadPicture("Sprites/bar");
+    ui->timeBar->size = {ui->timeBarWidth, 0.16f};
+    ui->timeBar->sortingLayer = SortingLayer::Markers;
+    ui->timeBar->color = {0.45f, 0.85f, 1.0f, 0.0f};  // hidden until the clock first shows
 }
 
 }  // namespace

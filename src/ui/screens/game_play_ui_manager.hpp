@@ -3,10 +3,16 @@
 #include <string>
 
 #include "engine/core/component.hpp"
+#include "engine/render/sprite_renderer.hpp"
 
-// The in-level HUD. For now it shows the clock; the rest of the HUD comes with the screens.
+// The in-level HUD. Until the screens come with their text, it shows the clock as a bar along
+// the top wall that runs down with the seconds left (and turns red in the last 30 seconds).
 class GamePlayUIManager : public engine::Component {
 public:
+    // The bar's renderer and its full width in world units; set by the scene.
+    engine::SpriteRenderer* timeBar = nullptr;
+    float timeBarWidth = 8.0f;
+
     // Shows the level clock ("04:00").
     void ShowTime(int timeInGame);
 

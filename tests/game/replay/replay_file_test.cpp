@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "game/replay/replay.hpp"
+
+namespace {
+
+TEST(ReplayFile, WritesAndReadsBackEveryField) {
+    Replay r;
+    r.level = 3;
+    r.frameTime = 1.0 / 30.0;
+    r.seed = 77;
+    r.frames = 900;
+    r.player = R"({"_coin":500})";
+    r.events.push_back({12, ReplayEvent::Kind::Press, "right", {}});
+    r.events.push_back({40, ReplayEvent::Kind::Release, "right", {}});
+    r.events.push_back({41, ReplayEvent::Kind::PointerDown, "", {540.0f, 1500.5f}});
+    r.events.push_back({42, ReplayEvent::Kind::PointerMove, "", {560.0f, 1500.0f}});
+    r.events.push_back({43, ReplayEvent::Kind::PointerUp, "", {560.0f, 1490.0f}});
+    auto back = ParseReplay(ReplayToJson(r));
+    ASSERT_TRUE(back) << back.Error();
+    EXPECT_EQ(back->level, 3);
+    EXPECT_DOUBLE_EQ(back->frameTime, 1.0 / 30.0);
+    EXPECT_EQ(back->seed, 77u);
+    EXPECT_EQ(back->frames, 900u);
+    EXPECT_EQ(back->player.value_or(""), R"({"_coin":500})");
+    ASSERT_EQ(back->events.size(), r.events.size());
+    for (size_t i = 0; i < r.events.size(); ++i) {
+        EXPECT_EQ(back->events[i].frame, r.events[i].frame);
+        EXPECT_EQ(back->events[i].kind, r.events[i].kind);
+        EXPECT_EQ(back->events[i].direction, r.events[i].direction);
+        EXPECT_EQ(back->events[i].position, r.events[i].position);
+    }
+}
+
+TEST(ReplayFile, RefusesWhatIsNoReplay) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"not JSON", "level 3"},
+        {"an array", "[]"},
+        {"an unknown event", R"({"events": [{"frame": 1, "type": "jump"}]})"},
+        {"an unknown direction", R"({"events": [{"frame": 1, "type": "press", "dir": "north"}]})"},
+        {"a press without direction", R"({"events": [{"frame": 1, "type": "press"}]})"},
+        {"a pointer without position", R"({"events": [{"frame": 1, "type": "pointer_down"}]})"},
+        {"a frame of text", R"({"events": [{"frame": "1", "type": "press", "dir": "up"}]})"},
+        {"a negative level", R"({"level": -1})"},
+        {"a zero frame time", R"({"frameTime": 0})"},
+        {"a frame time of text", R"({"frameTime": "fast"})"},
+    };
+    for (auto [name, text] : cases) {
+        auto r = ParseReplay(text);
+        ASSERT_FALSE(r) << name;
+        EXPECT_FALSE(r.Error().empty()) << name;
+    }
+}
+
+TEST(ReplayFile, AbsentFieldsTakeTheirDefaults) {
+    auto r = ParseReplay("{}");
+    ASSERT_TRUE(r) << r.Error();
+    EXPECT_EQ(r->level, 0);
+    EXPECT_DOUBLE_EQ(r->frameTime, 1.0 / 60.0);
+    EXPECT_EQ(r->frames, 0u);
+    EXPECT_FALSE(r->player.has_value());
+    EXPECT_TRUE(r->events.empty());
+}
+
+TEST(ReplayFile, KeysAndPointersMapBothWays) {
+    struct Case {
+        engine::Key key;
+        const char* direction;
+    };
+    const Case keys[] = {{engine::Key::Left, "left"}, {engine::Key::A, "left"},
+                         {engine::Key::Right, "right"}, {engine::Key::D, "right"},
+                         {engine::Key::Up, "up"},       {engine::Key::W, "up"},
+                         {engine::Key::Down, "down"},   {engine::Key::S, "down"}};
+    for (const Case& c : keys) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::KeyDown;
+        e.key = c.key;
+        auto recorded = FromInputEvent(e, 9, {540, 960});
+        ASSERT_TRUE(recorded);
+        EXPECT_EQ(recorded->direction, c.direction);
+        EXPECT_EQ(recorded->kind, ReplayEvent::Kind::Press);
+        EXPECT_EQ(recorded->frame, 9u);
+    }
+    engine::InputEvent space;
+    space.key = engine::Key::Space;
+    EXPECT_FALSE(FromInputEvent(space, 1, {540, 960})) << "only steering keys are kept";
+
+    // A pointer on a 540 x 960 window is stored in reference pixels (1080 x 1920).
+    engine::InputEvent down;
+    down.type = engine::InputEvent::Type::PointerDown;
+    down.position = {270, 480};
+    auto recorded = FromInputEvent(down, 5, {540, 960});
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->position, (engine::Vec2{540, 960}));
+    engine::Input::SetScreenSize({540, 960});
+    auto played = ToInputEvent(*recorded);
+    ASSERT_TRUE(played);
+    EXPECT_EQ(played->position, (engine::Vec2{270, 480}));
+    engine::Input::SetScreenSize({1080, 1920});
+}
+
+}  // namespace
