@@ -1,85 +1,140 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
+#include "engine/physics/collider_shape.hpp"
+
+class b2Body;
 
 namespace engine {
 
-// A trigger collider. Every collider is a sensor that follows its object's world position and
-// rotation; the size follows the absolute world scale (a negative scale mirrors the drawing,
-// not the collider, and a zero scale on an axis counts as 1). When two enabled colliders begin
-// to overlap, every component of both objects gets OnTriggerEnter with the other collider,
-// once per touch. Disabling a collider (or its object) ends its contacts; enabling it again
-// over an overlap is a new touch.
+// A trigger area on a scene object. Every collider is a trigger: it never pushes anything, it
+// only reports when it begins to touch another collider (Component::OnTriggerEnter, delivered
+// to every enabled component of both objects during the frame's physics phase, once per touch).
+//
+// Placement: the collider follows its object's world position and rotation. The size, offset
+// and points are scaled by the absolute value of the object's world scale on each axis, and an
+// axis of scale 0 counts as 1: a mirrored (negative) or flattened (zero) axis changes how the
+// object is drawn, never the size of its trigger area.
+//
+// A disabled collider, or one on an inactive object, touches nothing: disabling ends its
+// contacts, and enabling it again over another collider is a new touch (a new enter). Two
+// colliders on the same scene object never touch each other.
+//
+// Shapes and transforms are read at the start of each physics phase, so a change made during a
+// frame shows in the next frame's contacts. While the time scale is 0 the physics phase stands
+// still, as movement does: no contacts begin until time runs again.
 class Collider : public Component {
 public:
     ~Collider() override;
 
+    // Always true: this engine has trigger colliders only.
+    bool isTrigger() const { return true; }
+
+    // Centre of the shape in the object's frame. Shape fields (this, and each shape's own)
+    // may be set at any time; the change shows from the next physics phase.
     Vec2 offset{};
 
-    // The point of this collider closest to `worldPoint` (the point itself when inside).
+    // The point of this collider nearest to `worldPoint`, in world coordinates: the point itself
+    // when it lies inside. Uses the object's current transform (not the one of the last physics
+    // phase), and the shape whether or not the collider is enabled.
     Vec2 ClosestPoint(Vec2 worldPoint) const;
-    // Whether `worldPoint` lies inside the collider.
+    // Whether `worldPoint` lies inside the collider (same reading of the transform).
     bool OverlapPoint(Vec2 worldPoint) const;
+    // True while this collider and `other` touch (as of the last physics phase, and no longer
+    // once either has been disabled since).
+    bool IsTouching(const Collider& other) const;
 
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnable() final;
+    void OnDisable() final;
 
-    // Engine side.
-    void* body = nullptr;
-    Vec2 builtScale{0.0f, 0.0f};
-    virtual void BuildFixture(void* b2body, Vec2 scale) = 0;
-    // Whether the shape's settings changed since its fixture was built (they may be set after
-    // the collider was added).
+    // The scale a collider takes from its object's world scale: the absolute value on each
+    // axis, 0 taken as 1.
+    static Vec2 ColliderScale(Vec3 worldScale);
+
+    // Physics bookkeeping, not for game code.
+    // The shape's convex pieces for a collider scale of `scale`, rebuilt when the shape or the
+    // scale changed since the last call (the version then goes up).
+    const std::vector<ColliderPart>& PartsFor(Vec2 scale) const;
+    uint32_t partsVersion() const { return _partsVersion; }
+    struct PhysicsState {
+        b2Body* body = nullptr;
+        uint32_t liveIndex = UINT32_MAX;  // place in the world's list of enabled colliders
+        uint32_t partsVersion = 0;        // version of the parts the body's fixtures were made of
+        Vec2 position{};
+        float angle = 0.0f;
+    };
+    PhysicsState physics;
+
+protected:
+    Collider();
+    // The shape in the object's local frame, already scaled by `scale` (both axes > 0). Also
+    // remembers the field values it was built from, for ShapeChanged.
+    virtual void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const = 0;
+    // Whether the shape's own fields changed since the last BuildParts.
     virtual bool ShapeChanged() const = 0;
 
-protected:
-    // Closest point and containment in the collider's own frame (unscaled shape already scaled).
-    virtual Vec2 LocalClosest(Vec2 local, Vec2 scale, bool& inside) const = 0;
-    Vec2 _builtOffset{};
+private:
+    mutable std::vector<ColliderPart> _parts;
+    mutable Vec2 _builtScale{};
+    mutable Vec2 _builtOffset{};
+    mutable uint32_t _partsVersion = 0;  // 0: never built
 };
 
-class CircleCollider : public Collider {
+// A circle of `radius` around the offset point. The radius scales with the larger of the two
+// absolute scale factors.
+class CircleCollider final : public Collider {
 public:
-    float radius = 0.5f;
-    void BuildFixture(void* b2body, Vec2 scale) override;
-    bool ShapeChanged() const override { return radius != _builtRadius || offset != _builtOffset; }
+    CircleCollider() = default;
+    explicit CircleCollider(float radius_, Vec2 offset_ = {});
+
+    float radius = 0.5f;  // negative counts as 0
 
 protected:
-    Vec2 LocalClosest(Vec2 local, Vec2 scale, bool& inside) const override;
-    float _builtRadius = -1.0f;
+    void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
+    bool ShapeChanged() const override { return radius != _builtRadius; }
+
+private:
+    mutable float _builtRadius = 0.0f;
 };
 
-class BoxCollider : public Collider {
+// An axis-aligned (in the object's frame) box of `size` centred on the offset point.
+class BoxCollider final : public Collider {
 public:
-    Vec2 size{1.0f, 1.0f};
-    void BuildFixture(void* b2body, Vec2 scale) override;
-    bool ShapeChanged() const override { return size != _builtSize || offset != _builtOffset; }
+    BoxCollider() = default;
+    explicit BoxCollider(Vec2 size_, Vec2 offset_ = {});
+
+    Vec2 size{1.0f, 1.0f};  // full width and height; the sign is ignored
 
 protected:
-    Vec2 LocalClosest(Vec2 local, Vec2 scale, bool& inside) const override;
-    Vec2 _builtSize{-1.0f, -1.0f};
+    void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
+    bool ShapeChanged() const override { return !(size == _builtSize); }
+
+private:
+    mutable Vec2 _builtSize{};
 };
 
-// A convex polygon of at most eight points, in order around the outline.
-class PolygonCollider : public Collider {
+// A closed polygon through `points` (object frame, shifted by the offset), in either winding.
+// Concave outlines are split into convex pieces; a self-crossing outline is replaced by its
+// convex hull; fewer than three distinct, non-collinear points give a collider that touches
+// nothing (and a warning in the log).
+class PolygonCollider final : public Collider {
 public:
+    PolygonCollider() = default;
+    explicit PolygonCollider(std::vector<Vec2> points_, Vec2 offset_ = {});
+
     std::vector<Vec2> points;
-    void BuildFixture(void* b2body, Vec2 scale) override;
-    bool ShapeChanged() const override { return points != _builtPoints || offset != _builtOffset; }
 
 protected:
-    Vec2 LocalClosest(Vec2 local, Vec2 scale, bool& inside) const override;
-    std::vector<Vec2> _builtPoints;
-};
+    void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
+    bool ShapeChanged() const override { return points != _builtPoints; }
 
-class Physics {
-public:
-    // Frame phase Physics: colliders synced, overlaps found, enter callbacks delivered.
-    static void Step();
-    static size_t bodyCount();
+private:
+    mutable std::vector<Vec2> _builtPoints;
+    mutable std::vector<Vec2> _scratch;
 };
 
 }  // namespace engine

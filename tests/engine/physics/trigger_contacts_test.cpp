@@ -1,0 +1,378 @@
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics.hpp"
+#include "support/engine_fixture.hpp"
+
+using engine::BoxCollider;
+using engine::CircleCollider;
+using engine::Collider;
+using engine::Component;
+using engine::GameObject;
+using engine::Handle;
+using engine::Physics;
+using engine::PolygonCollider;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// Counts the enters its object gets and names who touched it; runs `onEnter` if set.
+class EnterLog : public Component {
+public:
+    void OnTriggerEnter(Collider& other) override {
+        ++enters;
+        touchedBy.push_back(other.gameObject().name());
+        if (onEnter) onEnter(other);
+    }
+    int enters = 0;
+    std::vector<std::string> touchedBy;
+    std::function<void(Collider&)> onEnter;
+};
+
+class TriggerContactsTest : public EngineTest {
+protected:
+    static GameObject* Circle(const std::string& name, Vec2 at, float radius = 1.0f) {
+        GameObject* o = GameObject::Create(name);
+        o->transform().SetPosition(at);
+        o->AddComponent<CircleCollider>(radius);
+        o->AddComponent<EnterLog>();
+        return o;
+    }
+    static EnterLog& LogOf(GameObject* o) { return *o->GetComponent<EnterLog>(); }
+    static int Enters(GameObject* o) { return LogOf(o).enters; }
+};
+
+TEST_F(TriggerContactsTest, OneEnterPerTouchForBothObjectsWhileTheyStayInOverlap) {
+    GameObject* hero = Circle("hero", {0, 0});
+    GameObject* coin = Circle("coin", {5, 0});
+    coin->SetTag("Coin");
+    // A second component on the coin gets it too; a disabled one does not.
+    auto* second = coin->AddComponent<EnterLog>();
+    auto* off = coin->AddComponent<EnterLog>();
+    off->SetEnabled(false);
+
+    Step(3);
+    EXPECT_EQ(Enters(hero), 0) << "apart: no contact";
+
+    coin->transform().SetPosition(Vec3{1.5f, 0, 0});
+    Step();
+    EXPECT_EQ(Enters(hero), 1) << "the enter comes in the first frame after the move";
+    EXPECT_EQ(Enters(coin), 1);
+    EXPECT_EQ(second->enters, 1);
+    EXPECT_EQ(off->enters, 0);
+    ASSERT_EQ(LogOf(hero).touchedBy, std::vector<std::string>{"coin"});
+    EXPECT_EQ(LogOf(coin).touchedBy, std::vector<std::string>{"hero"});
+
+    // Staying in overlap, and moving within it, is the same touch.
+    for (int i = 0; i < 120; ++i) {
+        coin->transform().Translate(Vec3{i % 2 ? 0.01f : -0.01f, 0, 0});
+        Step();
+    }
+    EXPECT_EQ(Enters(hero), 1);
+    EXPECT_EQ(Enters(coin), 1);
+    EXPECT_TRUE(hero->GetComponent<Collider>()->IsTouching(*coin->GetComponent<Collider>()));
+}
+
+TEST_F(TriggerContactsTest, MovingApartAndBackIsANewEnter) {
+    GameObject* a = Circle("a", {0, 0});
+    GameObject* b = Circle("b", {1, 0});
+    Step(5);
+    ASSERT_EQ(Enters(a), 1);
+
+    b->transform().SetPosition(Vec3{3, 0, 0});
+    Step(5);
+    EXPECT_EQ(Physics::touchingPairCount(), 0u);
+    b->transform().SetPosition(Vec3{1, 0, 0});
+    Step(5);
+    EXPECT_EQ(Enters(a), 2);
+    EXPECT_EQ(Enters(b), 2);
+}
+
+TEST_F(TriggerContactsTest, CollidersOfTheSameObjectNeverTouchEachOther) {
+    GameObject* a = Circle("a", {0, 0});
+    a->AddComponent<BoxCollider>(Vec2{1, 1});
+    Step(3);
+    EXPECT_EQ(Enters(a), 0);
+    EXPECT_EQ(Physics::touchingPairCount(), 0u);
+}
+
+enum class Off { DisableCollider, DeactivateObject, DeactivateParent, ToggleWithinOneFrame };
+
+struct OffCase {
+    const char* name;
+    Off how;
+    friend void PrintTo(const OffCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TriggerContactsOffTest : public TriggerContactsTest,
+                               public ::testing::WithParamInterface<OffCase> {};
+
+TEST_P(TriggerContactsOffTest, EndsTheContactAndTurningBackOnOverAnOverlapIsANewEnter) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* guard = Circle("guard", {0, 0});
+    guard->transform().SetParent(&parent->transform());
+    GameObject* hero = Circle("hero", {1, 0});
+    auto* collider = guard->GetComponent<Collider>();
+    auto turn = [&](bool on) {
+        switch (GetParam().how) {
+            case Off::DisableCollider:
+            case Off::ToggleWithinOneFrame:
+                collider->SetEnabled(on);
+                break;
+            case Off::DeactivateObject:
+                guard->SetActive(on);
+                break;
+            case Off::DeactivateParent:
+                parent->SetActive(on);
+                break;
+        }
+    };
+    Step(3);
+    ASSERT_EQ(Enters(hero), 1);
+
+    turn(false);
+    EXPECT_FALSE(hero->GetComponent<Collider>()->IsTouching(*collider)) << "ended at once";
+    if (GetParam().how != Off::ToggleWithinOneFrame) {
+        Step(5);
+        EXPECT_EQ(Enters(hero), 1) << "nothing to touch while off";
+        EXPECT_EQ(Physics::touchingPairCount(), 0u);
+    }
+    turn(true);
+    Step(5);
+    EXPECT_EQ(Enters(hero), 2);
+    EXPECT_EQ(Enters(guard), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TriggerContactsOffTest,
+                         ::testing::Values(OffCase{"DisableCollider", Off::DisableCollider},
+                                           OffCase{"DeactivateObject", Off::DeactivateObject},
+                                           OffCase{"DeactivateParent", Off::DeactivateParent},
+                                           OffCase{"ToggleWithinOneFrame",
+                                                   Off::ToggleWithinOneFrame}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TriggerContactsTest, ACollidersBornOverAnotherTouchesItInTheNextFrame) {
+    GameObject* a = Circle("a", {0, 0});
+    Step(2);
+    GameObject* b = Circle("b", {0.5f, 0});
+    Step();
+    EXPECT_EQ(Enters(a), 1);
+    EXPECT_EQ(Enters(b), 1);
+}
+
+TEST_F(TriggerContactsTest, DestroyingObjectsInsideACallbackIsSafe) {
+    // The hero touches two coins at once; the first enter destroys the hero and what it touched.
+    GameObject* hero = Circle("hero", {0, 0});
+    GameObject* coin1 = Circle("coin1", {1.2f, 0}, 0.5f);
+    GameObject* coin2 = Circle("coin2", {-1.2f, 0}, 0.5f);
+    Handle<GameObject> heroHandle(hero);
+    int calls = 0;
+    auto destroyBoth = [&](Collider& other) {
+        ++calls;
+        GameObject::Destroy(&other.gameObject());
+        GameObject::Destroy(heroHandle.Get());
+    };
+    for (GameObject* o : {hero, coin1, coin2}) LogOf(o).onEnter = destroyBoth;
+
+    Step();
+    EXPECT_EQ(calls, 1) << "every other enter involves a doomed object and is dropped";
+    EXPECT_FALSE(heroHandle);
+    EXPECT_EQ(Physics::touchingPairCount(), 0u);
+    EXPECT_EQ(Physics::enabledColliderCount(), 1u) << "only one coin is left";
+    Step(3);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(TriggerContactsTest, DestroyingAParentInsideACallbackDropsTheRestOfTheTouch) {
+    GameObject* guardRoot = GameObject::Create("guardRoot");
+    GameObject* guard = Circle("guard", {0, 0});
+    guard->transform().SetParent(&guardRoot->transform());
+    GameObject* hero = Circle("hero", {1, 0});
+    // Whichever side hears first destroys the guard's parent, and with it the guard.
+    Handle<GameObject> guardHandle(guard);
+    int calls = 0;
+    auto destroyRoot = [&](Collider&) {
+        ++calls;
+        GameObject::Destroy(guardRoot);
+    };
+    LogOf(hero).onEnter = destroyRoot;
+    LogOf(guard).onEnter = destroyRoot;
+    Step(3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(guardHandle);
+    EXPECT_EQ(Physics::enabledColliderCount(), 1u);
+}
+
+TEST_F(TriggerContactsTest, DisablingAColliderInsideACallbackStopsTheRestOfThatTouch) {
+    std::vector<std::string> heard;
+    GameObject* hero = Circle("hero", {0, 0});
+    GameObject* guard = Circle("guard", {1, 0});
+    auto* later = hero->AddComponent<EnterLog>();
+    LogOf(guard).onEnter = [&](Collider&) { heard.push_back("guard"); };
+    later->onEnter = [&](Collider&) { heard.push_back("hero later"); };
+    // The hero's first component switches the hero's collider off, as a fatal touch does.
+    LogOf(hero).onEnter = [&](Collider&) {
+        heard.push_back("hero first");
+        hero->GetComponent<Collider>()->SetEnabled(false);
+    };
+    Step(3);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "hero first") << "nothing is heard after the contact ended";
+    EXPECT_EQ(later->enters, 0);
+
+    heard.clear();
+    LogOf(hero).onEnter = [&](Collider&) { heard.push_back("hero first"); };
+    hero->GetComponent<Collider>()->SetEnabled(true);
+    Step();
+    EXPECT_EQ(heard.size(), 3u) << "a new touch for all three";
+}
+
+TEST_F(TriggerContactsTest, ACallbackMayCreateCollidersAndComponents) {
+    GameObject* hero = Circle("hero", {0, 0});
+    Circle("coin", {1, 0});
+    GameObject* made = nullptr;
+    LogOf(hero).onEnter = [&](Collider&) {
+        if (made) return;
+        made = Circle("effect", {-1.2f, 0});
+        hero->AddComponent<EnterLog>();
+    };
+    Step();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Enters(made), 0);
+    Step();
+    EXPECT_EQ(Enters(made), 1) << "the new collider's touch comes in the next frame";
+    EXPECT_EQ(Enters(hero), 2);
+}
+
+TEST_F(TriggerContactsTest, AChildColliderFollowsItsParentsWorldTransform) {
+    GameObject* parent = GameObject::Create("parent");
+    parent->transform().SetPosition(Vec3{10, 0, 0});
+    parent->transform().SetLocalRotation(90.0f);
+    parent->transform().SetLocalScale(Vec3{2, 2, 1});
+    GameObject* child = GameObject::Create("child");
+    child->transform().SetParent(&parent->transform(), false);
+    child->transform().SetLocalPosition(Vec3{1, 0, 0});  // world (10, 2)
+    // 1 x 0.5 in its own frame; 2 x 1 in the world, turned upright by the parent.
+    child->AddComponent<BoxCollider>(Vec2{1.0f, 0.5f});
+    child->AddComponent<EnterLog>();
+
+    GameObject* inside = Circle("inside", {10.0f, 2.9f}, 0.05f);
+    GameObject* outside = Circle("outside", {10.8f, 2.0f}, 0.05f);
+    Step();
+    EXPECT_EQ(Enters(inside), 1) << "upright box, twice as long, around (10, 2)";
+    EXPECT_EQ(Enters(outside), 0) << "the box is turned, so it is only 1 wide";
+
+    parent->transform().SetPosition(Vec3{20, 0, 0});
+    outside->transform().SetPosition(Vec3{20.0f, 2.0f, 0});
+    Step();
+    EXPECT_EQ(Enters(outside), 1) << "moving the parent moves the collider";
+}
+
+struct ScaleCase {
+    const char* name;
+    Vec3 scale;
+    Vec2 probe;
+    bool touches;
+    friend void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TriggerContactsScaleTest : public TriggerContactsTest,
+                                 public ::testing::WithParamInterface<ScaleCase> {};
+
+// A 2 x 1 box whose centre sits 1 to the right of its object.
+TEST_P(TriggerContactsScaleTest, ScaleSignAndZeroLeaveTheColliderAlone) {
+    const ScaleCase& c = GetParam();
+    GameObject* box = GameObject::Create("box");
+    box->transform().SetLocalScale(c.scale);
+    box->AddComponent<BoxCollider>(Vec2{2, 1}, Vec2{1, 0});
+    GameObject* probe = Circle("probe", c.probe, 0.05f);
+    Step();
+    EXPECT_EQ(Enters(probe), c.touches ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, TriggerContactsScaleTest,
+    ::testing::Values(ScaleCase{"PlainFarEnd", {1, 1, 1}, {1.9f, 0}, true},
+                      ScaleCase{"PlainOtherSide", {1, 1, 1}, {-0.5f, 0}, false},
+                      ScaleCase{"MirroredKeepsSizeAndSide", {-1, 1, 1}, {1.9f, 0}, true},
+                      ScaleCase{"MirroredDoesNotFlip", {-1, 1, 1}, {-0.5f, 0}, false},
+                      ScaleCase{"MirroredKeepsHeight", {-1, 1, 1}, {1.0f, 0.6f}, false},
+                      ScaleCase{"MirroredDoubleIsTwiceAsBig", {-2, 1, 1}, {3.9f, 0}, true},
+                      ScaleCase{"FlatAxisCountsAsOne", {1, 0, 1}, {1.0f, 0.45f}, true},
+                      ScaleCase{"FlatAxisNotBigger", {1, 0, 1}, {1.0f, 0.6f}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TriggerContactsTest, ResizingInOverlapKeepsTheTouch) {
+    GameObject* hero = Circle("hero", {0, 0});
+    GameObject* coin = Circle("coin", {1.5f, 0});
+    for (int i = 0; i < 30; ++i) {
+        float s = 1.0f + 0.02f * static_cast<float>(i % 10);
+        hero->transform().SetLocalScale(Vec3{s, s, 1});
+        Step();
+    }
+    EXPECT_EQ(Enters(coin), 1);
+    coin->GetComponent<CircleCollider>()->radius = 0.1f;
+    hero->transform().SetLocalScale(Vec3{1, 1, 1});
+    Step();
+    EXPECT_EQ(Physics::touchingPairCount(), 0u) << "shrunk apart";
+    coin->GetComponent<CircleCollider>()->radius = 1.0f;
+    Step();
+    EXPECT_EQ(Enters(coin), 2);
+}
+
+TEST_F(TriggerContactsTest, AConcavePolygonTouchesOnlyWhereItHasArea) {
+    // An L: the notch at the top right is outside. Its pieces all overlap the big probe below,
+    // which must still be one touch.
+    GameObject* fan = GameObject::Create("fan");
+    // Set after the collider is awake, as content code does.
+    fan->AddComponent<PolygonCollider>()->points = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}};
+    fan->AddComponent<EnterLog>();
+    GameObject* notch = Circle("notch", {2.5f, 2.5f}, 0.5f);
+    GameObject* arm = Circle("arm", {0.5f, 3.5f}, 0.2f);
+    GameObject* under = Circle("under", {2.0f, -1.5f}, 3.0f);
+    Step(3);
+    EXPECT_EQ(Enters(notch), 0);
+    EXPECT_EQ(Enters(arm), 1);
+    EXPECT_EQ(Enters(under), 1);
+    EXPECT_EQ(Enters(fan), 2);
+}
+
+TEST_F(TriggerContactsTest, ARotatingPolygonSweepsOverAStillProbe) {
+    GameObject* fan = GameObject::Create("fan");
+    fan->AddComponent<PolygonCollider>(
+        std::vector<Vec2>{{0, -0.2f}, {3, -0.2f}, {3, 0.2f}, {0, 0.2f}});
+    GameObject* probe = Circle("probe", {0, 2}, 0.1f);
+    Step();
+    EXPECT_EQ(Enters(probe), 0);
+    for (int i = 0; i < 36; ++i) {
+        fan->transform().SetLocalRotation(static_cast<float>(i) * 10.0f);
+        Step();
+    }
+    EXPECT_EQ(Enters(probe), 1) << "one blade pass over the probe";
+}
+
+TEST_F(TriggerContactsTest, ADegeneratePolygonTouchesNothing) {
+    GameObject* line = GameObject::Create("line");
+    line->AddComponent<PolygonCollider>(std::vector<Vec2>{{0, 0}, {1, 0}, {2, 0}});
+    GameObject* probe = Circle("probe", {1, 0});
+    Step(2);
+    EXPECT_EQ(Enters(probe), 0);
+}
+
+TEST_F(TriggerContactsTest, NoContactsBeginWhileTimeStandsStill) {
+    GameObject* a = Circle("a", {0, 0});
+    engine::Time::SetTimeScale(0.0f);
+    GameObject* b = Circle("b", {1, 0});
+    Step(5);
+    EXPECT_EQ(Enters(a), 0);
+    engine::Time::SetTimeScale(1.0f);
+    Step();
+    EXPECT_EQ(Enters(a), 1);
+    EXPECT_EQ(Enters(b), 1);
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// Every shipped level has a committed replay that wins it (tests/data/replays/level<N>.json,
+// written by tools/replaybot). A change that makes a level unwinnable along the recorded way, or
+// that makes play depend on anything but the input, fails here.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/assets/resources.hpp"
+#include "game/replay/replay.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int ShippedLevelCount() {
+    int count = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(NIGHTSHIFT_SOURCE_DIR) / "levels")) {
+        if (e.path().extension() == ".level") ++count;
+    }
+    return count;
+}
+
+fs::path ReplayFile(int level) {
+    return fs::path(NIGHTSHIFT_TEST_DATA) / "replays" / ("level" + std::to_string(level) + ".json");
+}
+
+// A folder of this test's own, gone afterwards.
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern =
+            (fs::temp_directory_path() / "nightshift-replay-test-XXXXXX").string();
+        if (mkdtemp(pattern.data())) _path = pattern;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (!_path.empty()) fs::remove_all(_path, ec);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const fs::path& path() const { return _path; }
+
+private:
+    fs::path _path;
+};
+
+std::vector<std::string> Play(const Replay& replay) {
+    Scratch data;
+    return RunReplay(replay, {data.path()});
+}
+
+std::vector<nlohmann::json> Events(const std::vector<std::string>& lines,
+                                   const std::string& event) {
+    std::vector<nlohmann::json> out;
+    for (const std::string& line : lines) {
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_object() && j.value("event", "") == event) out.push_back(std::move(j));
+    }
+    return out;
+}
+
+// The first line where two traces part, for a message that shows it.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        std::string x = i < a.size() ? a[i] : "(end)";
+        std::string y = i < b.size() ? b[i] : "(end)";
+        if (x != y) return "line " + std::to_string(i + 1) + ":\n  " + x + "\n  " + y;
+    }
+    return "none";
+}
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Command {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the game program with `arguments`, keeping its standard output and error apart.
+Command RunGame(const std::string& arguments, const fs::path& scratch) {
+    const fs::path errFile = scratch / "stderr.txt";
+    std::string command =
+        "'" NIGHTSHIFT_BINARY_DIR "/src/nightshift' " + arguments + " 2>'" + errFile.string() + "'";
+    Command result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+    int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = Slurp(errFile);
+    return result;
+}
+
+std::string Quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+}  // namespace
+
+TEST(ReplayShippedLevels, EveryLevelTheGameLoadsHasAReplay) {
+    const int count = ShippedLevelCount();
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(engine::Resources::CountText("MapConfig"), count)
+        << "the built levels and the level sources disagree";
+    for (int level = 0; level < count; ++level) {
+        EXPECT_TRUE(fs::is_regular_file(ReplayFile(level)))
+            << ReplayFile(level) << " is missing: regenerate the replays (docs/replay.md)";
+    }
+}
+
+class ReplayShippedLevel : public testing::TestWithParam<int> {};
+
+TEST_P(ReplayShippedLevel, WinsWithoutBeingCaughtAndPlaysTheSameTwice) {
+    const int level = GetParam();
+    auto replay = LoadReplayFile(ReplayFile(level));
+    ASSERT_TRUE(replay) << replay.Error();
+    EXPECT_EQ(replay->level, level);
+    EXPECT_EQ(replay->frames, 0u) << "a level replay runs until the level's result";
+
+    const std::vector<std::string> first = Play(*replay);
+    const std::vector<std::string> second = Play(*replay);
+    EXPECT_EQ(first, second) << "two playbacks part at " << FirstDifference(first, second);
+
+    const std::string hint =
+        " (if a level or the guards changed on purpose, regenerate the replays: docs/replay.md)";
+    EXPECT_TRUE(Events(first, "caught").empty())
+        << "the hero was caught: " << Events(first, "caught")[0].dump() << hint;
+    const auto popups = Events(first, "popup");
+    ASSERT_FALSE(popups.empty()) << "the level never ended" << hint;
+    EXPECT_EQ(popups.back().value("popup", ""), "win") << hint;
+    const auto ends = Events(first, "end_level");
+    ASSERT_FALSE(ends.empty());
+    EXPECT_EQ(ends.back().value("status", ""), "Win");
+    EXPECT_EQ(ends.back().value("level", -1), level);
+    // The key only comes once every coin is taken.
+    EXPECT_EQ(Events(first, "key").size(), 1u);
+    EXPECT_FALSE(Events(first, "coin").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplayShipped, ReplayShippedLevel, testing::Range(0, ShippedLevelCount()),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "level" + std::to_string(info.param);
+                         });
+
+TEST(ReplayCommand, PrintsTheTraceOnStandardOutputAndExitsZero) {
+    Scratch scratch;
+    const fs::path file = ReplayFile(0);
+    auto replay = LoadReplayFile(file);
+    ASSERT_TRUE(replay) << replay.Error();
+    std::string expected;
+    for (const std::string& line : Play(*replay)) expected += line + "\n";
+
+    Command run = RunGame("--headless --replay " + Quoted(file), scratch.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, expected) << "standard output must carry the trace and nothing else";
+}
+
+TEST(ReplayCommand, RefusesAMalformedReplayWithExitOneAndAMessage) {
+    struct Case {
+        const char* what;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"not JSON", "{ this is not json"},
+        {"not an object", "[1, 2, 3]"},
+        {"an unknown event type", R"({"level": 0, "events": [{"frame": 1, "type": "jump"}]})"},
+        {"an unknown direction",
+         R"({"level": 0, "events": [{"frame": 1, "type": "press", "dir": "north"}]})"},
+        {"a negative level", R"({"level": -1})"},
+        {"a frame time of 0", R"({"level": 0, "frameTime": 0})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        const fs::path file = scratch.path() / "bad.json";
+        std::ofstream(file, std::ios::binary) << c.text;
+        Command run = RunGame("--headless --replay " + Quoted(file), scratch.path());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("nightshift: "), std::string::npos) << "stderr: " << run.err;
+        EXPECT_EQ(run.out, "") << "no trace for a replay that could not be read";
+    }
+}

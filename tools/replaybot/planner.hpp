@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "danger.hpp"
+#include "engine/assets/picture.hpp"
+#include "engine/core/math.hpp"
+
+// The hero's reachable positions as a lattice anchored at its start: neighbours are one step
+// apart, a step being `framesPerStep` frames of walking along one axis (or both, held
+// together). A step counts as walkable only where the game's own movement test lets every one
+// of its frames through: the hero's probes for that direction, on the map picture, with the
+// map's pixel arithmetic.
+class Lattice {
+public:
+    // 0 waits; 1-8 walk: right, left, up, down, then the four diagonals.
+    static constexpr int kActions = 9;
+    static constexpr std::array<int, kActions> kDx{0, 1, -1, 0, 0, 1, -1, 1, -1};
+    static constexpr std::array<int, kActions> kDy{0, 0, 0, 1, -1, 1, 1, -1, -1};
+    static constexpr int kUnreachable = std::numeric_limits<int>::max();
+
+    Lattice(const engine::Picture& picture, engine::Vec2 origin, int framesPerStep,
+            float frameWalk);
+
+    int size() const { return _cols * _rows; }
+    int framesPerStep() const { return _framesPerStep; }
+    // The node nearest to `p` (-1 off the map).
+    int Nearest(engine::Vec2 p) const;
+    engine::Vec2 Position(int node) const;
+    // Where `action` takes the hero from `node` (-1 when a wall stops it on the way).
+    int Next(int node, int action) const {
+        return _next[static_cast<size_t>(node * kActions + action)];
+    }
+    // Nodes within `radius` of `p`.
+    std::vector<int> Within(engine::Vec2 p, float radius) const;
+    // Fewest steps from each node to any of `goals`, walls considered, dangers not.
+    std::vector<int> StepsTo(const std::vector<int>& goals) const;
+
+private:
+    bool Walkable(engine::Vec2 from, int dx, int dy) const;
+
+    const engine::Picture& _picture;
+    engine::Vec2 _origin;
+    int _framesPerStep;
+    float _frameWalk;
+    float _step;
+    int _i0 = 0;  // lattice index of column 0 relative to the origin
+    int _j0 = 0;
+    int _cols = 0;
+    int _rows = 0;
+    std::vector<int> _next;
+    std::vector<std::vector<int>> _incoming;
+};
+
+struct PlanLimits {
+    float heroRadius = 0.4f;  // the hero's trigger radius plus a safety margin
+    int maxSteps = 1500;      // how far ahead a plan may reach
+    size_t maxExpansions = 400000;
+};
+
+// Plans in space and time: which action to take now so as to reach a goal as early as
+// possible without touching any danger on the way, the dangers' movement taken from the
+// timeline (frame `now` is the last one run; the first step of the plan covers the frames
+// after it).
+class Planner {
+public:
+    Planner(const Lattice& lattice, const DangerTimeline& danger, PlanLimits limits)
+        : _lattice(lattice), _danger(danger), _limits(limits) {}
+
+    struct Plan {
+        int action = -1;  // -1: no safe way to a goal was found
+        int steps = 0;    // steps to the goal (or to the end of the escape)
+    };
+    // The fastest safe way from `start` to a node where `stepsToGoal` is 0.
+    Plan Toward(int start, uint64_t now, const std::vector<int>& stepsToGoal) const;
+    // No way to the goal: the safe walk of `depth` steps that ends nearest to it (shorter when
+    // nothing survives that long).
+    Plan Escape(int start, uint64_t now, const std::vector<int>& stepsToGoal, int depth) const;
+    // Whether the step `action` from `node`, taken `t` steps after `now`, stays clear.
+    bool Safe(int node, int action, int t, uint64_t now) const;
+
+private:
+    const Lattice& _lattice;
+    const DangerTimeline& _danger;
+    PlanLimits _limits;
+};
+
+// The order to take the coins in: start, every coin, then the key, shortest in total by the
+// walking distances given (exact for up to 16 coins, nearest-first beyond).
+// `fromStart[i]`: steps from the start to coin i; `between[i][j]`: from coin i to coin j;
+// `toKey[i]`: from coin i to the key.
+std::vector<int> CoinOrder(const std::vector<int>& fromStart,
+                           const std::vector<std::vector<int>>& between,
+                           const std::vector<int>& toKey);
