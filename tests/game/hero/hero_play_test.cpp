@@ -184,6 +184,50 @@ INSTANTIATE_TEST_SUITE_P(HeroPlay, HeroWall,
                                                     1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Held against the shipped first level's outer wall, at the desktop loop's frame time and at
+// the longest frame it lets through (0.1 s), the hero stops short of the wall: its centre never
+// reaches a black pixel.
+struct HoldCase {
+    const char* name;
+    Key key;
+    double frameTime;
+};
+
+class HeroHold : public HeroPlay, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(HeroHold, HoldingADirectionIntoAWallNeverGetsIn) {
+    const HoldCase& c = GetParam();
+    StartWith({{3.5f, 7.0f}});
+    Teleport({0.0f, 1.0f});
+    Press(c.key);
+    const engine::Picture& plan = *map()->tture;
+    engine::Vec2 last = HeroPos();
+    for (int i = 0; i < static_cast<int>(8.0 / c.frameTime); ++i) {
+        Step(1, c.frameTime);
+        last = HeroPos();
+        int column = 0;
+        int row = 0;
+        StoreHouse::PixelOf(plan, last.x, last.y, column, row);
+        const engine::Color under = plan.GetPixel(column, row);
+        ASSERT_FALSE(under.r < 0.01f && under.g < 0.01f && under.b < 0.01f)
+            << "the hero's centre is in a wall at (" << last.x << ", " << last.y << ")";
+    }
+    const engine::Vec2 stopped = last;
+    StepSeconds(1.0, c.frameTime);
+    EXPECT_EQ(HeroPos().x, stopped.x) << "stopped for good";
+    EXPECT_EQ(HeroPos().y, stopped.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeroPlay, HeroHold,
+                         ::testing::Values(HoldCase{"Right60", Key::Right, 1.0 / 60.0},
+                                           HoldCase{"Left60", Key::Left, 1.0 / 60.0},
+                                           HoldCase{"Up60", Key::Up, 1.0 / 60.0},
+                                           HoldCase{"Down60", Key::Down, 1.0 / 60.0},
+                                           HoldCase{"RightLongFrames", Key::Right, 0.1},
+                                           HoldCase{"UpLongFrames", Key::Up, 0.1},
+                                           HoldCase{"DownLongFrames", Key::Down, 0.1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- joystick --------------------------------------------------------------------------------
 
 struct StickCase {
@@ -350,6 +394,25 @@ TEST_F(HeroPlay, CaughtRunsHalfSpeedTwoRealSecondsThenOneSecondThenLoses) {
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_NEAR(ends[0]["time_ms"].get<double>() / 1000.0 - caughtGame, 2.0, 2 * kFrame);
     EXPECT_EQ(PopupsOpened(), std::vector<std::string>{"lose"}) << "no video is ever ready";
+}
+
+TEST_F(HeroPlay, TheHitBurstGoesWhereTheGuardIsClosestToTheHero) {
+    StartWith({{3.5f, 2.0f}}, {StandingGuard({2.0f, 1.0f})});
+    Teleport({1.5f, 1.1f});  // left of the guard's box (0.6 wide), overlapping its edge
+    ASSERT_TRUE(StepUntil([] { return hero()->isDie; }, 0.1));
+    const auto bursts = ObjectsNamed("FXbum");
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_NEAR(bursts[0]->transform().position().x, 1.7f, 0.02f);
+    EXPECT_NEAR(bursts[0]->transform().position().y, 1.1f, 0.02f);
+}
+
+TEST_F(HeroPlay, AWalkingGuardCatchesAHeroStandingStill) {
+    SpawnSecurityConfig walker(SecurityType::Red, "walker", 1.5f, {{-3.0f, 1.0f}, {3.0f, 1.0f}},
+                               {3.0f, 1.0f}, {});
+    StartWith({{3.5f, 7.0f}}, {walker});
+    ASSERT_TRUE(StepUntil([] { return hero()->isDie; }, 6.0)) << "the guard walked through";
+    EXPECT_EQ(Status(), GameStatus::Prepair);
+    EXPECT_EQ(HeroPos().x, 0.0f) << "the hero did not move";
 }
 
 TEST_F(HeroPlay, TheHitBurstStartsAtHalfSizeAndIsBackInThePoolAFifthOfASecondLater) {
