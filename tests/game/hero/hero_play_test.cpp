@@ -1,6 +1,7 @@
 // The hero in the real level scene: facing, directions outside play, moving per axis against
 // walls, and what each contact does.
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ struct FacingCase {
     float scaleX;
     int directAnim;
 };
+
+// Names the case in failure messages.
+void PrintTo(const FacingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HeroFacing : public HeroPlay, public ::testing::WithParamInterface<FacingCase> {};
 
@@ -119,6 +125,11 @@ struct WallCase {
     float dx, dy;  // direction signs of the free moves
 };
 
+// Names the case in failure messages.
+void PrintTo(const WallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HeroWall : public HeroPlay, public ::testing::WithParamInterface<WallCase> {};
 
 TEST_P(HeroWall, AWallOnOneAxisLeavesTheOtherFree) {
@@ -193,6 +204,11 @@ struct HoldCase {
     double frameTime;
 };
 
+// Names the case in failure messages.
+void PrintTo(const HoldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HeroHold : public HeroPlay, public ::testing::WithParamInterface<HoldCase> {};
 
 TEST_P(HeroHold, HoldingADirectionIntoAWallNeverGetsIn) {
@@ -235,6 +251,11 @@ struct StickCase {
     engine::Vec3 move;
     float vx, vy;  // expected world units per second, in units of the hero's speed
 };
+
+// Names the case in failure messages.
+void PrintTo(const StickCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HeroStick : public HeroPlay, public ::testing::WithParamInterface<StickCase> {};
 

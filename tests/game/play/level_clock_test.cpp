@@ -1,5 +1,6 @@
 // The level clock: 240 seconds of game time from its first display, held by a pause, and gone
 // for good once a check finds the level out of Playing.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,11 @@ struct StopCase {
     double length;          // seconds the stretch lasts
     bool clockGoesOn;
 };
+
+// Names the case in failure messages.
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LevelClockStop : public LevelClock, public ::testing::WithParamInterface<StopCase> {};
 

@@ -1,4 +1,5 @@
 // How a level play ends: the record of a win, which popup a loss opens, and the revival.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,11 @@ struct WinCase {
     std::vector<PlayerMap> wonAfter;
 };
 
+// Names the case in failure messages.
+void PrintTo(const WinCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LevelEndWin : public LevelEnd, public ::testing::WithParamInterface<WinCase> {};
 
 TEST_P(LevelEndWin, RecordsAFirstWinOnlyAndSavesEveryWin) {
@@ -126,6 +132,11 @@ struct LoseCase {
     int level;
     bool asksForAVideo;
 };
+
+// Names the case in failure messages.
+void PrintTo(const LoseCase& c, std::ostream* os) {
+    *os << "level " << c.level;
+}
 
 class LevelEndLose : public LevelEnd, public ::testing::WithParamInterface<LoseCase> {};
 
@@ -244,6 +255,11 @@ struct GraceCase {
     Vector2 touched;
     bool kills;  // what the same touch does once the second is over
 };
+
+// Names the case in failure messages.
+void PrintTo(const GraceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LevelReviveGrace : public LevelRevive, public ::testing::WithParamInterface<GraceCase> {};
 

@@ -1,6 +1,7 @@
 // Starting a level: what the controller and the map build before play, the switch to Playing,
 // the start sound and the delayed music, and the levels that never start.
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,11 @@ struct BadLevelCase {
     const char* name;
     std::string text;
 };
+
+// Names the case in failure messages.
+void PrintTo(const BadLevelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LevelStartBad : public LevelStart, public ::testing::WithParamInterface<BadLevelCase> {};
 

@@ -1,5 +1,6 @@
 // Skill target markers and the coating on a real level: which guards or fans get a marker,
 // where the markers go, and that ending the skill destroys them.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct MarkerCase {
     bool answer;
     std::vector<Vector2> markers;  // world positions, hero's last
 };
+
+// Names the case in failure messages.
+void PrintTo(const MarkerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WorldStoreHouseMarkers : public LevelTest, public ::testing::WithParamInterface<MarkerCase> {
 protected:

@@ -1,6 +1,7 @@
 // The map's movement test: which pixel a probe reads, and what counts as a wall.
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ struct PixelCase {
     int column, row;
 };
 
+// Names the case in failure messages.
+void PrintTo(const PixelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WorldStoreHousePixel : public ::testing::TestWithParam<PixelCase> {};
 
 TEST_P(WorldStoreHousePixel, PointFallsOnTruncatedPixelFromTheCentre) {
@@ -119,6 +125,11 @@ struct ColourCase {
     Rgba colour;
     bool blocks;
 };
+
+// Names the case in failure messages.
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WorldStoreHouseColour : public WorldStoreHouseMove,
                               public ::testing::WithParamInterface<ColourCase> {};
