@@ -58,6 +58,8 @@ public:
         }
         if (_renderer) SDL_DestroyRenderer(_renderer);
         if (_window) SDL_DestroyWindow(_window);
+        for (SDL_GameController* pad : _pads) SDL_GameControllerClose(pad);
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -65,6 +67,10 @@ public:
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             spdlog::error("video could not start: {}", SDL_GetError());
             return false;
+        }
+        // Gamepads are an extra: without them the game plays on the keyboard and the pointer.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            spdlog::info("no gamepad support: {}", SDL_GetError());
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
@@ -128,6 +134,21 @@ public:
                                         static_cast<int>(ev.tfinger.fingerId % 16) + 1);
                     break;
                 }
+                case SDL_CONTROLLERDEVICEADDED:
+                    if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which)) {
+                        _pads.push_back(pad);
+                        spdlog::info("gamepad connected: {}", SDL_GameControllerName(pad));
+                    }
+                    break;
+                case SDL_CONTROLLERBUTTONDOWN:
+                case SDL_CONTROLLERBUTTONUP:
+                    if (Key key = PadButtonKey(ev.cbutton.button); key != Key::Unknown) {
+                        Input::QueueKey(key, ev.type == SDL_CONTROLLERBUTTONDOWN);
+                    }
+                    break;
+                case SDL_CONTROLLERAXISMOTION:
+                    StickToKeys(ev.caxis.axis, ev.caxis.value);
+                    break;
                 default:
                     break;
             }
@@ -159,6 +180,52 @@ public:
     bool headless() const override { return false; }
 
 private:
+    // The d-pad steers as the arrow keys do; A is Enter, B is Escape, Start is P (pause).
+    static Key PadButtonKey(uint8_t button) {
+        switch (button) {
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                return Key::Left;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                return Key::Right;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                return Key::Up;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                return Key::Down;
+            case SDL_CONTROLLER_BUTTON_A:
+                return Key::Enter;
+            case SDL_CONTROLLER_BUTTON_B:
+                return Key::Escape;
+            case SDL_CONTROLLER_BUTTON_START:
+                return Key::P;
+            default:
+                return Key::Unknown;
+        }
+    }
+
+    // The left stick past a third of its travel presses the arrow of that side; back inside,
+    // it releases it.
+    void StickToKeys(uint8_t axis, int16_t value) {
+        constexpr int kDeadZone = 32767 / 3;
+        int side = value > kDeadZone ? 1 : value < -kDeadZone ? -1 : 0;
+        int* held = nullptr;
+        Key negative = Key::Unknown, positive = Key::Unknown;
+        if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+            held = &_stickX;
+            negative = Key::Left;
+            positive = Key::Right;
+        } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
+            held = &_stickY;  // the stick's y grows downward
+            negative = Key::Up;
+            positive = Key::Down;
+        } else {
+            return;
+        }
+        if (side == *held) return;
+        if (*held != 0) Input::QueueKey(*held < 0 ? negative : positive, false);
+        if (side != 0) Input::QueueKey(side < 0 ? negative : positive, true);
+        *held = side;
+    }
+
     static uint8_t ToByte(float v) {
         return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
     }
@@ -237,6 +304,9 @@ private:
         return ok;
     }
 
+    std::vector<SDL_GameController*> _pads;
+    int _stickX = 0;
+    int _stickY = 0;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     Vec2 _size{540.0f, 960.0f};
