@@ -18,7 +18,10 @@ namespace engine {
 // Placement: the collider follows its object's world position and rotation. The size, offset
 // and points are scaled by the absolute value of the object's world scale on each axis, and an
 // axis of scale 0 counts as 1: a mirrored (negative) or flattened (zero) axis changes how the
-// object is drawn, never the size of its trigger area.
+// object is drawn, never the size of its trigger area (nor the side its offset lies on). The
+// object's own world position does follow mirrored parents.
+//
+// Polygons and boxes carry Box2D's skin of 0.01 units: they begin to touch that much early.
 //
 // A disabled collider, or one on an inactive object, touches nothing: disabling ends its
 // contacts, and enabling it again over another collider is a new touch (a new enter). Two
