@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,9 +56,11 @@ protected:
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::path(::testing::TempDir()) /
-                 ("level_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-                  std::to_string(getpid()));
+        std::string name = "level_" + std::string(info->test_suite_name()) + "_" + info->name() +
+                           "_" + std::to_string(getpid());
+        // Parameterised tests have "/" in their names: keep the folder one level deep.
+        std::replace(name.begin(), name.end(), '/', '_');
+        folder = std::filesystem::path(::testing::TempDir()) / name;
         std::filesystem::remove_all(folder);
         // Level loading logs the whole level file; keep the test output to what went wrong.
         _logLevel = spdlog::get_level();
