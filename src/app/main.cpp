@@ -74,8 +74,9 @@ int main(int argc, char** argv) {
     CLI::App app{"Nightshift: take every coin, then the key, and don't get caught."};
     app.add_flag("--headless", opt.headless, "Run without a window or audio device");
     app.add_option("--frames", opt.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    app.add_option("--frame-time", opt.frameTime, "Fixed frame time in seconds (default: measured)")
-        ->check(CLI::Range(0.0001, 1.0));
+    app.add_option("--frame-time", opt.frameTime,
+                   "Fixed frame time in seconds, up to 0.1 (default: measured)")
+        ->check(CLI::Range(0.001, 0.1));
     app.add_option("--data-dir", opt.dataDir, "Folder for the saved game and logs");
     app.add_option("--level", opt.level, "Start level N (1 is the first)")
         ->check(CLI::PositiveNumber);
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
         double dt = opt.frameTime;
         if (dt <= 0.0) {
             auto now = Clock::now();
-            dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
+            dt = std::min(kMaxFrameTime, std::chrono::duration<double>(now - last).count());
             last = now;
         }
         engine::Engine::Step(dt);

@@ -24,4 +24,7 @@ void ResultPopups::Open(ResultPopup popup) {
 
 int ResultPopups::openedCount() { return g_opened; }
 ResultPopup ResultPopups::last() { return g_last; }
-void ResultPopups::Reset() { g_opened = 0; }
+void ResultPopups::Reset() {
+    g_opened = 0;
+    g_last = ResultPopup::Lose;
+}

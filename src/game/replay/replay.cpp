@@ -93,8 +93,10 @@ Result<Replay> ParseReplay(const std::string& text) {
         return Result<Replay>::Fail(std::string("replay of the wrong shape: ") + ex.what());
     }
     if (r.level < 0) return Result<Replay>::Fail("a replay's level must not be negative");
-    if (!(r.frameTime > 0.0 && r.frameTime <= 1.0))
-        return Result<Replay>::Fail("a replay's frameTime must be in (0, 1]");
+    // Longer frames would let the hero step through a wall between two movement tests.
+    if (!(r.frameTime > 0.0 && r.frameTime <= kMaxFrameTime)) {
+        return Result<Replay>::Fail("a replay's frameTime must be more than 0 and at most 0.1");
+    }
     return Result<Replay>::Ok(std::move(r));
 }
 

@@ -19,6 +19,10 @@ struct ReplayEvent {
     engine::Vec2 position;  // pixels of the 1080 x 1920 reference screen (pointer events)
 };
 
+// The longest frame a replay may have: the hero then moves 0.24 units a frame, within the reach
+// of its probes, so it never steps through a wall between two movement tests.
+inline constexpr double kMaxFrameTime = 0.1;
+
 struct Replay {
     int level = 0;
     double frameTime = 1.0 / 60.0;

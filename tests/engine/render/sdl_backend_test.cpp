@@ -35,7 +35,8 @@ protected:
         auto backend = engine::MakeSdlBackend();
         if (!backend->Init({"test", 180, 320})) GTEST_SKIP() << "no offscreen video here";
         engine::Backend::Install(std::move(backend));
-        _file = fs::temp_directory_path() / ("nightshift-capture-" + std::to_string(::getpid()) + ".png");
+        _file = fs::temp_directory_path() /
+                ("nightshift-capture-" + std::to_string(::getpid()) + ".png");
     }
     void TearDown() override {
         engine::Engine::Shutdown();

@@ -44,6 +44,7 @@ TEST(ReplayFile, RefusesWhatIsNoReplay) {
         {"a negative level", R"({"level": -1})"},
         {"a zero frame time", R"({"frameTime": 0})"},
         {"a frame time of text", R"({"frameTime": "fast"})"},
+        {"a frame long enough to step through walls", R"({"frameTime": 0.2})"},
     };
     for (auto [name, text] : cases) {
         auto r = ParseReplay(text);
