@@ -6,6 +6,10 @@
 #include "services/analytics_manager.hpp"
 #include "services/attribution_manager.hpp"
 
+void AdsManager::UseService(std::shared_ptr<IAdService> service) {
+    _service = std::move(service);
+}
+
 AdsManager* AdsManager::_this() {
     if (!_live) {
         auto* go = engine::GameObject::Create("AdsManager");

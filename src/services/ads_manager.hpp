@@ -7,13 +7,26 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 #include "services/reward_source.hpp"
 
+// The ad mediation service as the ad manager sees it. None is installed yet on the desktop; a
+// test (or the stand-in to come) installs one with AdsManager::UseService.
+class IAdService {
+public:
+    virtual ~IAdService() = default;
+    virtual bool IsRewardedReady() const = 0;
+    virtual bool IsInterstitialReady() const = 0;
+};
+
 class AdsManager : public engine::Component {
 public:
+    // Puts `service` behind every ad manager (null: none, every unit answers "not ready").
+    static void UseService(std::shared_ptr<IAdService> service);
+
     // Seconds that must pass between interstitials on the lose popup's path.
     static constexpr double kInterstitialSpacing = 15.0;
 
@@ -54,8 +67,9 @@ public:
     void Awake() override;
 
 private:
-    bool RewardedReady() const { return false; }
-    bool InterstitialReady() const { return false; }
+    bool RewardedReady() const { return _service && _service->IsRewardedReady(); }
+    bool InterstitialReady() const { return _service && _service->IsInterstitialReady(); }
+    static inline std::shared_ptr<IAdService> _service;
 
     static inline engine::Handle<AdsManager> _live;
     bool _bannerVisible = false;

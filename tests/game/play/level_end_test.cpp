@@ -285,4 +285,62 @@ INSTANTIATE_TEST_SUITE_P(LevelRevive, LevelReviveGrace,
                                            GraceCase{"Coin", kFarCoin, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- the save-me offer, with a rewarded video ready ------------------------------------------
+
+class VideoReady final : public IAdService {
+public:
+    bool IsRewardedReady() const override { return true; }
+    bool IsInterstitialReady() const override { return false; }
+};
+
+class LevelWithVideo : public LevelEnd {
+protected:
+    void SetUp() override {
+        LevelEnd::SetUp();
+        AdsManager::UseService(std::make_shared<VideoReady>());
+    }
+    void TearDown() override {
+        AdsManager::UseService(nullptr);
+        LevelEnd::TearDown();
+    }
+};
+
+class LevelSaveMe : public LevelWithVideo, public ::testing::WithParamInterface<LoseCase> {};
+
+TEST_P(LevelSaveMe, OfferedFromTheThirdLevelOnOncePerPlay) {
+    const LoseCase& c = GetParam();
+    StartCustomLevel(GuardedLevel(), c.level);
+    GetCaught();
+    if (!c.asksForAVideo) {
+        EXPECT_EQ(PopupsOpened(), std::vector<std::string>{"lose"})
+            << "never offered on the first two levels, even with a video ready";
+        EXPECT_EQ(Analytics("ad_reward_call").size(), 0u);
+        return;
+    }
+    EXPECT_EQ(PopupsOpened(), std::vector<std::string>{"saveme"});
+    EXPECT_EQ(gm()->heroRevineRequestTime, 1);
+    // The countdown running out ends the level again: now the lose popup, and a second loss
+    // event.
+    gm()->EndLevel(GameStatus::Lose);
+    EXPECT_EQ(PopupsOpened(), (std::vector<std::string>{"saveme", "lose"}));
+    EXPECT_EQ(Analytics("level_lose").size(), 2u);
+}
+
+TEST_F(LevelWithVideo, AfterARevivalASecondLossOpensTheLosePopup) {
+    StartCustomLevel(GuardedLevel(), 2);
+    GetCaught();
+    ASSERT_EQ(PopupsOpened(), std::vector<std::string>{"saveme"});
+    gm()->RevineHero();
+    StepSeconds(1.1);  // past the second of grace
+    GetCaught();
+    EXPECT_EQ(PopupsOpened(), (std::vector<std::string>{"saveme", "lose"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelEnd, LevelSaveMe,
+                         ::testing::Values(LoseCase{0, false}, LoseCase{1, false},
+                                           LoseCase{2, true}, LoseCase{5, true}),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
+
 }  // namespace
