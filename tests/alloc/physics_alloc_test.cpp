@@ -13,6 +13,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/backend.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
@@ -26,17 +27,11 @@ public:
     int enters = 0;
 };
 
-class PhysicsSteadyFrames : public ::testing::Test {
+class PhysicsSteadyFrames : public EngineTest {
 protected:
     void SetUp() override {
         engine::InitQuietLog();
-        engine::Engine::Shutdown();
-        engine::Backend::Install(engine::MakeNullBackend());
-        engine::Backend::current()->Init({"alloc", 1080, 1920});
-    }
-    void TearDown() override {
-        engine::Engine::Shutdown();
-        engine::Backend::Uninstall();
+        EngineTest::SetUp();
     }
 };
 

@@ -19,6 +19,7 @@
 #include "engine/tween/tween.hpp"
 
 #include "alloc/counting_allocator.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
@@ -88,17 +89,11 @@ std::shared_ptr<engine::SkeletonData> Skeleton() {
     return data;
 }
 
-class SteadyFrames : public ::testing::Test {
+class SteadyFrames : public EngineTest {
 protected:
     void SetUp() override {
         engine::InitQuietLog();
-        engine::Engine::Shutdown();
-        engine::Backend::Install(engine::MakeNullBackend());
-        engine::Backend::current()->Init({"alloc", 1080, 1920});
-    }
-    void TearDown() override {
-        engine::Engine::Shutdown();
-        engine::Backend::Uninstall();
+        EngineTest::SetUp();
     }
 };
 

@@ -1,4 +1,5 @@
 #include "engine/core/log.hpp"
+#include "support/files.hpp"
 
 #include <unistd.h>
 
@@ -35,13 +36,6 @@ private:
     std::shared_ptr<spdlog::logger> _previous;
     fs::path _folder;
 };
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST_F(EngineLog, FileHoldsEachLineAsSoonAsItIsLogged) {
     ASSERT_TRUE(engine::InitLog(Folder()));

@@ -1,4 +1,5 @@
 #include "services/attribution_manager.hpp"
+#include "support/files.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -97,10 +98,7 @@ TEST_F(AttributionSender, AttributionFileHasOneLinePerEventAndNeverTheKey) {
     for (const auto& line : lines)
         EXPECT_EQ(line.value("values", nlohmann::json::object()), nlohmann::json::object());
 
-    std::ifstream in(folder / "attribution.jsonl");
-    std::stringstream whole;
-    whole << in.rdbuf();
-    EXPECT_EQ(whole.str().find(key), std::string::npos);
+    EXPECT_EQ(ReadFile(folder / "attribution.jsonl").find(key), std::string::npos);
     for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find(key), std::string::npos);
     for (const auto& line : Trace::lines()) EXPECT_EQ(line.find(key), std::string::npos);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include "support/files.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,13 +20,6 @@ namespace {
 
 const fs::path kAssets = fs::path(NIGHTSHIFT_BINARY_DIR) / "assets";
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<fs::path> Sources() {
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(fs::path(NIGHTSHIFT_SOURCE_DIR) / "levels")) {
@@ -40,7 +34,7 @@ std::vector<MapConfig> Shipped() {
     std::vector<MapConfig> levels;
     for (size_t n = 0; n < Sources().size(); ++n) {
         const fs::path file = kAssets / (MapConfigResourceName(static_cast<int64_t>(n)) + ".txt");
-        auto config = DecryptMapConfig(Slurp(file));
+        auto config = DecryptMapConfig(ReadFile(file));
         EXPECT_TRUE(config) << file << ": " << config.Error();
         if (config) levels.push_back(*config);
     }
@@ -61,7 +55,7 @@ TEST(LevelcShippedLevels, EachFileIsNamedByItsNumberAndDeciphers) {
         auto number = WriteHandler().Decrypt(name.substr(kMapConfigFolder.size()));
         ASSERT_TRUE(number) << number.Error();
         EXPECT_EQ(*number, std::to_string(n));
-        auto config = DecryptMapConfig(Slurp(file));
+        auto config = DecryptMapConfig(ReadFile(file));
         ASSERT_TRUE(config) << file << ": " << config.Error();
         EXPECT_EQ(config->level, static_cast<int>(n));
         EXPECT_TRUE(fs::exists(kAssets / (config->spriteMap + ".png"))) << config->spriteMap;
@@ -74,7 +68,7 @@ TEST(LevelcShippedLevels, MatchTheirSources) {
     const auto shipped = Shipped();
     ASSERT_EQ(shipped.size(), sources.size());
     for (size_t n = 0; n < sources.size(); ++n) {
-        auto parsed = levelc::ParseLevelSource(Slurp(sources[n]), sources[n].string());
+        auto parsed = levelc::ParseLevelSource(ReadFile(sources[n]), sources[n].string());
         ASSERT_TRUE(parsed.errors.empty()) << sources[n];
         EXPECT_EQ(levelc::BuildMapConfig(parsed.level, static_cast<int>(n)), shipped[n])
             << sources[n] << " differs from its shipped level " << n;
@@ -135,7 +129,8 @@ TEST(LevelcCompiler, DeterministicAndCanWriteGameFilesOnly) {
     for (const std::string& f : listB) {
         EXPECT_TRUE(f.rfind("Maps/", 0) == 0 || f.rfind("MapConfig/", 0) == 0) << f;
         ASSERT_TRUE(listA.count(f)) << f;
-        EXPECT_EQ(Slurp(base / "a" / f), Slurp(base / "b" / f)) << f << " differs between runs";
+        EXPECT_EQ(ReadFile(base / "a" / f), ReadFile(base / "b" / f))
+            << f << " differs between runs";
     }
     fs::remove_all(base);
 }

@@ -1,4 +1,5 @@
 #include "engine/prefs/player_prefs.hpp"
+#include "support/files.hpp"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,17 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::PlayerPrefs;
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 std::vector<fs::path> DamagedFiles(const fs::path& folder) {
     std::vector<fs::path> found;

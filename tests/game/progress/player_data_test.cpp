@@ -1,4 +1,5 @@
 #include "game/progress/player_data.hpp"
+#include "support/files.hpp"
 
 #include <unistd.h>
 
@@ -25,17 +26,6 @@ using engine::PlayerPrefs;
 constexpr const char* kFreshText =
     R"({"hammerBooster":{"_freeTime":3,"countDown":0},"burnBooster":{"_freeTime":3,)"
     R"("countDown":0},"_coin":0,"MapPlay":{"level":0,"coin":0},"playerMap":[]})";
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 // What prefs.json on disk holds under "PlayerData" (not what the store has in memory).
 std::string StoredOnDisk(const fs::path& folder) {

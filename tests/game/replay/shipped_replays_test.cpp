@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
+#include "support/files.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -77,13 +78,6 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
     return "none";
 }
 
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct Command {
     int exitCode = -1;
     std::string out;
@@ -103,7 +97,7 @@ Command RunGame(const std::string& arguments, const fs::path& scratch) {
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
     int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = Slurp(errFile);
+    result.err = ReadFile(errFile);
     return result;
 }
 
