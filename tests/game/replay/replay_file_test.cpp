@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "game/replay/replay.hpp"
 
@@ -68,7 +72,7 @@ TEST(ReplayFile, KeysAndPointersMapBothWays) {
         engine::Key key;
         const char* direction;
     };
-    const Case keys[] = {{engine::Key::Left, "left"}, {engine::Key::A, "left"},
+    const Case keys[] = {{engine::Key::Left, "left"},   {engine::Key::A, "left"},
                          {engine::Key::Right, "right"}, {engine::Key::D, "right"},
                          {engine::Key::Up, "up"},       {engine::Key::W, "up"},
                          {engine::Key::Down, "down"},   {engine::Key::S, "down"}};
@@ -98,6 +102,31 @@ TEST(ReplayFile, KeysAndPointersMapBothWays) {
     ASSERT_TRUE(played);
     EXPECT_EQ(played->position, (engine::Vec2{270, 480}));
     engine::Input::SetScreenSize({1080, 1920});
+}
+
+}  // namespace
+
+namespace {
+
+// A recording made by the game itself reads back as a replay of the level it played.
+TEST(ReplayFile, TheGameWritesARecordingOfItsPlay) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("nightshift-record-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path file = dir / "play.json";
+    std::string command = "'" NIGHTSHIFT_BINARY_DIR
+                          "/src/nightshift' --headless --level 2 --frames 30 "
+                          "--data-dir '" +
+                          (dir / "data").string() + "' --record '" + file.string() +
+                          "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto recorded = LoadReplayFile(file);
+    ASSERT_TRUE(recorded) << recorded.Error();
+    EXPECT_EQ(recorded->level, 1) << "--level counts from 1, the file from 0";
+    EXPECT_DOUBLE_EQ(recorded->frameTime, 1.0 / 60.0) << "a recording runs at a fixed frame time";
+    EXPECT_TRUE(recorded->events.empty()) << "nobody pressed anything";
+    fs::remove_all(dir);
 }
 
 }  // namespace
