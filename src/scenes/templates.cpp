@@ -100,11 +100,9 @@ GameObject* MakeGuard(const char* name, std::string_view picture, Vec2 spriteSiz
     go->SetTag(std::string(Const::SecurityTag));
     go->AddComponent<Kind>();
     go->AddComponent<engine::BoxCollider>()->size = {0.6f, 0.7f};
-    // The sprite's body sits left of its centre: the torch beam reaches ahead of it.
+    // The picture's body fills the touch box, so what the player sees is what catches.
     auto* body = GameObject::Create("Body");
     body->transform().SetParent(&go->transform(), false);
-    float ahead = (spriteSize.x - spriteSize.y) * 0.5f;
-    body->transform().SetLocalPosition({ahead, 0, 0});
     AddSprite(body, picture, spriteSize, SortingLayer::Guards);
     return go;
 }
@@ -146,7 +144,7 @@ void RegisterTemplates() {
     engine::Templates::Register(pool(PoolingType::fxVaCham), MakeBurst);
     engine::Templates::Register(pool(PoolingType::HoleCroating), MakeMarker);
     engine::Templates::Register(pool(PoolingType::SecurityRed), [] {
-        return MakeGuard<SecurityWalker>("SecurityRed", "Sprites/guard", {1.0f, 0.8f});
+        return MakeGuard<SecurityWalker>("SecurityRed", "Sprites/guard", {0.8f, 0.8f});
     });
     engine::Templates::Register(pool(PoolingType::NinjaRed), [] {
         return MakeGuard<SecurityNinja>("SecurityNinjaRed", "Sprites/ninja", {0.8f, 0.8f});
