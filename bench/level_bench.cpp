@@ -17,20 +17,6 @@
 
 namespace {
 
-int BusiestLevel() {
-    int best = 0;
-    size_t most = 0;
-    for (int n = 0; n < engine::Resources::CountText("MapConfig"); ++n) {
-        auto text = engine::Resources::LoadText(MapConfigResourceName(n));
-        auto record = text ? DecryptMapConfig(*text) : Result<MapConfig>::Fail("missing");
-        if (record && record->spawnSecurityConfigs.size() > most) {
-            most = record->spawnSecurityConfigs.size();
-            best = n;
-        }
-    }
-    return best;
-}
-
 HeadlessGame::Options Options(int level) {
     engine::InitQuietLog();
     HeadlessGame::Options o;
@@ -42,7 +28,7 @@ HeadlessGame::Options Options(int level) {
 }
 
 void BM_BusiestLevelFrame(benchmark::State& state) {
-    HeadlessGame game(Options(BusiestLevel()));
+    HeadlessGame game(Options(HeadlessGame::BusiestLevel()));
     if (!game.StepUntilPlaying()) {
         state.SkipWithError("level did not start");
         return;
@@ -86,7 +72,7 @@ BENCHMARK(BM_IsMoveAvailble);
 // From the level scene's start to play: the file read, deciphered and parsed, the warehouse
 // built, the picture loaded (pictures stay cached after the first load, as in the game).
 void BM_LevelLoad(benchmark::State& state) {
-    const int level = BusiestLevel();
+    const int level = HeadlessGame::BusiestLevel();
     for (auto _ : state) {
         HeadlessGame game(Options(level));
         if (!game.StepUntilPlaying()) state.SkipWithError("level did not start");
@@ -95,7 +81,7 @@ void BM_LevelLoad(benchmark::State& state) {
 BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
 
 void BM_DecipherAndParse(benchmark::State& state) {
-    auto text = engine::Resources::LoadText(MapConfigResourceName(BusiestLevel()));
+    auto text = engine::Resources::LoadText(MapConfigResourceName(HeadlessGame::BusiestLevel()));
     for (auto _ : state) {
         auto record = DecryptMapConfig(*text);
         benchmark::DoNotOptimize(record);

@@ -25,30 +25,13 @@
 
 namespace {
 
-// The level with the most guards and fans.
-int BusiestLevel() {
-    int best = 0;
-    size_t most = 0;
-    int levels = engine::Resources::CountText("MapConfig");
-    for (int n = 0; n < levels; ++n) {
-        auto text = engine::Resources::LoadText(MapConfigResourceName(n));
-        if (!text) continue;
-        auto record = DecryptMapConfig(*text);
-        if (record && record->spawnSecurityConfigs.size() > most) {
-            most = record->spawnSecurityConfigs.size();
-            best = n;
-        }
-    }
-    return best;
-}
-
 TEST(LevelHeapUse, SteadyPlayOfTheBusiestLevelAllocatesNothing) {
     engine::InitQuietLog();
     auto dir = std::filesystem::temp_directory_path() / "nightshift-alloc-level";
     std::filesystem::remove_all(dir);
     HeadlessGame::Options options;
     options.dataDir = dir;
-    options.level = BusiestLevel();
+    options.level = HeadlessGame::BusiestLevel();
     options.trace = false;
     HeadlessGame game(options);
     constexpr double kFrame = 1.0 / 60.0;

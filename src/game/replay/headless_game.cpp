@@ -1,5 +1,6 @@
 #include "game/replay/headless_game.hpp"
 
+#include "engine/assets/resources.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/scene.hpp"
@@ -9,6 +10,8 @@
 #include "game/play/result_popups.hpp"
 #include "game/trace/trace.hpp"
 #include "game/world/const.hpp"
+#include "game/world/map_config.hpp"
+#include "game/world/write_handler.hpp"
 #include "scenes/scenes.hpp"
 
 HeadlessGame::HeadlessGame(const Options& options) {
@@ -45,6 +48,22 @@ bool HeadlessGame::StepUntilPlaying(int maxFrames, double frameTime) {
     }
     GamePlayManager* gm = level();
     return gm && gm->gameStatus == GameStatus::Playing;
+}
+
+int HeadlessGame::BusiestLevel() {
+    int best = 0;
+    size_t most = 0;
+    const int levels = engine::Resources::CountText("MapConfig");
+    for (int n = 0; n < levels; ++n) {
+        auto text = engine::Resources::LoadText(MapConfigResourceName(n));
+        if (!text) continue;
+        auto record = DecryptMapConfig(*text);
+        if (record && record->spawnSecurityConfigs.size() > most) {
+            most = record->spawnSecurityConfigs.size();
+            best = n;
+        }
+    }
+    return best;
 }
 
 GamePlayManager* HeadlessGame::level() const {

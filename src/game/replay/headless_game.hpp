@@ -28,6 +28,8 @@ public:
     void Step(double frameTime = 1.0 / 60.0);
     // Steps until the level is being played; false if it is not within `maxFrames`.
     bool StepUntilPlaying(int maxFrames = 600, double frameTime = 1.0 / 60.0);
+    // The shipped level with the most guards and fans (for heap tests and benchmarks).
+    static int BusiestLevel();
     // The level's controller, once the level scene runs.
     GamePlayManager* level() const;
     void Stop();
