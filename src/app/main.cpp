@@ -7,6 +7,10 @@
 #include <fstream>
 #include <iostream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -19,6 +23,7 @@
 #include "engine/render/backend.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/replay/replay.hpp"
+#include "game/trace/trace.hpp"
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
 
@@ -33,7 +38,17 @@ struct Options {
     std::string replay;
     std::string record;
     std::string screenshot;
+    bool trace = false;
+    bool stats = false;
 };
+
+// In the browser every trace line goes to the console, marked so a page test can pick the
+// trace out of everything else the page logs.
+#ifdef __EMSCRIPTEN__
+constexpr std::string_view kTracePrefix = "trace: ";
+#else
+constexpr std::string_view kTracePrefix = "";
+#endif
 
 std::filesystem::path FreshReplayFolder() {
     auto base = std::filesystem::temp_directory_path() / "nightshift-replay";
@@ -58,7 +73,11 @@ int PlayReplay(const Options& opt) {
     bool fresh = opt.dataDir.empty();
     std::filesystem::path dir = fresh ? FreshReplayFolder() : std::filesystem::path(opt.dataDir);
     auto lines = RunReplay(*replay, {dir});
-    for (const auto& line : lines) std::cout << line << '\n';
+    for (const auto& line : lines) std::cout << kTracePrefix << line << '\n';
+#ifdef __EMSCRIPTEN__
+    // The page stays open after a replay: this tells a watcher the trace is whole.
+    std::cout << "replay: finished, " << lines.size() << " trace lines\n";
+#endif
     std::cout.flush();
     if (fresh) {
         std::error_code ec;
@@ -66,6 +85,54 @@ int PlayReplay(const Options& opt) {
     }
     return 0;
 }
+
+// One frame of the game in the window, timed by the clock unless a fixed frame time is given.
+struct FrameLoop {
+    using Clock = std::chrono::steady_clock;
+    double fixedFrameTime = 0.0;
+    Clock::time_point last = Clock::now();
+    // Frame cost report (the page's own measurement): every kStatsFrames frames, the mean and
+    // the longest time one step took, to standard output.
+    bool stats = false;
+    static constexpr int kStatsFrames = 600;
+    int statsFrames = 0;
+    double statsTotal = 0.0;
+    double statsLongest = 0.0;
+    bool firstFrameShown = false;
+
+    void Step() {
+        double dt = fixedFrameTime;
+        const auto start = Clock::now();
+        if (dt <= 0.0) {
+            dt = std::min(kMaxFrameTime, std::chrono::duration<double>(start - last).count());
+            last = start;
+        }
+        engine::Engine::Step(dt);
+        if (!firstFrameShown) {
+            firstFrameShown = true;
+#ifdef __EMSCRIPTEN__
+            EM_ASM({
+                if (Module.firstFrameShown) Module.firstFrameShown();
+            });
+#endif
+        }
+        if (stats) Measure(std::chrono::duration<double>(Clock::now() - start).count());
+#ifdef __EMSCRIPTEN__
+        if (engine::Engine::quitRequested()) emscripten_cancel_main_loop();
+#endif
+    }
+
+    void Measure(double seconds) {
+        statsTotal += seconds;
+        statsLongest = std::max(statsLongest, seconds);
+        if (++statsFrames < kStatsFrames) return;
+        std::printf("frame time: mean %.2f ms, longest %.2f ms over %d frames\n",
+                    statsTotal * 1000.0 / statsFrames, statsLongest * 1000.0, statsFrames);
+        std::fflush(stdout);
+        statsFrames = 0;
+        statsTotal = statsLongest = 0.0;
+    }
+};
 
 }  // namespace
 
@@ -85,6 +152,8 @@ int main(int argc, char** argv) {
     app.add_option("--record", opt.record, "Write a replay of this play to FILE");
     app.add_option("--screenshot", opt.screenshot,
                    "Save a picture of the last frame (with --frames) to FILE");
+    app.add_flag("--trace", opt.trace, "Print the event trace of the play as it happens");
+    app.add_flag("--stats", opt.stats, "Print the mean and longest frame time every 600 frames");
     CLI11_PARSE(app, argc, argv);
     if (opt.level > 0) opt.level -= 1;  // the player counts levels from 1
 
@@ -136,6 +205,10 @@ int main(int argc, char** argv) {
             }
         });
     }
+    if (opt.trace) {
+        Trace::Enable(
+            [](const std::string& line) { std::cout << kTracePrefix << line << std::endl; });
+    }
     engine::Random::Seed(recording.seed);
     if (opt.level >= 0) GameLaunch::startLevel = opt.level;
 
@@ -143,21 +216,22 @@ int main(int argc, char** argv) {
     engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::ApplyPendingLoad();
 
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: each animation frame runs one step and hands control back.
+    // Nothing after this point runs; the page lives until it is closed.
+    static FrameLoop loop;
+    loop.stats = opt.stats;
+    loop.last = FrameLoop::Clock::now();
+    emscripten_set_main_loop([] { loop.Step(); }, 0, 0);
+    return 0;
+#else
+    FrameLoop loop;
+    loop.fixedFrameTime = opt.frameTime;
     for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
-        double dt = opt.frameTime;
-        if (dt <= 0.0) {
-            auto now = Clock::now();
-            dt = std::min(kMaxFrameTime, std::chrono::duration<double>(now - last).count());
-            last = now;
-        }
-        engine::Engine::Step(dt);
+        loop.Step();
         if (engine::Engine::quitRequested()) break;
     }
-    if (!opt.screenshot.empty() && !engine::Backend::current()->CaptureScreen(opt.screenshot)) {
-        spdlog::error("could not save a screenshot to {}", opt.screenshot);
-    }
+#endif
     engine::Engine::Shutdown();
     engine::AudioBackend::Install(nullptr);
     engine::Backend::Uninstall();

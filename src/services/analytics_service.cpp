@@ -34,13 +34,21 @@ FileAnalyticsService::~FileAnalyticsService() {
 
 void FileAnalyticsService::CheckAndFixDependenciesAsync(CheckDone done) {
     if (_check.valid()) _check.wait();
-    _check = std::async(std::launch::async, [path = _checkPath, done = std::move(done)] {
+#ifdef __EMSCRIPTEN__
+    // The web build has no threads: there the check runs here, and its answer is waiting
+    // when the caller next looks.
+    constexpr auto kPolicy = std::launch::deferred;
+#else
+    constexpr auto kPolicy = std::launch::async;
+#endif
+    _check = std::async(kPolicy, [path = _checkPath, done = std::move(done)] {
         std::error_code ec;
         if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
         const bool writable =
             static_cast<bool>(std::ofstream(path, std::ios::binary | std::ios::app));
         done(writable ? DependencyStatus::Available : DependencyStatus::UnavailablePermission);
     });
+    if constexpr (kPolicy == std::launch::deferred) _check.wait();
 }
 
 void FileAnalyticsService::LogEvent(std::string_view name,

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "engine/platform/coroutine.hpp"
 
 namespace engine {
 

@@ -8,6 +8,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/platform/persist.hpp"
+
 namespace engine {
 
 namespace {
@@ -96,6 +98,7 @@ bool ReplaceFileAtomically(const fs::path& target, std::string_view text, std::s
     if (!SyncFolder(target.parent_path(), syncError)) {
         spdlog::warn("{} saved, but {}", target.filename().string(), syncError);
     }
+    PersistDataFolder();
     return true;
 }
 

@@ -19,6 +19,10 @@ std::filesystem::path AbsoluteFromEnv(const char* name) {
 }  // namespace
 
 std::filesystem::path DefaultDataFolder() {
+#ifdef __EMSCRIPTEN__
+    // The page mounts its IndexedDB store here before the game starts (web/storage.js).
+    return "/data";
+#endif
     if (auto base = AbsoluteFromEnv("XDG_DATA_HOME"); !base.empty()) return base / "nightshift";
     if (auto home = AbsoluteFromEnv("HOME"); !home.empty()) {
         return home / ".local" / "share" / "nightshift";

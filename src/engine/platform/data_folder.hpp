@@ -7,7 +7,8 @@ namespace engine {
 
 // The player's own data folder for the game: $XDG_DATA_HOME/nightshift when XDG_DATA_HOME is an
 // absolute path, else $HOME/.local/share/nightshift. Only finds the path; creates nothing.
-// Returns an empty path when neither variable gives an absolute folder.
+// Returns an empty path when neither variable gives an absolute folder. In the browser it is
+// the folder the page keeps in IndexedDB.
 std::filesystem::path DefaultDataFolder();
 
 // Creates `folder` (and its parents) when missing. Returns false, with a reason in `error` when

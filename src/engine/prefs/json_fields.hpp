@@ -34,6 +34,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/charconv.hpp"
+
 namespace engine {
 
 using Json = nlohmann::json;
@@ -58,7 +60,7 @@ inline constexpr bool kIsJson = nlohmann::detail::is_basic_json<J>::value;
 // 0.10000000149011612 its double widening would print.
 inline double FloatForText(float value) {
     char buffer[32] = {};
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer) - 1, value);
+    const auto [end, ec] = engine::FloatToChars(buffer, buffer + sizeof(buffer) - 1, value);
     if (ec != std::errc{}) return static_cast<double>(value);
     *end = '\0';
     return std::strtod(buffer, nullptr);

@@ -1,9 +1,9 @@
 #include "game/guards/security.hpp"
 
-#include <charconv>
 #include <cmath>
 
 #include "engine/core/time.hpp"
+#include "engine/platform/charconv.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "services/sound_manager.hpp"
 
@@ -22,7 +22,7 @@ float ParamAsFloat(const std::vector<std::string>& params, size_t index, float f
     if (index >= params.size()) return fallback;
     const std::string& text = params[index];
     float value = fallback;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [ptr, ec] = engine::FloatFromChars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() ? value : fallback;
 }
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the game for the web into build/web/page and prints that folder.
+#   scripts/web/build.sh [NATIVE_BUILD]
+# NATIVE_BUILD is a configured native build folder whose level compiler and sound generator
+# make the levels and sounds the page preloads (default build/release, configured if needed).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root="$PWD"
+native="${1:-build/release}"
+
+scripts/setup.sh
+scripts/web/setup.sh
+scripts/web/build-libs.sh
+source scripts/web/env.sh
+web_env
+
+if [ ! -f "$native/CMakeCache.txt" ]; then
+    cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DNIGHTSHIFT_TESTS=OFF -DNIGHTSHIFT_BENCH=OFF >/dev/null
+fi
+cmake --build "$native" -j"${NIGHTSHIFT_JOBS:-6}" --target nightshift_levels sounds >/dev/null ||
+    { echo "web: the native levels and sounds did not build (cmake --build $native)" >&2; exit 1; }
+
+out=build/web
+if [ ! -f "$out/build.ninja" ]; then
+    emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DNIGHTSHIFT_WEB_PREFIX="$web_prefix" -DNIGHTSHIFT_NATIVE_ASSETS="$root/$native/assets" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/node;--no-experimental-fetch" >"$out.log" 2>&1 ||
+        { tail -30 "$out.log" >&2; rm -rf "$out"; echo "web: configuring the web build failed: $out.log" >&2; exit 1; }
+else
+    cmake "$out" -DNIGHTSHIFT_WEB_PREFIX="$web_prefix" -DNIGHTSHIFT_NATIVE_ASSETS="$root/$native/assets" >/dev/null
+fi
+cmake --build "$out" -j"${NIGHTSHIFT_JOBS:-6}" --target nightshift >"$out.log" 2>&1 ||
+    { grep -E "error|Error" "$out.log" | head -20 >&2; echo "web: the web build failed: $out.log" >&2; exit 1; }
+
+page="$out/page"
+for f in web/*; do
+    case "$f" in web/storage.js | web/sw.js) ;; *) cp "$f" "$page/" ;; esac
+done
+python3 scripts/web/icons.py "$page"
+# The offline worker's cache is named after what it caches, so each new build replaces it.
+version="$(cat "$page"/nightshift.{js,wasm,data} "$page"/*.html "$page"/page.js | sha256sum | cut -c1-12)"
+sed "s/@VERSION@/$version/" web/sw.js >"$page/sw.js"
+# Compressed copies for servers that send them (scripts/web/serve.py does).
+for f in nightshift.js nightshift.wasm nightshift.data; do
+    gzip -9 -n -k -f "$page/$f"
+done
+echo "$root/$page"
