@@ -41,7 +41,7 @@ macro(nightshift_web_targets)
 endmacro()
 
 # The game's script and wasm and its preloaded data; scripts/web/build.sh adds the page files
-# of web/ beside them.
+# of src/app/web/ beside them.
 function(nightshift_web_page target)
   set(page ${CMAKE_BINARY_DIR}/page)
   set(replays ${CMAKE_SOURCE_DIR}/tests/data/replays)
@@ -57,12 +57,12 @@ function(nightshift_web_page target)
     # Without these the audio device cannot open (in a file: "$" does not survive the
     # generator's escaping).
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-library-functions.txt"
-    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/storage.js"
+    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/app/web/storage.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${NIGHTSHIFT_NATIVE_ASSETS}@/assets-built"
     "SHELL:--preload-file ${replays}@/replays"
     "SHELL:--exclude-file *.md")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/storage.js)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/storage.js)
   # Any change to the data re-links (the data file is made by the link).
   file(GLOB_RECURSE data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/* ${replays}/*
        ${NIGHTSHIFT_NATIVE_ASSETS}/*)

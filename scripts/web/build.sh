@@ -4,6 +4,8 @@
 # NATIVE_BUILD is a configured native build folder whose level compiler and sound generator
 # make the levels and sounds the page preloads (default build/release, configured if needed).
 set -euo pipefail
+# Progress goes to standard error; standard output carries only the page folder.
+exec 3>&1 1>&2
 cd "$(dirname "$0")/../.."
 root="$PWD"
 native="${1:-build/release}"
@@ -33,15 +35,16 @@ cmake --build "$out" -j"${NIGHTSHIFT_JOBS:-6}" --target nightshift >"$out.log" 2
     { grep -E "error|Error" "$out.log" | head -20 >&2; echo "web: the web build failed: $out.log" >&2; exit 1; }
 
 page="$out/page"
-for f in web/*; do
-    case "$f" in web/storage.js | web/sw.js) ;; *) cp "$f" "$page/" ;; esac
+shell=src/app/web
+for f in "$shell"/*; do
+    case "$f" in "$shell/storage.js" | "$shell/sw.js") ;; *) cp "$f" "$page/" ;; esac
 done
 python3 scripts/web/icons.py "$page"
 # The offline worker's cache is named after what it caches, so each new build replaces it.
 version="$(cat "$page"/nightshift.{js,wasm,data} "$page"/*.html "$page"/page.js | sha256sum | cut -c1-12)"
-sed "s/@VERSION@/$version/" web/sw.js >"$page/sw.js"
+sed "s/@VERSION@/$version/" "$shell/sw.js" >"$page/sw.js"
 # Compressed copies for servers that send them (scripts/web/serve.py does).
 for f in nightshift.js nightshift.wasm nightshift.data; do
     gzip -9 -n -k -f "$page/$f"
 done
-echo "$root/$page"
+echo "$root/$page" >&3

@@ -20,7 +20,7 @@ std::filesystem::path AbsoluteFromEnv(const char* name) {
 
 std::filesystem::path DefaultDataFolder() {
 #ifdef __EMSCRIPTEN__
-    // The page mounts its IndexedDB store here before the game starts (web/storage.js).
+    // The page mounts its IndexedDB store here before the game starts (src/app/web/storage.js).
     return "/data";
 #endif
     if (auto base = AbsoluteFromEnv("XDG_DATA_HOME"); !base.empty()) return base / "nightshift";

@@ -8,7 +8,7 @@ namespace engine {
 
 void PersistDataFolder() {
 #ifdef __EMSCRIPTEN__
-    // The page's script owns the IndexedDB side (web/storage.js).
+    // The page's script owns the IndexedDB side (src/app/web/storage.js).
     EM_ASM({
         if (Module.persistDataFolder) Module.persistDataFolder();
     });

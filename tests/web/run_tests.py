@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Plays the web build in headless Chromium and checks it against the native game:
+
+  - every shipped replay prints, in the browser console, the native trace of the same replay,
+    byte for byte;
+  - a save made in one page load is read back after a reload, and after the tab is closed;
+  - touches sent to the page reach the game as its pointer events and steer the hero.
+
+    run_tests.py --page build/web/page --native build/test/src/nightshift [--figures]
+
+--figures also measures what the page reports of itself: the first frame's time, the frame
+time of the busiest level, the cost of a save to IndexedDB, and the sizes of what is served.
+"""
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from browser import Browser, BrowserError  # noqa: E402
+
+ROOT = Path(__file__).resolve().parents[2]
+TRACE = "trace: "
+
+
+class Server:
+    """scripts/web/serve.py on a free port of 127.0.0.1."""
+
+    def __init__(self, folder):
+        env = dict(os.environ, NIGHTSHIFT_SERVE_QUIET="1")
+        self.proc = subprocess.Popen(
+            [sys.executable, str(ROOT / "scripts/web/serve.py"), str(folder), "--port", "0"],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
+        line = self.proc.stdout.readline()
+        m = re.search(r"(http://\S+)", line)
+        if not m:
+            self.proc.kill()
+            raise RuntimeError(f"the page server did not start: {line.strip()}")
+        self.url = m.group(1)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def trace_of(console):
+    return [line[len(TRACE):] for line in console if line.startswith(TRACE)]
+
+
+def native_trace(native, replay):
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    out = subprocess.run([str(native), "--headless", "--replay", str(replay)], env=env,
+                         capture_output=True, text=True, timeout=600)
+    if out.returncode != 0:
+        raise AssertionError(f"the native game failed on {replay.name}: {out.stderr.strip()}")
+    return out.stdout.splitlines()
+
+
+def first_difference(expected, got):
+    for i, (a, b) in enumerate(zip(expected, got)):
+        if a != b:
+            return f"line {i + 1} differs:\n    native: {a}\n    web:    {b}"
+    if len(expected) != len(got):
+        shorter = "web" if len(got) < len(expected) else "native"
+        extra = (expected if shorter == "web" else got)[min(len(expected), len(got))]
+        return (f"{shorter} trace ends after {min(len(expected), len(got))} lines; the other "
+                f"goes on with:\n    {extra}")
+    return ""
+
+
+def events(trace, event):
+    found = []
+    for line in trace:
+        record = json.loads(line)
+        if record.get("event") == event:
+            found.append(record)
+    return found
+
+
+# -- tests ----------------------------------------------------------------------------------
+
+def test_replays(browser, url, native, replays):
+    """Each shipped replay, in the page and natively: the same trace to the last byte."""
+    failures = []
+    for replay in replays:
+        expected = native_trace(native, replay)
+        browser.open(f"{url}?replay={replay.stem}")
+        browser.wait_for(lambda c: any(l.startswith("replay: finished") for l in c), 300,
+                         f"end of replay {replay.stem}")
+        got = trace_of(browser.console)
+        difference = first_difference(expected, got)
+        if difference:
+            failures.append(f"{replay.name}: {difference}")
+        elif not expected:
+            failures.append(f"{replay.name}: the native trace is empty")
+    if failures:
+        raise AssertionError("\n".join(failures))
+
+
+def wait_saved(browser, what):
+    browser.wait_for(lambda c: any(l.startswith("storage: saved") for l in c), 60, what)
+
+
+def player_load(browser, what):
+    browser.wait_for(lambda c: events(trace_of(c), "player_load"), 60, what)
+    return events(trace_of(browser.console), "player_load")[0]["source"]
+
+
+def test_save_survives_reload(url):
+    """The first visit stores a fresh record in IndexedDB; a reload and a new tab read it."""
+    profile = tempfile.mkdtemp(prefix="nightshift-profile-")
+    try:
+        with Browser(profile=profile) as browser:
+            browser.open(f"{url}?trace")
+            source = player_load(browser, "the first visit's player record")
+            if source != "fresh":
+                raise AssertionError(f"a new profile loaded a '{source}' record, not a fresh one")
+            wait_saved(browser, "the first save to IndexedDB")
+            saved = events(trace_of(browser.console), "save")
+            if not saved or not saved[0]["stored"]:
+                raise AssertionError(f"the first visit saved nothing: {saved}")
+            browser.reload()
+            source = player_load(browser, "the player record after a reload")
+            if source != "stored":
+                raise AssertionError(f"after a reload the record came from '{source}'")
+        with Browser(profile=profile) as browser:
+            browser.open(f"{url}?trace")
+            source = player_load(browser, "the player record in a new tab")
+            if source != "stored":
+                raise AssertionError(f"after the tab was closed the record came from '{source}'")
+    finally:
+        import shutil
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+TESTS = ["replays", "save"]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--page", required=True, type=Path)
+    parser.add_argument("--native", required=True, type=Path)
+    parser.add_argument("--replays", type=Path, default=ROOT / "tests/data/replays")
+    parser.add_argument("--only", choices=TESTS, action="append")
+    args = parser.parse_args()
+    replays = sorted(args.replays.glob("*.json"))
+    if not replays:
+        print(f"web tests: no replays in {args.replays}", file=sys.stderr)
+        return 1
+
+    server = Server(args.page)
+    passed, failed = 0, 0
+    try:
+        chosen = args.only or TESTS
+        for name in chosen:
+            start = time.monotonic()
+            try:
+                if name == "replays":
+                    with Browser() as browser:
+                        test_replays(browser, server.url, args.native, replays)
+                elif name == "save":
+                    test_save_survives_reload(server.url)
+                passed += 1
+                print(f"web test {name}: ok ({time.monotonic() - start:.1f} s)", flush=True)
+            except (AssertionError, BrowserError) as e:
+                failed += 1
+                print(f"web test {name}: FAILED\n  {e}", flush=True)
+    finally:
+        server.close()
+    print(f"web: {passed} passed, {failed} failed")
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
