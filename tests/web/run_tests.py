@@ -138,6 +138,50 @@ def test_save_survives_reload(url):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def busiest_level(assets):
+    """The level (from 1) with the most guards and fans, as the benchmarks pick it."""
+    best, most = 1, -1
+    files = sorted(Path(assets, "MapJson").glob("*.json"), key=lambda f: int(f.stem))
+    for f in files:
+        count = len(json.loads(f.read_text()).get("spawnSecurityConfigs", []))
+        if count > most:
+            best, most = int(f.stem) + 1, count
+    return best
+
+
+def figures(url, page, assets):
+    """What the page measures of itself, and the sizes of what it serves."""
+    def number(pattern, lines):
+        for line in lines:
+            m = re.search(pattern, line)
+            if m:
+                return float(m.group(1))
+        return None
+
+    first_frames, saves = [], []
+    for _ in range(3):
+        with Browser() as browser:
+            browser.open(url)
+            browser.wait_for(lambda c: number(r"first frame after (\d+)", c) is not None, 60,
+                             "the first frame")
+            wait_saved(browser, "the first save")
+            first_frames.append(number(r"first frame after (\d+)", browser.console))
+            saves.append(number(r"storage: saved in ([\d.]+)", browser.console))
+    level = busiest_level(assets)
+    with Browser() as browser:
+        browser.open(f"{url}?level={level}&stats")
+        browser.wait_for(lambda c: sum("frame time:" in l for l in c) >= 2, 120,
+                         "two frame-time reports")
+        reports = [l for l in browser.console if "frame time:" in l]
+    print(f"first frame after opening the page: {sorted(first_frames)} ms (3 fresh visits)")
+    print(f"save of the player record to IndexedDB: {sorted(saves)} ms")
+    print(f"busiest level ({level}), the page's own report: {reports[-1]}")
+    for name in ("nightshift.wasm", "nightshift.data", "nightshift.js"):
+        raw = Path(page, name).stat().st_size
+        packed = Path(page, name + ".gz").stat().st_size
+        print(f"{name}: {raw / 1e6:.2f} MB, {packed / 1e6:.2f} MB as served (gzip)")
+
+
 TESTS = ["replays", "save"]
 
 
@@ -147,6 +191,9 @@ def main():
     parser.add_argument("--native", required=True, type=Path)
     parser.add_argument("--replays", type=Path, default=ROOT / "tests/data/replays")
     parser.add_argument("--only", choices=TESTS, action="append")
+    parser.add_argument("--figures", action="store_true",
+                        help="measure the page instead of testing it")
+    parser.add_argument("--assets", type=Path, help="native assets (for --figures)")
     args = parser.parse_args()
     replays = sorted(args.replays.glob("*.json"))
     if not replays:
@@ -154,6 +201,12 @@ def main():
         return 1
 
     server = Server(args.page)
+    if args.figures:
+        try:
+            figures(server.url, args.page, args.assets or args.native.parents[1] / "assets")
+        finally:
+            server.close()
+        return 0
     passed, failed = 0, 0
     try:
         chosen = args.only or TESTS
