@@ -4,9 +4,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "common/trace.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
-#include "game/trace/trace.hpp"
 #include "services/analytics_manager.hpp"
 #include "services/attribution_manager.hpp"
 #include "services/services_config.hpp"

@@ -1,7 +1,7 @@
 #include "services/rate.hpp"
 
 #include "engine/core/game_object.hpp"
-#include "game/trace/trace.hpp"
+#include "common/trace.hpp"
 
 void Rate::UseService(std::shared_ptr<IReviewService> service) {
     _service = std::move(service);

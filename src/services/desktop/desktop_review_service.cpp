@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "game/trace/trace.hpp"
+#include "common/trace.hpp"
 
 namespace {
 
