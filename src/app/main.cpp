@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +10,10 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
+#include "common/trace.hpp"
 #include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -22,12 +25,26 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/backend.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "game/progress/player_data.hpp"
 #include "game/replay/replay.hpp"
-#include "game/trace/trace.hpp"
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
+#include "scenes/services_setup.hpp"
 
 namespace {
+
+// Set by SIGTERM and SIGINT: the loop ends after the frame and progress is saved, as on a
+// window close.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int) {
+    g_stopSignal = 1;
+}
+
+// Every way out keeps the player's progress: whatever the record holds in memory is written.
+void SaveOnExit() {
+    if (PlayerData::Instance) PlayerData::Instance->Save();
+}
 
 struct Options {
     bool headless = false;
@@ -212,6 +229,10 @@ int main(int argc, char** argv) {
     engine::Random::Seed(recording.seed);
     if (opt.level >= 0) GameLaunch::startLevel = opt.level;
 
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGINT, OnStopSignal);
+    InstallDesktopServices();
+
     RegisterScenes();
     engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::ApplyPendingLoad();
@@ -222,6 +243,12 @@ int main(int argc, char** argv) {
     static FrameLoop loop;
     loop.stats = opt.stats;
     loop.last = FrameLoop::Clock::now();
+    // A phone closes a page it has hidden whenever it likes: hiding it is the way out.
+    emscripten_set_visibilitychange_callback(
+        nullptr, false, [](int, const EmscriptenVisibilityChangeEvent* event, void*) -> EM_BOOL {
+            if (event->hidden) SaveOnExit();
+            return false;
+        });
     emscripten_set_main_loop([] { loop.Step(); }, 0, 0);
     return 0;
 #else
@@ -229,7 +256,12 @@ int main(int argc, char** argv) {
     loop.fixedFrameTime = opt.frameTime;
     for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
         loop.Step();
-        if (engine::Engine::quitRequested()) break;
+        if (engine::Engine::quitRequested() || g_stopSignal) break;
+    }
+    if (g_stopSignal) spdlog::info("stopped by a signal; progress saved");
+    SaveOnExit();
+    if (!opt.screenshot.empty() && !engine::Backend::current()->CaptureScreen(opt.screenshot)) {
+        spdlog::error("could not save a screenshot to {}", opt.screenshot);
     }
 #endif
     engine::Engine::Shutdown();
