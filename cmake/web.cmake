@@ -23,6 +23,8 @@ set(OPENSSL_ROOT_DIR ${NIGHTSHIFT_WEB_PREFIX})
 set(OPENSSL_USE_STATIC_LIBS ON)
 # The game reads damaged files by catching the parsers' errors: exceptions stay on.
 add_compile_options(-fexceptions)
+# Coroutines come from std::experimental here (src/engine/platform/coroutine.hpp).
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 # SDL2_image reads PNG through its own stb code here, but its installed config still asks for

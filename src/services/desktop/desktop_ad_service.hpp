@@ -85,7 +85,6 @@ private:
     DesktopAdSettings _settings;
     IAdServiceListener* _listener = nullptr;
     int _hook = 0;
-    bool _initPending = false;
     Unit _interstitial;
     Unit _rewarded;
     std::string _interstitialUnit;
