@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
     if (opt.level >= 0) GameLaunch::startLevel = opt.level;
 
     RegisterScenes();
+    recording.firstRun = FirstScene() == Const::Tutorials;
     engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::ApplyPendingLoad();
 

@@ -8,6 +8,11 @@
 #include "game/hero/keyboard_controls.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
+#include "game/tutorial/complete_popup.hpp"
+#include "game/tutorial/tutorial_content.hpp"
+#include "game/tutorial/tutorial_controller.hpp"
+#include "game/tutorial/tutorial_controls.hpp"
+#include "game/tutorial/tutorial_lift.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
 #include "scenes/services_setup.hpp"
@@ -18,6 +23,8 @@
 using engine::GameObject;
 
 namespace {
+
+constexpr const char* kTutorialCoin = "Prefabs/CoinTutorial";
 
 // The whole map is on screen: 9 x 16 units on a 9:16 portrait screen.
 constexpr float kViewHalfHeight = 8.0f;
@@ -35,7 +42,8 @@ void BuildHome() {
     (void)home;
 }
 
-void BuildGamePlay() {
+// The level scene's objects; the tutorial scene is the same with its own coins and controls.
+GamePlayManager* BuildLevel(bool tutorial) {
     EnsureServices();
     AddCamera();
 
@@ -56,7 +64,7 @@ void BuildGamePlay() {
 
     auto* coins = GameObject::Create("Coins");
     coins->transform().SetParent(&mapObject->transform(), false);
-    map->coinType1 = engine::Templates::Instantiate("Prefabs/Coin1");
+    map->coinType1 = engine::Templates::Instantiate(tutorial ? kTutorialCoin : "Prefabs/Coin1");
     if (map->coinType1) {
         map->coinType1->SetActive(false);
         map->coinType1->transform().SetParent(&coins->transform(), false);
@@ -65,7 +73,7 @@ void BuildGamePlay() {
     auto* controller = GameObject::Create("GamePlayManager");
     auto* gm = controller->AddComponent<GamePlayManager>();
     gm->storeHouse = map;
-    controller->AddComponent<KeyboardControls>();
+    if (!tutorial) controller->AddComponent<KeyboardControls>();
 
     auto* hud = GameObject::Create("GamePlayUIManager");
     auto* ui = hud->AddComponent<GamePlayUIManager>();
@@ -79,6 +87,55 @@ void BuildGamePlay() {
     ui->timeBar->size = {ui->timeBarWidth, 0.16f};
     ui->timeBar->sortingLayer = SortingLayer::Markers;
     ui->timeBar->color = {0.45f, 0.85f, 1.0f, 0.0f};  // hidden until the clock first shows
+    return gm;
+}
+
+void BuildGamePlay() {
+    BuildLevel(false);
+}
+
+// The tutorial: the level scene on the tutorial's own warehouse, with the step controller, the
+// pointing hand and the tutorial variants of the coins and controls. It starts the player
+// record itself, since a first run comes here before the home screen.
+void BuildTutorials() {
+    if (!PlayerData::Instance) PlayerData::LoadPlayerData();
+    GamePlayManager* gm = BuildLevel(true);
+    gm->levelResource = std::string(TutorialContent::kLevelResource);
+    gm->onEndLevel = [](GameStatus status) {
+        if (status == GameStatus::Win) {
+            TutorialController* tutorial = TutorialController::_this.Get();
+            if (tutorial && tutorial->handPosIndex == 6) tutorial->NextStep();
+            CompletePopup::Instance()->Show();
+        } else {
+            // Caught: the tutorial starts over; there is nothing to lose or revive.
+            engine::SceneManager::LoadScene(Const::Tutorials);
+        }
+        return true;
+    };
+
+    auto* controller = engine::GameObject::Find("GamePlayManager");
+    auto* keys = controller->AddComponent<KeyboardControlsTutorial>();
+
+    // Until the HUD brings its own, plain stand-ins for the controls a step lifts.
+    auto* moveUI = GameObject::Create("MoveUI");
+    auto* hammerButton = GameObject::Create("BtnHammer");
+    auto* hold = GameObject::Create("TxtHold");
+    keys->tmeshHold = hold;
+
+    auto* hand = GameObject::Create("Hand");
+    auto* handSprite = hand->AddComponent<engine::SpriteRenderer>();
+    handSprite->sprite = engine::Resources::LoadPicture("Sprites/hand");
+    handSprite->size = {0.8f, 1.0f};
+    handSprite->pivot = {0.5f, 1.0f};  // the finger's tip is where the hand points
+    handSprite->sortingLayer = SortingLayer::UI;
+
+    auto* tutorialObject = GameObject::Create("TutorialController");
+    auto* tutorial = tutorialObject->AddComponent<TutorialController>();
+    tutorial->gobHand = hand;
+    for (const auto& step : TutorialContent::kSteps) tutorial->handPos.push_back(step.handPos);
+    tutorial->control = {moveUI, {}, {}, {}, hammerButton, {}, moveUI};
+    TutorialLift::SetAnchoredPosition(*hand, TutorialContent::kSteps[0].handPos);
+    tutorialObject->AddComponent<CompleteTutPopup>();
 }
 
 }  // namespace
@@ -87,8 +144,12 @@ void RegisterScenes() {
     RegisterTemplates();
     engine::SceneManager::Register(std::string(Const::HomeScene), BuildHome);
     engine::SceneManager::Register(std::string(Const::GamePlayScene), BuildGamePlay);
+    engine::SceneManager::Register(std::string(Const::Tutorials), BuildTutorials);
 }
 
 std::string FirstScene() {
-    return std::string(Const::HomeScene);
+    // A first run is taught the game before anything else, until the tutorial is completed. A
+    // level asked for by name (the command line, a replay of a level) goes there at once.
+    if (GameLaunch::startLevel || TutorialCompleted()) return std::string(Const::HomeScene);
+    return std::string(Const::Tutorials);
 }

@@ -1,0 +1,24 @@
+#include "game/tutorial/tutorial_controls.hpp"
+
+#include "game/play/game_play_manager.hpp"
+#include "game/trace/trace.hpp"
+
+void TutorialDirectionReleased(const char* by) {
+    GamePlayManager* gm = GamePlayManager::Instance();
+    if (!gm) return;
+    const GameStatus before = gm->gameStatus;
+    gm->SetGameStatus(GameStatus::Playing);
+    if (Trace::enabled() && before != GameStatus::Playing) {
+        Trace::Emit("tutorial_release", {{"by", by}, {"from", GameStatusName(before)}});
+    }
+}
+
+void KeyboardControlsTutorial::Pressed(bool horizontal) {
+    (void)horizontal;
+    if (tmeshHold) tmeshHold->SetActive(false);
+}
+
+void KeyboardControlsTutorial::Released(bool horizontal) {
+    TutorialDirectionReleased(horizontal ? "ExitHorizontal" : "ExitVertical");
+    if (tmeshHold) tmeshHold->SetActive(true);
+}
