@@ -1,8 +1,8 @@
 #include "services/ads_manager.hpp"
 
+#include "common/trace.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
-#include "game/trace/trace.hpp"
 #include "services/analytics_manager.hpp"
 #include "services/attribution_manager.hpp"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.hpp"
 #include "engine/prefs/json_fields.hpp"
-#include "game/world/result.hpp"
 
 struct AnalyticsSettings {
     // File name (no folder) of the JSON-lines file in the data folder.

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/trace.hpp"
 #include "game/progress/player_data.hpp"
-#include "game/trace/trace.hpp"
 #include "services/analytics_manager.hpp"
 #include "services/attribution_manager.hpp"
 #include "services/services_config.hpp"
