@@ -5,7 +5,7 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "game/play/result_popups.hpp"
 #include "game/progress/player_data.hpp"
-#include "game/trace/trace.hpp"
+#include "common/trace.hpp"
 #include "game/world/const.hpp"
 
 CompletePopup* CompletePopup::Instance() {

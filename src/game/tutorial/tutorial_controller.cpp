@@ -5,7 +5,7 @@
 #include "common/wait_for_cache.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/game_play_manager.hpp"
-#include "game/trace/trace.hpp"
+#include "common/trace.hpp"
 #include "game/tutorial/tutorial_lift.hpp"
 
 void TutorialController::Awake() {
