@@ -8,6 +8,8 @@
 #include "game/hero/keyboard_controls.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
+#include "game/capture/capture_popup.hpp"
+#include "game/capture/store_house_screen_capture.hpp"
 #include "game/tutorial/complete_popup.hpp"
 #include "game/tutorial/tutorial_content.hpp"
 #include "game/tutorial/tutorial_controller.hpp"
@@ -25,6 +27,10 @@ using engine::GameObject;
 namespace {
 
 constexpr const char* kTutorialCoin = "Prefabs/CoinTutorial";
+constexpr const char* kCaptureCoin = "Prefabs/CoinCapture";
+// Where the capture popup's still view sits, and how small it is drawn.
+constexpr float kCaptureViewY = 2.2f;
+constexpr float kCaptureViewScale = 0.6f;
 
 // The whole map is on screen: 9 x 16 units on a 9:16 portrait screen.
 constexpr float kViewHalfHeight = 8.0f;
@@ -40,6 +46,47 @@ void BuildHome() {
     AddCamera();
     auto* home = GameObject::Create("HomeUIManager")->AddComponent<HomeUIManager>();
     (void)home;
+}
+
+// The capture popup of a won level: a dark backdrop and the still view of the level, drawn
+// above the level, smaller, in the upper part of the screen. Hidden until the win popup's
+// share button shows it.
+void AddCapturePopup() {
+    auto* popupObject = GameObject::Create("CapturePopup");
+    auto* popup = popupObject->AddComponent<CapturePopup>();
+    auto* panel = GameObject::Create("Panel");
+    panel->transform().SetParent(&popupObject->transform(), false);
+    popup->panel = panel;
+    auto* backdrop = GameObject::Create("Backdrop");
+    backdrop->transform().SetParent(&panel->transform(), false);
+    auto* dim = backdrop->AddComponent<engine::SpriteRenderer>();
+    dim->sprite = engine::Resources::LoadPicture("Sprites/bar");
+    dim->size = {9.0f, 16.0f};
+    dim->color = {0.02f, 0.03f, 0.06f, 0.85f};
+    dim->sortingLayer = SortingLayer::UI;
+    dim->sortingOrder = -1;
+
+    auto* view = GameObject::Create("StoreHouseScreenCapture");
+    view->transform().SetParent(&panel->transform(), false);
+    view->transform().SetLocalPosition({0.0f, kCaptureViewY, 0.0f});
+    view->transform().SetLocalScale({kCaptureViewScale, kCaptureViewScale, 1.0f});
+    auto* shsc = view->AddComponent<StoreHouseScreenCapture>();
+    auto* picture = GameObject::Create("Map");
+    picture->transform().SetParent(&view->transform(), false);
+    shsc->sprStoreHouse = picture->AddComponent<engine::SpriteRenderer>();
+    shsc->sprStoreHouse->sortingLayer = SortingLayer::UI;
+    auto* coins = GameObject::Create("Coins");
+    coins->transform().SetParent(&view->transform(), false);
+    shsc->coinType1 = engine::Templates::Instantiate(kCaptureCoin);
+    if (shsc->coinType1) {
+        shsc->coinType1->SetActive(false);
+        shsc->coinType1->transform().SetParent(&coins->transform(), false);
+    }
+    popup->SHSC = shsc;
+    auto* hint = GameObject::Create("TxtContinue");
+    hint->transform().SetParent(&panel->transform(), false);
+    popup->txtContinue = hint;
+    panel->SetActive(false);
 }
 
 // The level scene's objects; the tutorial scene is the same with its own coins and controls.
@@ -87,6 +134,7 @@ GamePlayManager* BuildLevel(bool tutorial) {
     ui->timeBar->size = {ui->timeBarWidth, 0.16f};
     ui->timeBar->sortingLayer = SortingLayer::Markers;
     ui->timeBar->color = {0.45f, 0.85f, 1.0f, 0.0f};  // hidden until the clock first shows
+    if (!tutorial) AddCapturePopup();
     return gm;
 }
 

@@ -74,6 +74,14 @@ GameObject* MakeCoin() {
     return go;
 }
 
+// A coin of the capture's still view: only a picture, drawn above the level, touching nothing.
+GameObject* MakeCaptureCoin() {
+    auto* go = GameObject::Create("Coin");
+    go->AddComponent<Coin>();
+    AddSprite(go, "Sprites/coin", {0.5f, 0.5f}, SortingLayer::UI, 1);
+    return go;
+}
+
 GameObject* MakeKey() {
     auto* go = GameObject::Create("Key");
     go->SetTag(std::string(Const::keyTag));
@@ -140,6 +148,7 @@ void RegisterTemplates() {
     engine::Templates::Register(std::string(Const::ResourcePathPlayer), MakeHero);
     engine::Templates::Register("Prefabs/Coin1", MakeCoin<Coin>);
     engine::Templates::Register("Prefabs/CoinTutorial", MakeCoin<CoinExtendTutorial>);
+    engine::Templates::Register("Prefabs/CoinCapture", MakeCaptureCoin);
     engine::Templates::Register(std::string(Const::ResourcePathKey), MakeKey);
     auto pool = [](PoolingType kind) {
         return std::string(*Const::ResourcePathPooling.Find(kind));
