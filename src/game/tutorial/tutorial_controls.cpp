@@ -7,8 +7,11 @@ void TutorialDirectionReleased(const char* by) {
     GamePlayManager* gm = GamePlayManager::Instance();
     if (!gm) return;
     const GameStatus before = gm->gameStatus;
+    // Only a hold is released: a release while the hero is dying or after the level ended
+    // must not start play again under the result.
+    if (before != GameStatus::Stop && before != GameStatus::StopBySkill) return;
     gm->SetGameStatus(GameStatus::Playing);
-    if (Trace::enabled() && before != GameStatus::Playing) {
+    if (Trace::enabled()) {
         Trace::Emit("tutorial_release", {{"by", by}, {"from", GameStatusName(before)}});
     }
 }
