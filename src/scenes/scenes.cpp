@@ -5,6 +5,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/ui/canvas.hpp"
 #include "game/hero/keyboard_controls.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
@@ -17,6 +18,7 @@
 #include "game/tutorial/tutorial_lift.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
+#include "scenes/hud_controls.hpp"
 #include "scenes/services_setup.hpp"
 #include "scenes/templates.hpp"
 #include "ui/screens/game_play_ui_manager.hpp"
@@ -134,6 +136,11 @@ GamePlayManager* BuildLevel(bool tutorial) {
     ui->timeBar->size = {ui->timeBarWidth, 0.16f};
     ui->timeBar->sortingLayer = SortingLayer::Markers;
     ui->timeBar->color = {0.45f, 0.85f, 1.0f, 0.0f};  // hidden until the clock first shows
+
+    // The HUD's canvas, over the map: the steering controls.
+    auto* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    ui->controll = BuildMoveControls(*canvas);
     if (!tutorial) AddCapturePopup();
     return gm;
 }
