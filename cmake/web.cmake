@@ -56,7 +56,7 @@ function(nightshift_web_page target)
     -sFORCE_FILESYSTEM=1
     -sEXIT_RUNTIME=0
     -lidbfs.js
-    "-sEXPORTED_RUNTIME_METHODS=['FS']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']"
     # Without these the audio device cannot open (in a file: "$" does not survive the
     # generator's escaping).
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-library-functions.txt"

@@ -13,6 +13,7 @@
 #include <emscripten/html5.h>
 #endif
 
+#include "app/web_probe.hpp"
 #include "common/trace.hpp"
 #include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
@@ -244,6 +245,7 @@ int main(int argc, char** argv) {
     static FrameLoop loop;
     loop.stats = opt.stats;
     loop.last = FrameLoop::Clock::now();
+    InstallWebProbe();
     // A phone closes a page it has hidden whenever it likes: hiding it is the way out.
     emscripten_set_visibilitychange_callback(
         nullptr, false, [](int, const EmscriptenVisibilityChangeEvent* event, void*) -> EM_BOOL {

@@ -4,7 +4,8 @@
   - every shipped replay prints, in the browser console, the native trace of the same replay,
     byte for byte;
   - a save made in one page load is read back after a reload, and after the tab is closed;
-  - touches sent to the page reach the game as its pointer events and steer the hero.
+  - touches sent to the page reach the game as its pointer events, one pointer a finger, at
+    the place touched in the game's pixels, and the direction buttons steer the hero.
 
     run_tests.py --page build/web/page --native build/test/src/nightshift [--figures]
 
@@ -138,6 +139,78 @@ def test_save_survives_reload(url):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def probe(browser):
+    """The running game's own answer: screen size, hero position, pointer events seen."""
+    return json.loads(browser.evaluate("Module.UTF8ToString(Module._nightshift_probe())"))
+
+
+# Centres of the level's direction buttons on the 1080 x 1920 canvas (scenes/hud_controls.cpp),
+# in CSS pixels of a 540 x 960 page at pixel ratio 2.
+BUTTON_RIGHT = (185, 870)
+BUTTON_UP = (470, 755)
+
+
+def wait_frames(browser, seconds):
+    """Lets the page run; the game's frames come from the browser's own clock."""
+    browser.pump(seconds)
+
+
+def test_touch(url):
+    """Touches on the page reach the game as its pointer events, one pointer a finger, at the
+    place touched in the game's pixels (the canvas is CSS size x devicePixelRatio); two
+    fingers on two direction buttons steer the hero both ways at once, and lifting them
+    stops it."""
+    with Browser(width=540, height=960, scale=2.0) as browser:
+        browser.open(f"{url}?level=1&trace")
+        browser.wait_for(lambda c: any(e["status"] == "Playing"
+                                       for e in events(trace_of(c), "status")), 60,
+                         "the level to start")
+        start = probe(browser)
+        if start["screen"] != [1080, 1920]:
+            raise AssertionError(f"a 540 x 960 page at pixel ratio 2 gave a "
+                                 f"{start['screen']} screen, not [1080, 1920]")
+        if start["hero"] is None:
+            raise AssertionError("the level is playing but the game reports no hero")
+
+        # Two fingers on open floor: pointer events only.
+        browser.touch("touchStart", [(135, 720, 1)])
+        browser.touch("touchMove", [(150, 715, 1)])
+        browser.touch("touchStart", [(150, 715, 1), (270, 480, 2)])
+        browser.touch("touchMove", [(160, 710, 1), (270, 490, 2)])
+        browser.touch("touchEnd", [])
+        browser.wait_for(lambda c: probe(browser)["pointers"]["up"] >= 2, 10,
+                         "both fingers to be lifted in the game")
+        seen = probe(browser)["pointers"]
+        for key, value in {"down": 2, "up": 2, "most_held": 2}.items():
+            if seen[key] != value:
+                raise AssertionError(f"pointer events {key}: {seen[key]}, expected {value} "
+                                     f"({seen})")
+        if seen["move"] < 2:
+            raise AssertionError(f"the drags gave {seen['move']} pointer moves ({seen})")
+        for (x, y), (ex, ey) in zip(seen["downs"], [(270, 1440), (540, 960)]):
+            if abs(x - ex) > 2 or abs(y - ey) > 2:
+                raise AssertionError(f"a touch at CSS ({ex / 2:.0f}, {ey / 2:.0f}) reached the "
+                                     f"game at ({x:.0f}, {y:.0f}), not ({ex}, {ey})")
+
+        # Right and up held together: the hero walks up and to the right.
+        before = probe(browser)["hero"]
+        browser.touch("touchStart", [(*BUTTON_RIGHT, 3)])
+        browser.touch("touchStart", [(*BUTTON_RIGHT, 3), (*BUTTON_UP, 4)])
+        wait_frames(browser, 0.6)
+        browser.touch("touchEnd", [])
+        wait_frames(browser, 0.2)
+        lifted = probe(browser)["hero"]
+        dx, dy = lifted[0] - before[0], lifted[1] - before[1]
+        if dx < 0.3 or dy < 0.3:
+            raise AssertionError(f"holding the right and up buttons moved the hero by "
+                                 f"({dx:.2f}, {dy:.2f}) map units, not up and to the right")
+        wait_frames(browser, 0.4)
+        after = probe(browser)["hero"]
+        if after != lifted:
+            raise AssertionError(f"the hero walked on after the buttons were let go: from "
+                                 f"{lifted} to {after}")
+
+
 def busiest_level(assets):
     """The level (from 1) with the most guards and fans, as the benchmarks pick it."""
     best, most = 1, -1
@@ -182,7 +255,7 @@ def figures(url, page, assets):
         print(f"{name}: {raw / 1e6:.2f} MB, {packed / 1e6:.2f} MB as served (gzip)")
 
 
-TESTS = ["replays", "save"]
+TESTS = ["replays", "save", "touch"]
 
 
 def main():
@@ -218,6 +291,8 @@ def main():
                         test_replays(browser, server.url, args.native, replays)
                 elif name == "save":
                     test_save_survives_reload(server.url)
+                elif name == "touch":
+                    test_touch(server.url)
                 passed += 1
                 print(f"web test {name}: ok ({time.monotonic() - start:.1f} s)", flush=True)
             except (AssertionError, BrowserError) as e:
