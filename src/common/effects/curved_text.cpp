@@ -58,10 +58,10 @@ void CurvedText::UpdateCurveMesh() {
         float y0 = vertexCurve.Evaluate(x0) * curveScale;
         float y1 = vertexCurve.Evaluate(x1) * curveScale;
         float dy = y1 - y0;
-        float angle = std::acos(std::clamp(
-                          (0.0001f * w) / std::sqrt(0.0001f * w * 0.0001f * w + dy * dy), -1.0f,
-                          1.0f)) *
-                      kRadToDeg;
+        float angle =
+            std::acos(std::clamp((0.0001f * w) / std::sqrt(0.0001f * w * 0.0001f * w + dy * dy),
+                                 -1.0f, 1.0f)) *
+            kRadToDeg;
         if (dy <= 0.0f) angle = 360.0f - angle;
         float r = angle * kDegToRad;
         float cs = std::cos(r), sn = std::sin(r);

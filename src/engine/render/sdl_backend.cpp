@@ -441,14 +441,15 @@ private:
                 UpdateSize();
                 if (!_fullscreen) RememberWindowSize();
                 break;
+            // A window that only shows a recording plays on whatever has the focus: its
+            // frames must meet the recorded input.
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN:
-                AppState::SetInBackground(true);
+                if (_acceptInput) AppState::SetInBackground(true);
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
-                AppState::SetInBackground(false);
+                if (_acceptInput) AppState::SetInBackground(false);
                 break;
             default:
                 break;
