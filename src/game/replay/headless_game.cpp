@@ -37,7 +37,11 @@ HeadlessGame::HeadlessGame(const Options& options) {
     engine::Random::Seed(options.seed);
     ResultPopups::Reset();
     if (options.trace) Trace::Enable();
-    GameLaunch::startLevel = options.level;
+    if (options.firstRun) {
+        GameLaunch::startLevel.reset();
+    } else {
+        GameLaunch::startLevel = options.level;
+    }
     RegisterScenes();
     engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::ApplyPendingLoad();
