@@ -17,7 +17,8 @@
     var replay = query.get('replay');
     if (replay !== null) {
       // A replay is named, never given as a path: only the shipped ones can be played.
-      if (/^[A-Za-z0-9_-]{1,64}$/.test(replay)) args.push('--replay', '/replays/' + replay + '.json');
+      // Played headless, all at once: the trace is what the page shows of it.
+      if (/^[A-Za-z0-9_-]{1,64}$/.test(replay)) args.push('--headless', '--replay', '/replays/' + replay + '.json');
       else console.error('page: not a replay name: ' + replay);
     }
     if (query.has('trace')) args.push('--trace');
