@@ -1,5 +1,6 @@
 // Starting a level: what the controller and the map build before play, the switch to Playing,
 // the start sound and the delayed music, and the levels that never start.
+#include <climits>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.hpp"
 #include "services/ads_manager.hpp"
 #include "support/level_fixture.hpp"
 
@@ -162,6 +164,32 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLevelCase{"WrongMemberType",
                                    WriteHandler().Encrypt(R"({"heroStartPos":"here"})")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A record naming a level that was never shipped (edited, or damaged) must not leave the player
+// waiting in Prepair: the nearest shipped level is played, with one warning.
+TEST_F(LevelStart, ARecordedLevelOutsideTheShippedOnesPlaysTheNearest) {
+    const int levels = engine::Resources::CountText("MapConfig");
+    ASSERT_GT(levels, 1);
+    struct Case {
+        int lastWon;
+        int plays;
+    };
+    const Case cases[] = {{-5, 0}, {INT_MAX, levels - 1}, {levels + 3, levels - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastWon);
+        PlayerData record;
+        record.playerMap.emplace_back(c.lastWon, 100);
+        StorePlayerRecord(record);
+        engine::LogCapture log;
+        GameLaunch::startLevel.reset();
+        engine::SceneManager::LoadScene(FirstScene());
+        engine::SceneManager::ApplyPendingLoad();
+        ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Playing; }, 5.0));
+        EXPECT_EQ(player().MapPlay.level, c.plays);
+        EXPECT_EQ(log.Count(spdlog::level::warn), 1u);
+        EXPECT_TRUE(log.Contains("Player record names level"));
+    }
+}
 
 TEST_F(LevelStart, AMissingPictureLeavesTheLevelInPrepair) {
     MapConfig config = Level();
