@@ -415,7 +415,7 @@ Check Verify(const std::filesystem::path& file) {
     auto dir = std::filesystem::temp_directory_path() /
                ("nightshift-replaybot-check-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    std::vector<std::string> lines = RunReplay(*replay, {dir});
+    std::vector<std::string> lines = RunReplay(*replay, {dir, {}});
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::string lastPopup;

@@ -184,7 +184,8 @@ void ReadValue(const J& v, T& out) {
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!v.is_number()) Fail(std::string("type must be number, but is ") + v.type_name());
         const double d = v.template get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
+        if (!std::isfinite(d) ||
+            std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
             Fail(v.dump() + " is out of range");
         }
         out = static_cast<T>(d);

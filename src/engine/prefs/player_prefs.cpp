@@ -201,9 +201,10 @@ bool Load(const fs::path& folder, Entries& entries, bool& keepOff) {
             spdlog::warn("Preferences file {}: {} left out; a copy could not be kept ({})",
                          file.string(), Joined(dropped), ec.message());
         } else {
-            spdlog::warn("Preferences file {}: {} left out, the rest kept; the file as it was is "
-                         "kept as {}",
-                         file.string(), Joined(dropped), copy.string());
+            spdlog::warn(
+                "Preferences file {}: {} left out, the rest kept; the file as it was is "
+                "kept as {}",
+                file.string(), Joined(dropped), copy.string());
         }
         return false;
     }

@@ -32,7 +32,8 @@ void PlayerData::SetCoin(int value) {
 
 void PlayerData::AddCoin(int amount) {
     // Saturates: a total past the int range would wrap to a negative total and be saved so.
-    SetCoin(static_cast<int>(std::clamp<std::int64_t>(std::int64_t{_coin} + amount, INT_MIN, INT_MAX)));
+    SetCoin(
+        static_cast<int>(std::clamp<std::int64_t>(std::int64_t{_coin} + amount, INT_MIN, INT_MAX)));
 }
 
 std::string PlayerData::ToJsonText() const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <optional>
 
 class GamePlayManager;
@@ -18,6 +20,8 @@ public:
         // The stored player record to start from.
         std::optional<std::string> player;
         bool trace = true;
+        // When set, trace lines go here as they are made instead of being kept in memory.
+        std::function<void(const std::string&)> traceSink;
     };
 
     explicit HeadlessGame(const Options& options);

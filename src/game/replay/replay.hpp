@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,11 @@ struct ReplayEvent {
 // The longest frame a replay may have: the hero then moves 0.24 units a frame, within the reach
 // of its probes, so it never steps through a wall between two movement tests.
 inline constexpr double kMaxFrameTime = 0.1;
+// The shortest fixed frame time, from a replay or the command line: shorter ones only make a
+// run last longer without showing anything new.
+inline constexpr double kMinFrameTime = 0.001;
+// The most frames a run may be asked for: 46 hours of play at 60 frames a second.
+inline constexpr uint64_t kMaxFrames = 10'000'000;
 
 struct Replay {
     int level = 0;
@@ -33,6 +40,9 @@ struct Replay {
     uint64_t frames = 0;
 };
 
+// Reads a replay file's text. Refuses, with a message naming the member, a member of the wrong
+// type, a number out of range, a frameTime outside kMinFrameTime..kMaxFrameTime (the command
+// line's limits), frames above kMaxFrames, an unknown event type or direction.
 Result<Replay> ParseReplay(const std::string& text);
 std::string ReplayToJson(const Replay& replay);
 Result<Replay> LoadReplayFile(const std::filesystem::path& file);
@@ -45,6 +55,9 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& event, uint6
 
 struct ReplayRunOptions {
     std::filesystem::path dataDir;  // a fresh folder for the preference store and logs
+    // When set, each trace line is handed here as it is made and none are kept (RunReplay then
+    // returns nothing): a long replay does not grow in memory.
+    std::function<void(const std::string&)> onLine;
 };
 
 // Plays `replay` headless from a fresh start and returns the event trace, one JSON text a line.

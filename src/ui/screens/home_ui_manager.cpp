@@ -8,20 +8,25 @@
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
 
-void HomeUIManager::Awake() { _this = engine::Handle<HomeUIManager>(this); }
+void HomeUIManager::Awake() {
+    _this = engine::Handle<HomeUIManager>(this);
+}
 
 void HomeUIManager::Start() {
     LoadPlayerData();
     StartRoutine(IePlay());
 }
 
-void HomeUIManager::LoadPlayerData() { PlayerData::LoadPlayerData(); }
+void HomeUIManager::LoadPlayerData() {
+    PlayerData::LoadPlayerData();
+}
 
 engine::Routine HomeUIManager::IePlay() {
     co_await engine::WaitUntil([] { return PlayerData::Instance != nullptr; });
     PlayerData& player = *PlayerData::Instance;
     // The level list is still to come: play the level asked for, else the first one not won.
-    player.MapPlay = GameLaunch::startLevel ? PlayerMap(*GameLaunch::startLevel, 0) : player.GetNextMap();
+    player.MapPlay =
+        GameLaunch::startLevel ? PlayerMap(*GameLaunch::startLevel, 0) : player.GetNextMap();
     // Every level won: play the last one again rather than wait for a level that is not there.
     // A stored level outside the shipped ones (a damaged or edited record) plays the nearest.
     const int levels = engine::Resources::CountText("MapConfig");

@@ -194,11 +194,14 @@ TEST_F(PrefsStore, AnEntryTheStoreCannotHoldIsLeftOutAlone) {
     const Case cases[] = {
         {"flag", R"({"Hint":true,"Sound":1,"PlayerData":"{}"})", "\"Hint\" is a boolean"},
         {"null", R"({"Sound":1,"Hint":null,"PlayerData":"{}"})", "\"Hint\" is a null"},
-        {"nested object", R"({"Sound":1,"Hint":{"a":1},"PlayerData":"{}"})", "\"Hint\" is a object"},
-        {"int too big", R"({"Sound":1,"Hint":4294967296,"PlayerData":"{}"})", "\"Hint\" is out of range"},
+        {"nested object", R"({"Sound":1,"Hint":{"a":1},"PlayerData":"{}"})",
+         "\"Hint\" is a object"},
+        {"int too big", R"({"Sound":1,"Hint":4294967296,"PlayerData":"{}"})",
+         "\"Hint\" is out of range"},
         {"int too small", R"({"Sound":1,"Hint":-2147483649,"PlayerData":"{}"})",
          "\"Hint\" is out of range"},
-        {"float too big", R"({"Sound":1,"Hint":1e300,"PlayerData":"{}"})", "\"Hint\" is out of range"},
+        {"float too big", R"({"Sound":1,"Hint":1e300,"PlayerData":"{}"})",
+         "\"Hint\" is out of range"},
     };
     int n = 0;
     for (const Case& c : cases) {
