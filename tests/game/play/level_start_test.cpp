@@ -2,6 +2,7 @@
 // the start sound and the delayed music, and the levels that never start.
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -131,6 +132,9 @@ TEST_F(LevelStart, ALevelFileThatIsMissingLeavesTheLevelInPrepair) {
     EXPECT_EQ(Status(), GameStatus::Prepair);
     EXPECT_EQ(hero(), nullptr) << "nothing is built";
     EXPECT_TRUE(ClockShown().empty());
+    ASSERT_TRUE(gm()->loadError().has_value()) << "the screens need a reason to show";
+    EXPECT_NE(gm()->loadError()->find("no level file"), std::string::npos) << *gm()->loadError();
+    ASSERT_EQ(Trace::Find("level_error").size(), 1u);
 }
 
 struct BadLevelCase {
@@ -191,21 +195,59 @@ TEST_F(LevelStart, ARecordedLevelOutsideTheShippedOnesPlaysTheNearest) {
     }
 }
 
-TEST_F(LevelStart, AMissingPictureLeavesTheLevelInPrepair) {
-    MapConfig config = Level();
-    config.spriteMap = "Maps/no-such-picture";
+// A level whose picture cannot be had stays in Prepair, and says which picture it lacks.
+TEST_F(LevelStart, AMissingOrUnreadablePictureLeavesTheLevelInPrepairWithItsReason) {
+    struct Case {
+        const char* name;
+        const char* spriteMap;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing", "Maps/no-such-picture", "Maps/no-such-picture"},
+        {"unreadable", "Maps/broken", "Maps/broken"},
+        {"no path", "", "no map picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapConfig config = Level();
+        config.spriteMap = c.spriteMap;
+        WriteLevelFile(config, 0);
+        std::filesystem::create_directories(folder / "assets" / "Maps");
+        std::ofstream(folder / "assets" / "Maps" / "broken.png") << "not a picture";
+        Trace::Enable();
+        engine::LogCapture log;
+        LoadHome(0);
+        StepSeconds(3.0);
+        EXPECT_EQ(Status(), GameStatus::Prepair);
+        EXPECT_EQ(map()->tture, nullptr);
+        ASSERT_NE(hero(), nullptr) << "the rest of the level is built";
+        Press(engine::Key::Right);
+        const engine::Vec2 before = HeroPos();
+        StepSeconds(1.0);
+        Release(engine::Key::Right);
+        EXPECT_EQ(HeroPos().x, before.x) << "nothing moves before play starts";
+        EXPECT_TRUE(ClockShown().empty());
+        EXPECT_EQ(gm()->timeInGame, 240);
+        ASSERT_TRUE(gm()->loadError().has_value());
+        EXPECT_NE(gm()->loadError()->find(c.says), std::string::npos) << *gm()->loadError();
+        EXPECT_EQ(Trace::Find("level_error").size(), 1u);
+        EXPECT_TRUE(log.Contains(c.says));
+    }
+}
+
+// The whole level texts are for a developer: at the usual log level they are not written.
+TEST_F(LevelStart, TheLevelTextsAreLoggedAtDebugLevelOnly) {
+    const MapConfig config = Level();
     WriteLevelFile(config, 0);
-    LoadHome(0);
-    StepSeconds(3.0);
-    EXPECT_EQ(Status(), GameStatus::Prepair);
-    EXPECT_EQ(map()->tture, nullptr);
-    ASSERT_NE(hero(), nullptr) << "the rest of the level is built";
-    Press(engine::Key::Right);
-    const engine::Vec2 before = HeroPos();
-    StepSeconds(1.0);
-    EXPECT_EQ(HeroPos().x, before.x) << "nothing moves before play starts";
-    EXPECT_TRUE(ClockShown().empty());
-    EXPECT_EQ(gm()->timeInGame, 240);
+    const std::string enciphered = WriteHandler().Encrypt(config.ToString());
+    for (const auto level : {spdlog::level::info, spdlog::level::debug}) {
+        SCOPED_TRACE(spdlog::level::to_string_view(level).data());
+        engine::LogCapture log;
+        spdlog::set_level(level);
+        StartLevel(0);
+        EXPECT_EQ(log.Contains(enciphered), level == spdlog::level::debug);
+        EXPECT_EQ(log.Contains(config.ToString()), level == spdlog::level::debug);
+    }
 }
 
 }  // namespace
