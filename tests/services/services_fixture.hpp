@@ -45,6 +45,14 @@ public:
     }
 };
 
+// A fake whose start-up check answers at once, so a test that steps frames does not wait for it.
+class AnsweringAnalytics : public FakeAnalytics {
+public:
+    void CheckAndFixDependenciesAsync(CheckDone done) override {
+        done(DependencyStatus::Available);
+    }
+};
+
 class FakeAttribution : public IAttributionService {
 public:
     std::vector<std::string> sent;
