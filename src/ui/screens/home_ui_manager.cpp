@@ -1,5 +1,7 @@
 #include "ui/screens/home_ui_manager.hpp"
 
+#include <cstdint>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/assets/resources.hpp"
@@ -33,12 +35,12 @@ engine::Routine HomeUIManager::IePlay() {
     if (levels > 0 && player.MapPlay.level >= levels) {
         if (player.MapPlay.level > levels) {
             spdlog::warn("Player record names level {}, past the last level ({}); playing level {}",
-                         player.MapPlay.level + 1, levels, levels);
+                         std::int64_t{player.MapPlay.level} + 1, levels, levels);
         }
         player.MapPlay = PlayerMap(levels - 1, 0);
     } else if (player.MapPlay.level < 0) {
         spdlog::warn("Player record names level {}, before the first; playing level 1",
-                     player.MapPlay.level + 1);
+                     std::int64_t{player.MapPlay.level} + 1);
         player.MapPlay = PlayerMap(0, 0);
     }
     engine::SceneManager::LoadScene(Const::GamePlayScene);

@@ -11,6 +11,7 @@
 
 #include "engine/core/log.hpp"
 #include "services/ads_manager.hpp"
+#include "services/analytics_manager.hpp"
 #include "support/level_fixture.hpp"
 
 namespace {
@@ -233,6 +234,22 @@ TEST_F(LevelStart, AMissingOrUnreadablePictureLeavesTheLevelInPrepairWithItsReas
         EXPECT_EQ(Trace::Find("level_error").size(), 1u);
         EXPECT_TRUE(log.Contains(c.says));
     }
+}
+
+// The analytics sender lives for the whole run: its start-up check answers once, and it stays
+// ready through every scene load.
+TEST_F(LevelStart, OneAnalyticsSenderServesTheWholeRun) {
+    StartLevel(0);
+    ASSERT_TRUE(StepUntil([] { return AnalyticsManager::Instance()->isInitialized; }, 1.0));
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        engine::SceneManager::LoadScene(Const::GamePlayScene);
+        Step();
+        EXPECT_TRUE(AnalyticsManager::Instance()->isInitialized);
+        ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Playing; }, 5.0));
+        EXPECT_TRUE(AnalyticsManager::Instance()->isInitialized);
+    }
+    EXPECT_EQ(Trace::Find("analytics_ready").size(), 1u);
 }
 
 // The whole level texts are for a developer: at the usual log level they are not written.
