@@ -32,7 +32,11 @@ HeadlessGame::HeadlessGame(const Options& options) {
             Trace::Enable();
         }
     }
-    GameLaunch::startLevel = options.level;
+    if (options.firstRun) {
+        GameLaunch::startLevel.reset();
+    } else {
+        GameLaunch::startLevel = options.level;
+    }
     RegisterScenes();
     engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::ApplyPendingLoad();

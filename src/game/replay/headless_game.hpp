@@ -20,6 +20,9 @@ public:
         // The stored player record to start from.
         std::optional<std::string> player;
         bool trace = true;
+        // Start as the game does with no level asked for: the tutorial until it is completed,
+        // then home and the first level not yet won. `level` is then not used.
+        bool firstRun = false;
         // When set, trace lines go here as they are made instead of being kept in memory.
         std::function<void(const std::string&)> traceSink;
     };

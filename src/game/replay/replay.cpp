@@ -95,6 +95,7 @@ Result<Replay> ParseReplay(const std::string& text) {
         Read(j, "frameTime", r.frameTime);
         Read(j, "seed", r.seed);
         Read(j, "frames", r.frames);
+        Read(j, "firstRun", r.firstRun);
         if (j.contains("player") && !j["player"].is_null()) {
             r.player =
                 j["player"].is_string() ? j["player"].get<std::string>() : j["player"].dump();
@@ -146,6 +147,7 @@ std::string ReplayToJson(const Replay& replay) {
     j["frameTime"] = replay.frameTime;
     j["seed"] = replay.seed;
     if (replay.frames) j["frames"] = replay.frames;
+    if (replay.firstRun) j["firstRun"] = true;
     if (replay.player) j["player"] = *replay.player;
     j["events"] = nlohmann::ordered_json::array();
     for (const auto& e : replay.events) {
@@ -242,7 +244,8 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
 
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options) {
     HeadlessGame game(
-        {options.dataDir, replay.level, replay.seed, replay.player, true, options.onLine});
+        {options.dataDir, replay.level, replay.seed, replay.player, true, replay.firstRun,
+         options.onLine});
 
     std::multimap<uint64_t, const ReplayEvent*> byFrame;
     for (const auto& e : replay.events) byFrame.emplace(e.frame, &e);

@@ -38,6 +38,9 @@ struct Replay {
     std::vector<ReplayEvent> events;
     // Frames to run; 0: until the level's result popup opens (or the clock could not go on).
     uint64_t frames = 0;
+    // Starts as the game does when no level is asked for: the tutorial on a fresh data folder
+    // (`level` is then not used).
+    bool firstRun = false;
 };
 
 // Reads a replay file's text. Refuses, with a message naming the member, a member of the wrong

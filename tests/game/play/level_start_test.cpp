@@ -187,6 +187,7 @@ TEST_F(LevelStart, ARecordedLevelOutsideTheShippedOnesPlaysTheNearest) {
         StorePlayerRecord(record);
         engine::LogCapture log;
         GameLaunch::startLevel.reset();
+        engine::PlayerPrefs::SetInt(Const::Tutorials, 1);  // straight home, no tutorial
         engine::SceneManager::LoadScene(FirstScene());
         engine::SceneManager::ApplyPendingLoad();
         ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Playing; }, 5.0));
