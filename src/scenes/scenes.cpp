@@ -7,6 +7,7 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "game/hero/keyboard_controls.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "game/play/skill_controls.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
@@ -66,6 +67,14 @@ void BuildGamePlay() {
     auto* gm = controller->AddComponent<GamePlayManager>();
     gm->storeHouse = map;
     controller->AddComponent<KeyboardControls>();
+    auto* skillKeys = controller->AddComponent<SkillControls>();
+    auto* highlight = GameObject::Create("AimHighlight");
+    auto* ring = highlight->AddComponent<engine::SpriteRenderer>();
+    ring->sprite = engine::Resources::LoadPicture("Sprites/aim");
+    ring->size = {1.2f, 1.2f};
+    ring->sortingLayer = SortingLayer::Markers;
+    highlight->SetActive(false);
+    skillKeys->highlight = highlight;
 
     auto* hud = GameObject::Create("GamePlayUIManager");
     auto* ui = hud->AddComponent<GamePlayUIManager>();

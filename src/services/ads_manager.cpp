@@ -1,5 +1,7 @@
 #include "services/ads_manager.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
 #include "game/trace/trace.hpp"
@@ -35,13 +37,46 @@ bool AdsManager::IsVideoRewardedAvailble() {
     return ready;
 }
 
-bool AdsManager::ShowReward(RewardSource source, std::function<void()> onReward) {
+bool AdsManager::ShowReward(RewardSource source, std::function<void()> onReward,
+                            std::function<void()> onNoReward) {
     isRewarded = false;
     onCallBack = std::move(onReward);
+    _onNoReward = std::move(onNoReward);
     rewardRequest = source;
-    if (!RewardedReady()) return false;
+    if (!RewardedReady()) {
+        _onNoReward = nullptr;
+        return false;
+    }
     AttributionManager::_this()->SentEvent(AttributionType::af_rewarded_api_called);
+    _service->ShowRewarded();
     return true;
+}
+
+void AdsManager::OnRewardReceived() {
+    isRewarded = true;
+}
+
+void AdsManager::OnRewardedHidden() {
+    spdlog::info("Rewarded ad dismissed");
+    if (!isRewarded) {
+        EndWithoutReward();
+        return;
+    }
+    _onNoReward = nullptr;
+    std::function<void()> callback = std::move(onCallBack);
+    onCallBack = nullptr;
+    if (callback) callback();
+}
+
+void AdsManager::OnRewardedDisplayFailed(int errorCode) {
+    spdlog::warn("Rewarded ad failed to display with error code: {}", errorCode);
+    EndWithoutReward();
+}
+
+void AdsManager::EndWithoutReward() {
+    std::function<void()> callback = std::move(_onNoReward);
+    _onNoReward = nullptr;
+    if (callback) callback();
 }
 
 bool AdsManager::IsInterstitialAvailble() {

@@ -20,6 +20,9 @@ public:
     virtual ~IAdService() = default;
     virtual bool IsRewardedReady() const = 0;
     virtual bool IsInterstitialReady() const = 0;
+    // Shows the ready rewarded video. The service then reports back through the ad manager's
+    // OnRewarded... operations, on the main thread: the reward (if earned) before the close.
+    virtual void ShowRewarded() {}
 };
 
 class AdsManager : public engine::Component {
@@ -48,8 +51,16 @@ public:
     // Sends "ad_reward_call" and af_rewarded_ad_eligible, asks whether a rewarded video is
     // ready and, when not, sends "ad_reward_fail ". Returns the answer.
     bool IsVideoRewardedAvailble();
-    // Stores the request and callback; true when a video was started.
-    bool ShowReward(RewardSource rewardRequest, std::function<void()> onReward);
+    // Stores the request and callback; true when a video was started. `onNoReward`, when
+    // given, runs instead of `onReward` when that video closes without its reward or fails to
+    // display (so a caller can take back what it offered before the video).
+    bool ShowReward(RewardSource rewardRequest, std::function<void()> onReward,
+                    std::function<void()> onNoReward = {});
+    // What the ad service reports about the rewarded video it shows.
+    void OnRewardReceived();
+    // The video closed: runs the stored callback when its reward was earned.
+    void OnRewardedHidden();
+    void OnRewardedDisplayFailed(int errorCode);
     // Sends af_inters_ad_eligible and "ad_inters_call", asks whether an interstitial is ready
     // and, when not, sends "ad_inters_fail". Returns the answer.
     bool IsInterstitialAvailble();
@@ -71,6 +82,10 @@ private:
     bool InterstitialReady() const { return _service && _service->IsInterstitialReady(); }
     static inline std::shared_ptr<IAdService> _service;
 
+    // Runs the no-reward callback of the current video, if any, once.
+    void EndWithoutReward();
+
+    std::function<void()> _onNoReward;
     static inline engine::Handle<AdsManager> _live;
     bool _bannerVisible = false;
 };

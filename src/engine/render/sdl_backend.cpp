@@ -44,6 +44,8 @@ Key TranslateKey(SDL_Keycode code) {
             return Key::H;
         case SDLK_b:
             return Key::B;
+        case SDLK_TAB:
+            return Key::Tab;
         default:
             return Key::Unknown;
     }

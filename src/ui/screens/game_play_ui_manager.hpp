@@ -15,6 +15,9 @@ public:
 
     // Shows the level clock ("04:00").
     void ShowTime(int timeInGame);
+    // A struck fan outside the level scene ends the hammer through here: the tutorial's HUD
+    // moves its tutorial on and ends the skill; this HUD does nothing.
+    virtual void EndSkillHammer() {}
 
     const std::string& shownTime() const { return _shownTime; }
     int shownSeconds() const { return _shownSeconds; }
