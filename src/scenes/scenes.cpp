@@ -36,7 +36,9 @@ void BuildHome() {
     (void)home;
 }
 
-void BuildGamePlay() {
+}  // namespace
+
+void BuildLevelScene() {
     EnsureServices();
     AddCamera();
 
@@ -90,12 +92,10 @@ void BuildGamePlay() {
     ui->timeBar->color = {0.45f, 0.85f, 1.0f, 0.0f};  // hidden until the clock first shows
 }
 
-}  // namespace
-
 void RegisterScenes() {
     RegisterTemplates();
     engine::SceneManager::Register(std::string(Const::HomeScene), BuildHome);
-    engine::SceneManager::Register(std::string(Const::GamePlayScene), BuildGamePlay);
+    engine::SceneManager::Register(std::string(Const::GamePlayScene), BuildLevelScene);
 }
 
 std::string FirstScene() {

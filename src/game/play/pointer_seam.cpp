@@ -1,5 +1,6 @@
 #include "game/play/pointer_seam.hpp"
 
+#include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/input.hpp"
 
@@ -19,11 +20,12 @@ Tracker& T() {
 }  // namespace
 
 const PointerSeam::State& PointerSeam::Current() {
+    // A run of the engine that ends takes the pointer's state with it.
+    static const int forgetOnShutdown = engine::Engine::AddHook(engine::Phase::Shutdown, Reset);
+    (void)forgetOnShutdown;
     Tracker& t = T();
     const uint64_t frame = engine::Time::frameCount();
     if (t.seen && t.frame == frame) return t.state;
-    // The engine was started afresh (its frame count began again): nothing is held.
-    if (t.seen && frame < t.frame) t.state = PointerSeam::State{};
     t.seen = true;
     t.frame = frame;
     for (const engine::InputEvent& e : engine::Input::Events()) {

@@ -50,6 +50,8 @@ void StoreHouse::StoreHouseSpawnSecurity(
         if (!obj) continue;
         obj->transform().SetParent(&transform(), true);
         obj->SetActive(true);
+        // Named as the level names it, so the trace and the log tell the guards apart.
+        if (!record.securityName.empty()) obj->SetName(record.securityName);
         Security* security = obj->GetComponent<Security>();
         if (!security) continue;
         security->Init(record);
