@@ -6,7 +6,7 @@
 
 #include "engine/core/time.hpp"
 #include "game/play/game_play_manager.hpp"
-#include "game/trace/trace.hpp"
+#include "common/trace.hpp"
 #include "game/world/const.hpp"
 #include "game/world/pooling.hpp"
 #include "services/sound_manager.hpp"

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "common/trace.hpp"
 #include "common/wait_for_cache.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/game_object.hpp"
@@ -9,7 +10,6 @@
 #include "game/hero/hero.hpp"
 #include "game/play/result_popups.hpp"
 #include "game/progress/player_data.hpp"
-#include "game/trace/trace.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
 #include "game/world/write_handler.hpp"

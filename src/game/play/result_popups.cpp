@@ -1,6 +1,6 @@
 #include "game/play/result_popups.hpp"
 
-#include "game/trace/trace.hpp"
+#include "common/trace.hpp"
 
 namespace {
 int g_opened = 0;

@@ -10,7 +10,7 @@
 #include "game/play/pointer_seam.hpp"
 #include "game/play/warning_seam.hpp"
 #include "game/progress/player_data.hpp"
-#include "game/trace/trace.hpp"
+#include "common/trace.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
 #include "services/ads_manager.hpp"

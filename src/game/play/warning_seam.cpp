@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/trace/trace.hpp"
+#include "common/trace.hpp"
 
 namespace {
 int g_count = 0;

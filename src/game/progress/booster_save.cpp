@@ -2,7 +2,7 @@
 
 #include "common/wait_for_cache.hpp"
 #include "game/progress/player_data.hpp"
-#include "game/trace/trace.hpp"
+#include "common/trace.hpp"
 
 void BoosterSave::SetFreeTime(int value) {
     const int old = _freeTime;

@@ -1,5 +1,6 @@
 #include "game/replay/headless_game.hpp"
 
+#include "common/trace.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/random.hpp"
@@ -8,7 +9,6 @@
 #include "engine/render/backend.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/play/result_popups.hpp"
-#include "game/trace/trace.hpp"
 #include "game/world/const.hpp"
 #include "game/world/map_config.hpp"
 #include "game/world/write_handler.hpp"

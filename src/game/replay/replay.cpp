@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 
+#include "common/trace.hpp"
 #include "game/play/result_popups.hpp"
 #include "game/replay/headless_game.hpp"
-#include "game/trace/trace.hpp"
 #include "game/world/const.hpp"
 
 namespace {

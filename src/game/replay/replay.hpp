@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "common/result.hpp"
 #include "engine/core/math.hpp"
 #include "engine/input/input.hpp"
-#include "game/world/result.hpp"
 
 // A recorded play: the level, the frame time, the random seed, optionally the player record to
 // start from, and every input event with the frame it arrived in.

@@ -1,8 +1,8 @@
 #include "ui/screens/game_play_ui_manager.hpp"
 
 #include "common/optimizer.hpp"
+#include "common/trace.hpp"
 #include "engine/core/game_object.hpp"
-#include "game/trace/trace.hpp"
 
 namespace {
 constexpr int kLevelSeconds = 240;

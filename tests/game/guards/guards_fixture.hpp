@@ -15,25 +15,8 @@
 #include "game/play/warning_seam.hpp"
 #include "game/world/pooling.hpp"
 #include "services/ads_manager.hpp"
+#include "support/fake_ad_service.hpp"
 #include "support/level_fixture.hpp"
-
-// An ad service of the tests: a rewarded video is ready or not; a shown video waits until the
-// test finishes it (reward, then close) or closes it early.
-class TestAdService : public IAdService {
-public:
-    bool ready = true;
-    int shown = 0;
-
-    bool IsRewardedReady() const override { return ready; }
-    bool IsInterstitialReady() const override { return false; }
-    void ShowRewarded() override { ++shown; }
-
-    static void Finish() {
-        AdsManager::_this()->OnRewardReceived();
-        AdsManager::_this()->OnRewardedHidden();
-    }
-    static void CloseEarly() { AdsManager::_this()->OnRewardedHidden(); }
-};
 
 // A level of guards and fans on the open floor, with the hero far from all of them.
 class GuardTest : public LevelTest {

@@ -84,10 +84,10 @@ class SkillVideo : public GuardTest {
 protected:
     void SetUp() override {
         GuardTest::SetUp();
-        service = std::make_shared<TestAdService>();
+        service = std::make_shared<FakeAdService>();
         AdsManager::UseService(service);
     }
-    std::shared_ptr<TestAdService> service;
+    std::shared_ptr<FakeAdService> service;
 };
 
 TEST_F(SkillVideo, AWatchedVideoAddsAUseAndStartsAiming) {
@@ -95,10 +95,10 @@ TEST_F(SkillVideo, AWatchedVideoAddsAUseAndStartsAiming) {
     SetStock(player().hammerBooster, 0);
     gm()->UsedSkillHammer();
     // The targets are offered before the video plays; play goes on meanwhile.
-    EXPECT_EQ(service->shown, 1);
+    EXPECT_EQ(service->calls.back().what, "show_rewarded");
     EXPECT_NE(Named("fan")->hammerObject(), nullptr);
     EXPECT_EQ(Status(), GameStatus::Playing);
-    TestAdService::Finish();
+    service->FinishVideo();
     EXPECT_EQ(player().hammerBooster.freeTime(), 1) << "the video buys one use, kept in stock";
     EXPECT_EQ(player().hammerBooster.countDown, BoosterSave::kRefillSeconds);
     EXPECT_EQ(Status(), GameStatus::StopBySkill);
@@ -113,7 +113,7 @@ TEST_F(SkillVideo, AVideoEndedWithoutItsRewardWithdrawsTheOffer) {
     engine::GameObject* offered = Named("a")->burnObject();
     ASSERT_NE(offered, nullptr);
     EXPECT_EQ(ObjectsNamed("HoleCroating").size(), 3u);
-    TestAdService::CloseEarly();
+    service->CloseVideoEarly();
     Step();
     EXPECT_EQ(Status(), GameStatus::Playing);
     EXPECT_EQ(player().burnBooster.freeTime(), 0);
@@ -121,16 +121,15 @@ TEST_F(SkillVideo, AVideoEndedWithoutItsRewardWithdrawsTheOffer) {
     EXPECT_EQ(Pooling::Instance()->CountOf(PoolingType::Burn), 2u);
     EXPECT_TRUE(ObjectsNamed("HoleCroating").empty()) << "the markers are gone";
     // A later start offers afresh from the pool.
-    service->ready = true;
-    gm()->UsedSkillBurn();
-    TestAdService::Finish();
+        gm()->UsedSkillBurn();
+    service->FinishVideo();
     EXPECT_EQ(Status(), GameStatus::StopBySkill);
     EXPECT_EQ(ObjectsNamed("HoleCroating").size(), 3u);
 }
 
 TEST_F(SkillVideo, NoVideoReadyShowsTheWarningAndOffersNothing) {
     Play({Fan("fan", {0.0f, 2.0f})});
-    service->ready = false;
+    service->rewardedReady = false;
     SetStock(player().hammerBooster, 0);
     gm()->UsedSkillHammer();
     EXPECT_EQ(WarningSeam::last(), "Not Video, Try again!");

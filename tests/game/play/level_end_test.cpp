@@ -8,6 +8,7 @@
 #include "engine/physics/collider.hpp"
 #include "game/world/pooling.hpp"
 #include "services/ads_manager.hpp"
+#include "support/fake_ad_service.hpp"
 #include "support/level_fixture.hpp"
 #include "ui/screens/game_play_ui_manager.hpp"
 
@@ -287,22 +288,20 @@ INSTANTIATE_TEST_SUITE_P(LevelRevive, LevelReviveGrace,
 
 // ---- the save-me offer, with a rewarded video ready ------------------------------------------
 
-class VideoReady final : public IAdService {
-public:
-    bool IsRewardedReady() const override { return true; }
-    bool IsInterstitialReady() const override { return false; }
-};
-
 class LevelWithVideo : public LevelEnd {
 protected:
     void SetUp() override {
         LevelEnd::SetUp();
-        AdsManager::UseService(std::make_shared<VideoReady>());
+        ads = std::make_shared<FakeAdService>();
+        ads->answerLoads = false;
+        ads->rewardedReady = true;
+        AdsManager::UseService(ads);
     }
     void TearDown() override {
         AdsManager::UseService(nullptr);
         LevelEnd::TearDown();
     }
+    std::shared_ptr<FakeAdService> ads;
 };
 
 class LevelSaveMe : public LevelWithVideo, public ::testing::WithParamInterface<LoseCase> {};

@@ -108,12 +108,12 @@ TEST_F(BoosterClock, ACountdownGoesOnFromTheSavedRecord) {
 }
 
 TEST_F(BoosterClock, AVideoBoughtAtAnEmptyStockRaisesItToOne) {
-    auto service = std::make_shared<TestAdService>();
+    auto service = std::make_shared<FakeAdService>();
     AdsManager::UseService(service);
     PlayWithAFan();
     SetStock(player().hammerBooster, 0);
     gm()->UsedSkillHammer();
-    TestAdService::Finish();
+    service->FinishVideo();
     EXPECT_EQ(player().hammerBooster.freeTime(), 1);
     EXPECT_EQ(player().hammerBooster.countDown, 180);
     const auto saves = HammerSaves();
