@@ -1,5 +1,6 @@
 #include "scenes/scenes.hpp"
 
+#include "common/palette.hpp"
 #include "common/singleton.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/game_object.hpp"
@@ -56,7 +57,7 @@ void BuildLevelScene() {
     coating->transform().SetParent(&mapObject->transform(), false);
     map->sprCoating = coating->AddComponent<engine::SpriteRenderer>();
     map->sprCoating->sortingLayer = SortingLayer::Coating;
-    map->sprCoating->color = {0.2f, 0.25f, 0.4f, 0.75f};
+    map->sprCoating->color = Palette::Coating;
     map->sprCoating->SetEnabled(false);
 
     auto* coins = GameObject::Create("Coins");

@@ -225,7 +225,7 @@ private:
         // Hazard stripes: light paint on the bare concrete, never dark, so they cannot be
         // taken for walls (the only near-black areas of a map).
         if (cell == Cell::Hazard && ((px + py) / 14) % 2 == 0) {
-            constexpr engine::Color stripe = palette::Color(palette::hazardStripe);
+            constexpr engine::Color stripe = Palette::HazardStripe;
             paint(stripe.r, stripe.g, stripe.b, 0.45f);
         }
     }

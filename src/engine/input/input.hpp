@@ -24,11 +24,8 @@ enum class Key : uint8_t {
     P,
     H,
     B,
-<<<<<<< HEAD
     Tab,
-=======
     F11,
->>>>>>> main
     Count
 };
 

@@ -50,13 +50,10 @@ Key TranslateKey(SDL_Keycode code) {
             return Key::H;
         case SDLK_b:
             return Key::B;
-<<<<<<< HEAD
         case SDLK_TAB:
             return Key::Tab;
-=======
         case SDLK_F11:
             return Key::F11;
->>>>>>> main
         default:
             return Key::Unknown;
     }

@@ -2,15 +2,14 @@
 // rewarded video), aiming, the strike, the end.
 #include <spdlog/spdlog.h>
 
+#include "common/trace.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "game/guards/security.hpp"
 #include "game/play/game_play_manager.hpp"
-#include "game/play/pointer_seam.hpp"
 #include "game/play/warning_seam.hpp"
 #include "game/progress/player_data.hpp"
-#include "common/trace.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
 #include "services/ads_manager.hpp"
@@ -108,12 +107,12 @@ void GamePlayManager::WithdrawOffer(Skill skill) {
 
 void GamePlayManager::Update() {
     if (gameStatus != GameStatus::StopBySkill || skillCurrent == Skill::none) return;
-    const PointerSeam::State& pointer = PointerSeam::Current();
-    if (!pointer.held) return;
+    // The primary pointer (the mouse, or the first finger down), held this frame.
+    engine::Vec2 pointer;
+    if (!engine::Input::PrimaryPointer(&pointer)) return;
     engine::Camera* camera = engine::Camera::main();
     if (!camera) return;
-    const engine::Vec3 p =
-        camera->ScreenToWorldPoint(pointer.position, engine::Input::screenSize());
+    const engine::Vec3 p = camera->ScreenToWorldPoint(pointer);
     if (!(p.y > kAimLowestY)) return;
     for (Security* member : SkillTargets(skillCurrent)) {
         // A broken fan or a burnt guard is never struck again: the use goes to a live target.

@@ -11,7 +11,6 @@
 #include "game/guards/rotate_around.hpp"
 #include "game/guards/security_ninja_red.hpp"
 #include "game/guards/walking_security.hpp"
-#include "game/play/pointer_seam.hpp"
 #include "game/play/warning_seam.hpp"
 #include "game/world/pooling.hpp"
 #include "services/ads_manager.hpp"
@@ -25,7 +24,6 @@ protected:
 
     void SetUp() override {
         LevelTest::SetUp();
-        PointerSeam::Reset();
         WarningSeam::Reset();
     }
     void TearDown() override {
@@ -80,8 +78,7 @@ protected:
 
     // The screen point (window pixels) over the world point `world`.
     static engine::Vec2 ScreenOf(engine::Vec2 world) {
-        return engine::Camera::main()->WorldToScreenPoint({world.x, world.y, 0.0f},
-                                                          engine::Input::screenSize());
+        return engine::Camera::main()->WorldToScreenPoint({world.x, world.y, 0.0f});
     }
     // The player touches the screen over `world` (held from the next frame on).
     static void PointerDown(engine::Vec2 world) {
