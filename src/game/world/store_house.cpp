@@ -38,15 +38,20 @@ void StoreHouse::StoreHouseSpawnSecurity(
     const size_t count = ssc.size();
     for (size_t i = 0; i < count; ++i) {
         const SpawnSecurityConfig& record = ssc[i];
-        const PoolingType* kind = Const::SecurityToPool.Find(record.securityType);
-        if (!kind) {
-            spdlog::error("guard kind {} has no pool kind", static_cast<int>(record.securityType));
+        // A record the game cannot set up is left out: the rest of the level still plays.
+        if (auto problem = Security::RecordProblem(record)) {
+            spdlog::error("level {}: guard record {} (\"{}\") left out: {}",
+                          GamePlayManager::lastPlayedLevel, i, record.securityName, *problem);
             continue;
         }
+        const PoolingType* kind = Const::SecurityToPool.Find(record.securityType);
+        if (!kind) continue;
         engine::GameObject* obj = Pooling::Instance()->Pop(*kind);
         if (!obj) continue;
         obj->transform().SetParent(&transform(), true);
         obj->SetActive(true);
+        // Named as the level names it, so the trace and the log tell the guards apart.
+        if (!record.securityName.empty()) obj->SetName(record.securityName);
         Security* security = obj->GetComponent<Security>();
         if (!security) continue;
         security->Init(record);
@@ -56,6 +61,7 @@ void StoreHouse::StoreHouseSpawnSecurity(
 
 void StoreHouse::StoreHouseSpawnNinjaSecurity() {
     for (const SpawnSecurityConfig& record : ssc) {
+        if (Security::RecordProblem(record)) continue;
         const PoolingType* kind = Const::SecurityToPool.Find(record.securityType);
         if (!kind) continue;
         engine::GameObject* obj = Pooling::Instance()->Pop(*kind);

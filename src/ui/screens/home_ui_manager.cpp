@@ -7,6 +7,7 @@
 #include "engine/assets/resources.hpp"
 #include "engine/core/scene.hpp"
 #include "game/progress/player_data.hpp"
+#include "game/progress/player_extend.hpp"
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
 
@@ -21,6 +22,8 @@ void HomeUIManager::Start() {
 
 void HomeUIManager::LoadPlayerData() {
     PlayerData::LoadPlayerData();
+    // The stocks count and save from the kept "Manager" object, in every scene.
+    PlayerExtend::Ensure()->PlayerCalculatorTime();
 }
 
 engine::Routine HomeUIManager::IePlay() {
