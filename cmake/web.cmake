@@ -64,7 +64,8 @@ function(nightshift_web_page target)
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${NIGHTSHIFT_NATIVE_ASSETS}@/assets-built"
     "SHELL:--preload-file ${replays}@/replays"
-    "SHELL:--exclude-file *.md")
+    "SHELL:--exclude-file *.md"
+    "SHELL:--exclude-file *.in")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/storage.js)
   # Any change to the data re-links (the data file is made by the link).
   file(GLOB_RECURSE data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/* ${replays}/*
