@@ -135,6 +135,7 @@ int PlayReplay(const Options& opt, int levels) {
     // player's real data folder: a replay never touches the saved game, so it does not run.
     if (dir.empty()) return Refuse(error);
     ReplayRunOptions run{dir};
+    size_t streamed = 0;
     if (!opt.headless) {
         // In the window, at the recording's own speed; closing the window stops it.
         run.window = true;
@@ -147,7 +148,10 @@ int PlayReplay(const Options& opt, int levels) {
         };
     } else {
         // Headless replays may run long: each line goes out as it is made.
-        run.onLine = [](const std::string& line) { std::cout << line << '\n'; };
+        run.onLine = [&streamed](const std::string& line) {
+            std::cout << kTracePrefix << line << '\n';
+            ++streamed;
+        };
     }
     auto lines = RunReplay(*replay, run);
     if (run.window && lines.empty()) {
@@ -163,7 +167,7 @@ int PlayReplay(const Options& opt, int levels) {
     for (const auto& line : lines) std::cout << kTracePrefix << line << '\n';
 #ifdef __EMSCRIPTEN__
     // The page stays open after a replay: this tells a watcher the trace is whole.
-    std::cout << "replay: finished, " << lines.size() << " trace lines\n";
+    std::cout << "replay: finished, " << streamed + lines.size() << " trace lines\n";
 #endif
     std::cout.flush();
     if (fresh) {
@@ -372,7 +376,6 @@ int main(int argc, char** argv) {
         engine::PlayerPrefs::SetInt(kWindowHeight, static_cast<int>(windowed.y));
         engine::PlayerPrefs::Save();
     }
-#endif
     engine::Engine::Shutdown();
     engine::AudioBackend::Install(nullptr);
     engine::Backend::Uninstall();
@@ -388,4 +391,5 @@ int main(int argc, char** argv) {
     }
     engine::PlayerPrefs::Close();
     return status;
+#endif
 }

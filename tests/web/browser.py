@@ -36,7 +36,7 @@ class Browser:
                 f"--user-data-dir={self.profile}", "--no-first-run", "--disable-gpu",
                 "--enable-unsafe-swiftshader", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-extensions",
-                "--autoplay-policy=no-user-gesture-required", "--mute-audio",
+                "--mute-audio",
                 f"--window-size={width},{height}", "about:blank"]
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # chromium refuses to start as root otherwise
@@ -155,6 +155,12 @@ class Browser:
         if "exceptionDetails" in result:
             raise BrowserError(f"{expression}: {result['exceptionDetails'].get('text')}")
         return result.get("result", {}).get("value")
+
+    def offline(self, on):
+        """Cuts the page off the network (or gives it back), as a phone in a tunnel."""
+        self.call("Network.enable", session=True)
+        self.call("Network.emulateNetworkConditions", session=True, offline=on, latency=0,
+                  downloadThroughput=-1, uploadThroughput=-1)
 
     def touch(self, kind, points):
         """kind: touchStart, touchMove, touchEnd; points: [(x, y, id)] in CSS pixels."""

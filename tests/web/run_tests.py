@@ -5,7 +5,9 @@
     byte for byte;
   - a save made in one page load is read back after a reload, and after the tab is closed;
   - touches sent to the page reach the game as its pointer events, one pointer a finger, at
-    the place touched in the game's pixels, and the direction buttons steer the hero.
+    the place touched in the game's pixels, and the direction buttons steer the hero;
+  - the game's audio waits for the first touch, as browsers ask;
+  - the page has a valid manifest, and after the first visit it opens with no network.
 
     run_tests.py --page build/web/page --native build/test/src/nightshift [--figures]
 
@@ -211,6 +213,50 @@ def test_touch(url):
                                  f"{lifted} to {after}")
 
 
+def test_audio_starts_on_first_touch(url):
+    """Browsers keep sound off until the player touches the page: the game's audio waits
+    suspended, and the first touch sets it going."""
+    with Browser() as browser:
+        browser.open(f"{url}?level=1&trace")
+        browser.wait_for(lambda c: events(trace_of(c), "player_load"), 60, "the game to start")
+        state = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : null"
+        before = browser.evaluate(state)
+        if before != "suspended":
+            raise AssertionError(f"before any touch the game's audio is {before!r}, not "
+                                 f"waiting ('suspended')")
+        browser.touch("touchStart", [(270, 480, 1)])
+        browser.touch("touchEnd", [])
+        deadline = time.monotonic() + 5
+        while browser.evaluate(state) != "running":
+            if time.monotonic() > deadline:
+                raise AssertionError(f"after a touch the game's audio is "
+                                     f"{browser.evaluate(state)!r}, not 'running'")
+            browser.pump(0.1)
+
+
+def test_offline_after_first_visit(url):
+    """The page names a valid manifest, and once its worker has kept the files, the game
+    opens with no network at all."""
+    with Browser() as browser:
+        browser.open(url)
+        browser.wait_for(lambda c: any(l.startswith("page: first frame") for l in c), 60,
+                         "the first frame online")
+        manifest = browser.call("Page.getAppManifest", session=True)
+        if not manifest.get("url", "").endswith("manifest.webmanifest"):
+            raise AssertionError(f"the page names no manifest: {manifest.get('url')!r}")
+        if manifest.get("errors"):
+            raise AssertionError(f"the manifest has errors: {manifest['errors']}")
+        ready = browser.evaluate(
+            "navigator.serviceWorker.ready.then(r => r.active ? r.active.state : 'none')")
+        if ready not in ("activating", "activated"):
+            raise AssertionError(f"the offline worker is {ready!r}")
+        # The worker has every file once it is active (it fills its cache before that).
+        browser.offline(True)
+        browser.reload()
+        browser.wait_for(lambda c: any(l.startswith("page: first frame") for l in c), 60,
+                         "the first frame offline")
+
+
 def busiest_level(assets):
     """The level (from 1) with the most guards and fans, as the benchmarks pick it."""
     best, most = 1, -1
@@ -255,7 +301,7 @@ def figures(url, page, assets):
         print(f"{name}: {raw / 1e6:.2f} MB, {packed / 1e6:.2f} MB as served (gzip)")
 
 
-TESTS = ["replays", "save", "touch"]
+TESTS = ["replays", "save", "touch", "audio", "offline"]
 
 
 def main():
@@ -293,6 +339,10 @@ def main():
                     test_save_survives_reload(server.url)
                 elif name == "touch":
                     test_touch(server.url)
+                elif name == "audio":
+                    test_audio_starts_on_first_touch(server.url)
+                elif name == "offline":
+                    test_offline_after_first_visit(server.url)
                 passed += 1
                 print(f"web test {name}: ok ({time.monotonic() - start:.1f} s)", flush=True)
             except (AssertionError, BrowserError) as e:
