@@ -10,6 +10,7 @@
 
 #include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/frame_pacer.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/scene.hpp"
@@ -49,6 +50,7 @@ struct Options {
     std::string replay;
     std::string record;
     std::string screenshot;
+    double fps = 60.0;
 };
 
 std::filesystem::path FreshReplayFolder() {
@@ -93,6 +95,9 @@ int main(int argc, char** argv) {
     app.add_option("--frame-time", opt.frameTime,
                    "Fixed frame time in seconds, up to 0.1 (default: measured)")
         ->check(CLI::Range(0.001, 0.1));
+    app.add_option("--fps", opt.fps,
+                   "Frames a second the window keeps to when the display does not (0: no limit)")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--data-dir", opt.dataDir, "Folder for the saved game and logs");
     app.add_option("--level", opt.level, "Start level N (1 is the first)")
         ->check(CLI::PositiveNumber);
@@ -165,6 +170,8 @@ int main(int argc, char** argv) {
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    // Headless runs go as fast as they can; a window waits for its next frame.
+    engine::FramePacer pacer(opt.headless ? 0.0 : opt.fps);
     for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
         double dt = opt.frameTime;
         if (dt <= 0.0) {
@@ -174,6 +181,7 @@ int main(int argc, char** argv) {
         }
         engine::Engine::Step(dt);
         if (engine::Engine::quitRequested() || g_stopSignal) break;
+        pacer.Wait();
     }
     if (g_stopSignal) spdlog::info("stopped by a signal; progress saved");
     SaveOnExit();

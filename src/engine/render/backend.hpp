@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ public:
     virtual bool CaptureScreen(const std::filesystem::path& file) = 0;
     virtual Vec2 screenSize() const = 0;
     virtual bool headless() const = 0;
+    // Frames shown on the screen so far (none headless, none while the window is minimised or
+    // hidden).
+    virtual uint64_t presentCount() const { return 0; }
 
     // Installs `backend` as the running one and hooks it into the frame.
     static void Install(std::unique_ptr<Backend> backend);

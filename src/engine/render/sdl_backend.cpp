@@ -156,6 +156,9 @@ public:
     }
 
     void Render() override {
+        // Nobody sees a minimised or hidden window: drawing it would only cost the battery.
+        const uint32_t unseen = SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN;
+        if (!_captureNext && (SDL_GetWindowFlags(_window) & unseen) != 0) return;
         Camera* cam = Camera::main();
         Color bg = cam ? cam->background : Color{0, 0, 0, 1};
         SDL_SetRenderDrawColor(_renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
@@ -166,6 +169,7 @@ public:
             _captureNext = false;
         }
         SDL_RenderPresent(_renderer);
+        ++_presents;
     }
 
     bool CaptureScreen(const std::filesystem::path& file) override {
@@ -178,6 +182,7 @@ public:
 
     Vec2 screenSize() const override { return _size; }
     bool headless() const override { return false; }
+    uint64_t presentCount() const override { return _presents; }
 
 private:
     // The d-pad steers as the arrow keys do; A is Enter, B is Escape, Start is P (pause).
@@ -309,6 +314,7 @@ private:
     int _stickY = 0;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
+    uint64_t _presents = 0;
     Vec2 _size{540.0f, 960.0f};
     std::vector<const SpriteRenderer*> _drawList;
     bool _captureNext = false;
