@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "engine/assets/resources.hpp"
 #include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/frame_pacer.hpp"
@@ -136,6 +137,9 @@ int main(int argc, char** argv) {
         backend->Init({"Nightshift", 1080, 1920});
     }
     engine::Backend::Install(std::move(backend));
+    // In the window, the map picture is decoded beside the frames, so a level starts smoothly.
+    // Headless runs keep loading at once: their frames must not depend on a thread's speed.
+    engine::Resources::SetBackgroundLoading(!opt.headless);
     engine::AudioBackend::Install(opt.headless ? engine::MakeNullAudio() : engine::MakeSdlAudio());
 
     // A recorded play runs at a fixed frame time, so that playing it back moves the same way.
