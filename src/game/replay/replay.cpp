@@ -69,6 +69,7 @@ Result<Replay> ParseReplay(const std::string& text) {
         r.frameTime = j.value("frameTime", 1.0 / 60.0);
         r.seed = j.value("seed", uint64_t{1});
         r.frames = j.value("frames", uint64_t{0});
+        r.firstRun = j.value("firstRun", false);
         if (j.contains("player") && !j["player"].is_null()) {
             r.player =
                 j["player"].is_string() ? j["player"].get<std::string>() : j["player"].dump();
@@ -106,6 +107,7 @@ std::string ReplayToJson(const Replay& replay) {
     j["frameTime"] = replay.frameTime;
     j["seed"] = replay.seed;
     if (replay.frames) j["frames"] = replay.frames;
+    if (replay.firstRun) j["firstRun"] = true;
     if (replay.player) j["player"] = *replay.player;
     j["events"] = nlohmann::ordered_json::array();
     for (const auto& e : replay.events) {
@@ -201,7 +203,10 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
 }
 
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options) {
-    HeadlessGame game({options.dataDir, replay.level, replay.seed, replay.player, true});
+    HeadlessGame game(
+        {options.dataDir, replay.level, replay.seed, replay.player, true, replay.firstRun,
+         options.window});
+    if (!game.running()) return {};
 
     std::multimap<uint64_t, const ReplayEvent*> byFrame;
     for (const auto& e : replay.events) byFrame.emplace(e.frame, &e);
@@ -217,6 +222,7 @@ std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions&
             if (auto input = ToInputEvent(*it->second)) engine::Input::Queue(*input);
         }
         game.Step(replay.frameTime);
+        if (options.afterFrame && !options.afterFrame()) break;
         if (!replay.frames && endAt == 0 && ResultPopups::openedCount() > 0 &&
             ResultPopups::last() != ResultPopup::SaveMe) {
             endAt = frame + static_cast<uint64_t>(1.0 / replay.frameTime);
