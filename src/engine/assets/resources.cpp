@@ -60,9 +60,14 @@ std::shared_ptr<const Picture> Remember(const std::string& path, const std::file
 // Hands a finished decode to the cache and its requests. On the main thread only.
 void Finish(PendingPicture& p) {
     auto picture = Remember(p.path, p.file, p.decoded.get());
-    // A picture that cannot be read never becomes ready, as when loaded at once.
-    if (!picture) return;
-    for (auto& request : p.requests) request->Complete(picture);
+    // A picture that cannot be read fails, as when loaded at once.
+    for (auto& request : p.requests) {
+        if (picture) {
+            request->Complete(picture);
+        } else {
+            request->Fail();
+        }
+    }
 }
 
 // Start of each frame: the decodes that are done are finished; the rest keep running.
@@ -196,7 +201,11 @@ int Resources::CountText(std::string_view folder) {
 
 std::shared_ptr<ResourceRequest<std::string>> Resources::LoadTextAsync(std::string_view path) {
     auto request = std::make_shared<ResourceRequest<std::string>>();
-    if (auto text = LoadText(path)) request->Complete(std::move(*text));
+    if (auto text = LoadText(path)) {
+        request->Complete(std::move(*text));
+    } else {
+        request->Fail();
+    }
     return request;
 }
 
@@ -213,7 +222,10 @@ std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::Load
             return request;
         }
         auto file = Resolve(path, {".png", ".svg"});
-        if (!file) return request;
+        if (!file) {
+            request->Fail();
+            return request;
+        }
         PendingPicture p;
         p.path = std::string(path);
         p.file = *file;
@@ -224,7 +236,11 @@ std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::Load
         return request;
     }
 #endif
-    if (auto picture = LoadPicture(path)) request->Complete(std::move(picture));
+    if (auto picture = LoadPicture(path)) {
+        request->Complete(std::move(picture));
+    } else {
+        request->Fail();
+    }
     return request;
 }
 
