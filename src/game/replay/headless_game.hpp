@@ -2,6 +2,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "game/world/map_config.hpp"
 
 class GamePlayManager;
 
@@ -23,6 +27,9 @@ public:
         bool firstRun = false;
         // Play in a window (with sound) instead of headless, for a person to watch.
         bool window = false;
+        // A level record to play as level `level` instead of the shipped one: written,
+        // enciphered, into an asset folder under `dataDir` that is searched first.
+        std::optional<MapConfig> record = std::nullopt;
     };
 
     explicit HeadlessGame(const Options& options);
@@ -44,4 +51,5 @@ public:
 private:
     bool _running = false;
     bool _window = false;
+    std::optional<std::vector<std::filesystem::path>> _shippedRoots;
 };
