@@ -91,7 +91,8 @@ BENCHMARK(BM_TwentyDangersFrame);
 void BM_AimingFrame(benchmark::State& state) {
     MapConfig config = Floor();
     for (int i = 0; i < 40; ++i) {
-        const Vector2 at{-3.5f + static_cast<float>(i % 8), 0.5f + static_cast<float>(i / 8) * 1.5f};
+        const Vector2 at{-3.5f + static_cast<float>(i % 8),
+                         0.5f + static_cast<float>(i / 8) * 1.5f};
         config.spawnSecurityConfigs.emplace_back(SecurityType::Red, "guard" + std::to_string(i),
                                                  0.0f, std::vector<Vector2>{}, at,
                                                  std::vector<std::string>{});

@@ -35,8 +35,8 @@ MapConfig EveryKind() {
     };
     add(SecurityType::Red, "walker", 1.5f, {{2.0f, 3.0f}, {2.0f, 0.0f}, {-2.0f, 0.0f}},
         {-2.0f, 3.0f}, {});
-    add(SecurityType::Ninja, "ninja", 2.0f, {{-3.0f, 5.0f}, {3.0f, 5.0f}, {3.0f, 6.0f}, {-3.0f, 6.0f}},
-        {}, {"0.7"});
+    add(SecurityType::Ninja, "ninja", 2.0f,
+        {{-3.0f, 5.0f}, {3.0f, 5.0f}, {3.0f, 6.0f}, {-3.0f, 6.0f}}, {}, {"0.7"});
     add(SecurityType::CanhQuatCong, "rolling", 1.0f, {{2.5f, -3.0f}, {-2.5f, -3.0f}},
         {-2.5f, -3.0f}, {"1.0", "120"});
     add(SecurityType::CanhQuatThang, "standing", 0.0f, {}, {0.0f, 1.5f}, {"0.9", "-90"});
@@ -80,8 +80,9 @@ TEST(GuardsHeapUse, EveryKindMovingAndASkillAimedAllocateNothing) {
     // Struck; the fan breaks, play resumes; then steady play again.
     // The standing fan: the rolling one is below the aiming line.
     Security* fan = gm->storeHouse->secuFan[1];
-    engine::Input::QueuePointer(engine::InputEvent::Type::PointerMove,
-                                engine::Camera::main()->WorldToScreenPoint(fan->transform().position()));
+    engine::Input::QueuePointer(
+        engine::InputEvent::Type::PointerMove,
+        engine::Camera::main()->WorldToScreenPoint(fan->transform().position()));
     Frames(1);
     EXPECT_EQ(fan->status(), EnemyStatus::Die);
     engine::Input::QueuePointer(engine::InputEvent::Type::PointerUp, away);
