@@ -38,7 +38,13 @@ HeadlessGame::HeadlessGame(const Options& options) {
     }
     engine::Random::Seed(options.seed);
     ResultPopups::Reset();
-    if (options.trace) Trace::Enable();
+    if (options.trace) {
+        if (options.traceSink) {
+            Trace::Enable(options.traceSink, false);
+        } else {
+            Trace::Enable();
+        }
+    }
     if (options.record) {
         const std::filesystem::path root = options.dataDir / "assets";
         const std::filesystem::path file = root / (MapConfigResourceName(options.level) + ".txt");

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ public:
         bool firstRun = false;
         // Play in a window (with sound) instead of headless, for a person to watch.
         bool window = false;
+        // When set, trace lines go here as they are made instead of being kept in memory.
+        std::function<void(const std::string&)> traceSink;
         // A level record to play as level `level` instead of the shipped one: written,
         // enciphered, into an asset folder under `dataDir` that is searched first.
         std::optional<MapConfig> record = std::nullopt;
