@@ -15,6 +15,12 @@
 #include "game/tutorial/tutorial_content.hpp"
 #include "game/tutorial/tutorial_controller.hpp"
 #include "game/tutorial/tutorial_controls.hpp"
+#include "game/tutorial/tutorial_hints.hpp"
+#include "common/palette.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
 #include "game/tutorial/tutorial_lift.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
@@ -27,6 +33,13 @@
 using engine::GameObject;
 
 namespace {
+
+GameObject* UiChild(GameObject& parent, const char* name) {
+    auto* go = GameObject::Create(name);
+    go->transform().SetParent(&parent.transform(), false);
+    go->AddComponent<engine::RectTransform>();
+    return go;
+}
 
 constexpr const char* kTutorialCoin = "Prefabs/CoinTutorial";
 constexpr const char* kCaptureCoin = "Prefabs/CoinCapture";
@@ -140,7 +153,10 @@ GamePlayManager* BuildLevel(bool tutorial) {
     // The HUD's canvas, over the map: the steering controls.
     auto* canvas = GameObject::Create("Canvas");
     canvas->AddComponent<engine::Canvas>();
-    ui->controll = BuildMoveControls(*canvas);
+    ui->controll = BuildMoveControls(*canvas, tutorial);
+    // The tutorial teaches the direction buttons, whose release lets a held step go on: it
+    // shows them whichever control the player chose.
+    if (tutorial) ui->controll[0] = ui->controll[1];
     if (!tutorial) AddCapturePopup();
     return gm;
 }
@@ -170,26 +186,58 @@ void BuildTutorials() {
 
     auto* controller = engine::GameObject::Find("GamePlayManager");
     auto* keys = controller->AddComponent<KeyboardControlsTutorial>();
+    GameObject* buttons = gm->playUIManager->controll[1];
+    auto* moveUI = buttons->GetComponent<MoveUITutorial>();
+    GameObject* canvas = engine::GameObject::Find("Canvas");
 
-    // Until the HUD brings its own, plain stand-ins for the controls a step lifts.
-    auto* moveUI = GameObject::Create("MoveUI");
-    auto* hammerButton = GameObject::Create("BtnHammer");
-    auto* hold = GameObject::Create("TxtHold");
-    keys->tmeshHold = hold;
+    // Until the HUD brings its own, a stand-in for the hammer button a step lifts.
+    auto* hammerButton = UiChild(*canvas, "BtnHammer");
 
-    auto* hand = GameObject::Create("Hand");
-    auto* handSprite = hand->AddComponent<engine::SpriteRenderer>();
-    handSprite->sprite = engine::Resources::LoadPicture("Sprites/hand");
-    handSprite->size = {0.8f, 1.0f};
-    handSprite->pivot = {0.5f, 1.0f};  // the finger's tip is where the hand points
-    handSprite->sortingLayer = SortingLayer::UI;
+    // The hint above the direction buttons while none is held.
+    auto* hold = UiChild(*canvas, "TxtHold");
+    hold->GetComponent<engine::RectTransform>()->Place({0.5f, 0.0f}, {0.0f, 560.0f}, {760.0f, 70.0f});
+    auto* holdText = hold->AddComponent<engine::Text>();
+    holdText->fontSize = 40.0f;
+    holdText->alignment = engine::TextAnchor::MiddleCenter;
+    holdText->color = Palette::TextQuiet;
+    holdText->SetText(TutorialContent::kHoldHint);
+    moveUI->tmeshHold = holdText;
+    keys->tmeshHold = holdText;
+
+    // The tutorial's own canvas, above the HUD and the lifted control: the step's text and the
+    // pointing hand. Neither takes touches.
+    auto* tutorialCanvas = GameObject::Create("TutorialCanvas");
+    tutorialCanvas->AddComponent<engine::RectTransform>();
+    tutorialCanvas->AddComponent<engine::Canvas>()->sortingOrder = 5;
+    auto* panel = UiChild(*tutorialCanvas, "StepPanel");
+    panel->GetComponent<engine::RectTransform>()->Place({0.5f, 1.0f}, {0.0f, -100.0f}, {1000.0f, 150.0f});
+    auto* panelImage = panel->AddComponent<engine::Image>();
+    panelImage->color = Palette::Panel;
+    panelImage->raycastTarget = false;
+    auto* label = UiChild(*panel, "StepText");
+    label->GetComponent<engine::RectTransform>()->Stretch(30.0f, 10.0f, 30.0f, 10.0f);
+    auto* text = label->AddComponent<engine::Text>();
+    text->font = "Fonts/Comfortaa-Bold";
+    text->fontSize = 46.0f;
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    text->color = Palette::Text;
+    auto* hints = tutorialCanvas->AddComponent<TutorialHints>();
+    hints->label = text;
+    hints->panel = panel;
+
+    auto* hand = UiChild(*tutorialCanvas, "Hand");
+    // The fingertip (top middle of the picture) is the point the hand's position names.
+    hand->GetComponent<engine::RectTransform>()->Place({0.5f, 0.5f}, TutorialContent::kSteps[0].handPos,
+                                                       {120.0f, 150.0f}, {0.47f, 1.0f});
+    auto* handImage = hand->AddComponent<engine::Image>();
+    handImage->SetSprite("Sprites/hand");
+    handImage->raycastTarget = false;
 
     auto* tutorialObject = GameObject::Create("TutorialController");
     auto* tutorial = tutorialObject->AddComponent<TutorialController>();
     tutorial->gobHand = hand;
     for (const auto& step : TutorialContent::kSteps) tutorial->handPos.push_back(step.handPos);
-    tutorial->control = {moveUI, {}, {}, {}, hammerButton, {}, moveUI};
-    TutorialLift::SetAnchoredPosition(*hand, TutorialContent::kSteps[0].handPos);
+    tutorial->control = {buttons, {}, {}, {}, hammerButton, {}, buttons};
     tutorialObject->AddComponent<CompleteTutPopup>();
 }
 

@@ -6,6 +6,7 @@
 #include "game/tutorial/tutorial_content.hpp"
 #include "game/tutorial/tutorial_controller.hpp"
 #include "game/tutorial/tutorial_lift.hpp"
+#include "engine/ui/text.hpp"
 #include "support/level_fixture.hpp"
 
 namespace {
@@ -50,25 +51,37 @@ protected:
     static bool Held() { return Status() == GameStatus::Stop; }
     static int CoinsTaken() { return hero()->coinTakeCurrentLevel / 100; }
 
-    // Walks to the next coin of the tutorial's warehouse, in the order the hall lays them out,
-    // and keeps the finger on the last key pressed (returned), as the step's hold finds it.
+    // The tutorial's coins in the order the hall lays them out: straight up from the start,
+    // then up-left, across the hall, and in front of the fan's door.
+    static Vector2 CoinPos(int n) {
+        std::vector<Vector2> coins;
+        for (const auto& c : gm()->mapConfig.spawnCoinConfigs) coins.push_back(c.coinPos);
+        std::sort(coins.begin(), coins.end(), [](Vector2 a, Vector2 b) {
+            return a.y != b.y ? a.y < b.y : a.x < b.x;
+        });
+        return coins.at(static_cast<size_t>(n - 1));
+    }
+
+    // Walks to the next coin and keeps the finger on the last key pressed (returned), as the
+    // step's hold finds it.
     Key TakeCoin(int n) {
         Key last = Key::Up;
+        const Vector2 at = CoinPos(n);
         switch (n) {
-            case 1:  // straight up from the start
+            case 1:
                 Walk(Key::Up, [] { return CoinsTaken() >= 1; }, false);
                 break;
-            case 2:  // up-left
-                Walk(Key::Left, [] { return HeroPos().x <= -2.75f; });
+            case 2:
+                Walk(Key::Left, [at] { return HeroPos().x <= at.x; });
                 Walk(Key::Up, [] { return CoinsTaken() >= 2; }, false);
                 break;
-            case 3:  // across the hall
-                Walk(Key::Up, [] { return HeroPos().y >= 1.25f; });
+            case 3:
+                Walk(Key::Up, [at] { return HeroPos().y >= at.y; });
                 Walk(Key::Right, [] { return CoinsTaken() >= 3; }, false);
                 last = Key::Right;
                 break;
-            case 4:  // in front of the door
-                Walk(Key::Left, [] { return HeroPos().x <= -0.25f; });
+            case 4:
+                Walk(Key::Left, [at] { return HeroPos().x <= at.x; });
                 Walk(Key::Up, [] { return CoinsTaken() >= 4; }, false);
                 break;
         }
@@ -136,6 +149,23 @@ TEST_F(TutorialTest, ACoinHoldsPlayUntilADirectionIsLetGo) {
     EXPECT_EQ(releases[1]["from"], "Stop");
 }
 
+// The direction buttons on screen, pressed with a finger: the Up button of the lifted control.
+TEST_F(TutorialTest, TheLiftedButtonsWalkTheHeroAndTheirReleaseEndsAHold) {
+    StartTutorial();
+    auto* hint = engine::GameObject::Find("TxtHold")->GetComponent<engine::Text>();
+    ASSERT_TRUE(hint->enabled());
+    // The Up button's centre, in window pixels of the 1080 x 1920 screen.
+    const engine::Vec2 up{940.0f, 1920.0f - 410.0f};
+    engine::Input::QueuePointer(engine::InputEvent::Type::PointerDown, up, 1);
+    ASSERT_TRUE(StepUntil([] { return CoinsTaken() >= 1; }, 3.0)) << "the hero walks to the coin";
+    EXPECT_FALSE(hint->enabled()) << "the hint hides while a button is held";
+    EXPECT_EQ(Status(), GameStatus::Stop);
+    engine::Input::QueuePointer(engine::InputEvent::Type::PointerUp, up, 1);
+    Step();
+    EXPECT_EQ(Status(), GameStatus::Playing);
+    EXPECT_TRUE(hint->enabled());
+}
+
 TEST_F(TutorialTest, EachCoinStepMovesTheHandAfterItsPause) {
     StartTutorial();
     for (int n = 1; n <= 3; ++n) {
@@ -160,7 +190,8 @@ TEST_F(TutorialTest, AStepThatLiftsAControlHoldsPlayAFrameLater) {
     StartTutorial();
     for (int n = 1; n <= 3; ++n) LetGo(TakeCoin(n));
     // Coin 4 starts step 4, which lifts the hammer button: the hold waits for its canvas.
-    Walk(Key::Left, [] { return HeroPos().x <= -0.25f; });
+    const Vector2 fourth = CoinPos(4);
+    Walk(Key::Left, [fourth] { return HeroPos().x <= fourth.x; });
     Press(Key::Up);
     while (CoinsTaken() < 4) Step();
     EXPECT_EQ(tutorial()->handPosIndex, 4);
