@@ -195,9 +195,10 @@ void BuildTutorials() {
 
     // The hint above the direction buttons while none is held.
     auto* hold = UiChild(*canvas, "TxtHold");
-    hold->GetComponent<engine::RectTransform>()->Place({0.5f, 0.0f}, {0.0f, 560.0f}, {760.0f, 70.0f});
+    // Between the two groups of buttons, under the thumbs.
+    hold->GetComponent<engine::RectTransform>()->Place({0.5f, 0.0f}, {115.0f, 300.0f}, {340.0f, 120.0f});
     auto* holdText = hold->AddComponent<engine::Text>();
-    holdText->fontSize = 40.0f;
+    holdText->fontSize = 38.0f;
     holdText->alignment = engine::TextAnchor::MiddleCenter;
     holdText->color = Palette::TextQuiet;
     holdText->SetText(TutorialContent::kHoldHint);

@@ -26,7 +26,7 @@ inline constexpr std::array<Step, 7> kSteps = {{
     {{-30.0f, 635.0f}, "Walk to the key!"},                            // the key
 }};
 
-inline constexpr std::string_view kHoldHint = "Hold an arrow to walk";
+inline constexpr std::string_view kHoldHint = "Hold an arrow<br>to walk";
 inline constexpr std::string_view kDoneTitle = "Well done!";
 inline constexpr std::string_view kDoneText = "You are ready for the night shift.";
 
