@@ -204,7 +204,9 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
 
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options) {
     HeadlessGame game(
-        {options.dataDir, replay.level, replay.seed, replay.player, true, replay.firstRun});
+        {options.dataDir, replay.level, replay.seed, replay.player, true, replay.firstRun,
+         options.window});
+    if (!game.running()) return {};
 
     std::multimap<uint64_t, const ReplayEvent*> byFrame;
     for (const auto& e : replay.events) byFrame.emplace(e.frame, &e);
@@ -220,6 +222,7 @@ std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions&
             if (auto input = ToInputEvent(*it->second)) engine::Input::Queue(*input);
         }
         game.Step(replay.frameTime);
+        if (options.afterFrame && !options.afterFrame()) break;
         if (!replay.frames && endAt == 0 && ResultPopups::openedCount() > 0 &&
             ResultPopups::last() != ResultPopup::SaveMe) {
             endAt = frame + static_cast<uint64_t>(1.0 / replay.frameTime);

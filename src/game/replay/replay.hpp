@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,9 +48,15 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& event, uint6
                                           engine::Vec2 screenSize);
 
 struct ReplayRunOptions {
+    ReplayRunOptions(std::filesystem::path folder = {}) : dataDir(std::move(folder)) {}
     std::filesystem::path dataDir;  // a fresh folder for the preference store and logs
+    // Plays in a window instead of headless.
+    bool window = false;
+    // Called after each frame (the window's pacing); the replay stops when it returns false.
+    std::function<bool()> afterFrame;
 };
 
 // Plays `replay` headless from a fresh start and returns the event trace, one JSON text a line.
-// The caller installs nothing: this sets up and tears down the engine itself.
+// The caller installs nothing: this sets up and tears down the engine itself. With a window
+// that cannot open, it returns nothing.
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options);
