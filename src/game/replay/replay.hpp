@@ -16,8 +16,9 @@ struct ReplayEvent {
     enum class Kind { Press, Release, PointerDown, PointerMove, PointerUp };
     uint64_t frame = 0;
     Kind kind = Kind::Press;
-    std::string direction;  // left, right, up, down (presses and releases)
+    std::string direction;  // left, right, up, down (presses and releases of a direction)
     engine::Vec2 position;  // pixels of the 1080 x 1920 reference screen (pointer events)
+    std::string key;        // hammer, burn, tab, space, enter (presses and releases of others)
 };
 
 // The longest frame a replay may have: the hero then moves 0.24 units a frame, within the reach

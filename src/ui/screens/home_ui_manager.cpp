@@ -3,6 +3,7 @@
 #include "engine/assets/resources.hpp"
 #include "engine/core/scene.hpp"
 #include "game/progress/player_data.hpp"
+#include "game/progress/player_extend.hpp"
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
 
@@ -13,7 +14,11 @@ void HomeUIManager::Start() {
     StartRoutine(IePlay());
 }
 
-void HomeUIManager::LoadPlayerData() { PlayerData::LoadPlayerData(); }
+void HomeUIManager::LoadPlayerData() {
+    PlayerData::LoadPlayerData();
+    // The stocks count and save from the kept "Manager" object, in every scene.
+    PlayerExtend::Ensure()->PlayerCalculatorTime();
+}
 
 engine::Routine HomeUIManager::IePlay() {
     co_await engine::WaitUntil([] { return PlayerData::Instance != nullptr; });
