@@ -18,6 +18,8 @@
 #include "game/tutorial/tutorial_controller.hpp"
 #include "game/tutorial/tutorial_controls.hpp"
 #include "game/tutorial/tutorial_hints.hpp"
+#include "game/tutorial/game_play_ui_manager_tutorial.hpp"
+#include "engine/ui/button.hpp"
 #include "common/palette.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
@@ -137,9 +139,10 @@ GamePlayManager* BuildLevel(bool tutorial) {
     auto* controller = GameObject::Create("GamePlayManager");
     auto* gm = controller->AddComponent<GamePlayManager>();
     gm->storeHouse = map;
-    if (!tutorial) {
-        controller->AddComponent<KeyboardControls>();
-        // The skills from the keyboard (the tutorial teaches its own buttons).
+    if (!tutorial) controller->AddComponent<KeyboardControls>();
+    {
+        // The skills from the keyboard; in the tutorial H goes through its HUD as its hammer
+        // button does.
         auto* skillKeys = controller->AddComponent<SkillControls>();
         auto* highlight = GameObject::Create("AimHighlight");
         auto* ring = highlight->AddComponent<engine::SpriteRenderer>();
@@ -151,7 +154,8 @@ GamePlayManager* BuildLevel(bool tutorial) {
     }
 
     auto* hud = GameObject::Create("GamePlayUIManager");
-    auto* ui = hud->AddComponent<GamePlayUIManager>();
+    GamePlayUIManager* ui = tutorial ? hud->AddComponent<GamePlayUIManagerTutorial>()
+                                     : hud->AddComponent<GamePlayUIManager>();
     gm->playUIManager = ui;
     // The clock's bar lies along the top wall of the map.
     auto* bar = GameObject::Create("TimeBar");
@@ -203,13 +207,24 @@ void BuildTutorials() {
     auto* moveUI = buttons->GetComponent<MoveUITutorial>();
     GameObject* canvas = engine::GameObject::Find("Canvas");
 
-    // Until the HUD brings its own, a stand-in for the hammer button a step lifts.
+    // The hammer button, between the two groups of direction buttons.
     auto* hammerButton = UiChild(*canvas, "BtnHammer");
+    hammerButton->GetComponent<engine::RectTransform>()->Place(
+        {0.5f, 0.0f}, TutorialContent::kHammerButton, {180.0f, 180.0f});
+    auto* hammerBack = hammerButton->AddComponent<engine::Image>();
+    hammerBack->color = Palette::Quiet;
+    auto* hammerIcon = UiChild(*hammerButton, "Icon");
+    hammerIcon->GetComponent<engine::RectTransform>()->Stretch(25.0f, 25.0f, 25.0f, 25.0f);
+    auto* icon = hammerIcon->AddComponent<engine::Image>();
+    icon->SetSprite("Sprites/hammer");
+    icon->raycastTarget = false;
+    GamePlayUIManager* hud = gm->playUIManager;
+    hammerButton->AddComponent<engine::Button>()->onClick.AddListener([hud] { hud->HammerSkill(); });
 
     // The hint above the direction buttons while none is held.
     auto* hold = UiChild(*canvas, "TxtHold");
     // Between the two groups of buttons, under the thumbs.
-    hold->GetComponent<engine::RectTransform>()->Place({0.5f, 0.0f}, {115.0f, 300.0f}, {340.0f, 120.0f});
+    hold->GetComponent<engine::RectTransform>()->Place({0.5f, 0.0f}, {115.0f, 410.0f}, {340.0f, 120.0f});
     auto* holdText = hold->AddComponent<engine::Text>();
     holdText->fontSize = 38.0f;
     holdText->alignment = engine::TextAnchor::MiddleCenter;

@@ -12,6 +12,7 @@
 namespace {
 
 using engine::Key;
+namespace fs = std::filesystem;
 
 class TutorialTest : public LevelTest {
 protected:
@@ -206,6 +207,71 @@ TEST_F(TutorialTest, AStepThatLiftsAControlHoldsPlayAFrameLater) {
     // Every coin taken: the key shows behind the fan.
     StepSeconds(0.4);
     ASSERT_NE(KeyObject(), nullptr);
+}
+
+TEST_F(TutorialTest, TheHammerButtonMovesTheTutorialOnEvenWhenTheHammerDoesNotStart) {
+    StartTutorial();
+    TakeCoin(1);  // step 1 holds play; the finger is still down
+    const int stock = player().hammerBooster.freeTime();
+    Press(Key::H);
+    Step();
+    EXPECT_EQ(tutorial()->handPosIndex, 2) << "the press moved the tutorial on";
+    EXPECT_EQ(gm()->skillCurrent, Skill::none) << "no hammer while play is held";
+    EXPECT_EQ(player().hammerBooster.freeTime(), stock);
+}
+
+TEST_F(TutorialTest, TheFanBreakMovesTheTutorialOnAndTheNextStepsHoldComesAFrameLater) {
+    StartTutorial();
+    for (int n = 1; n <= 4; ++n) {
+        const Key held = TakeCoin(n);
+        Step(12);
+        LetGo(held);
+    }
+    ASSERT_EQ(tutorial()->handPosIndex, 4);
+    ASSERT_EQ(Status(), GameStatus::Playing);
+    const int stock = player().hammerBooster.freeTime();
+    // The hammer button on screen.
+    const engine::Vec2 button{540.0f + TutorialContent::kHammerButton.x,
+                              1920.0f - TutorialContent::kHammerButton.y};
+    engine::Input::QueuePointer(engine::InputEvent::Type::PointerDown, button, 1);
+    Step();
+    engine::Input::QueuePointer(engine::InputEvent::Type::PointerUp, button, 1);
+    Step();
+    EXPECT_EQ(tutorial()->handPosIndex, 5);
+    EXPECT_EQ(Status(), GameStatus::StopBySkill);
+    EXPECT_EQ(gm()->skillCurrent, Skill::hammer);
+    EXPECT_EQ(player().hammerBooster.freeTime(), stock) << "the tutorial's hammer is free";
+
+    Security* fan = map()->secuFan.at(0);
+    gm()->StrikeSkillTarget(fan);
+    ASSERT_TRUE(StepUntil([] { return tutorial()->handPosIndex == 6; }, 3.0))
+        << "the break moves the tutorial on";
+    EXPECT_EQ(Status(), GameStatus::Playing) << "the skill's end lets play go on at once";
+    const size_t statusesBefore = Trace::Find("status").size();
+    Step();
+    // Step 6 lifts the direction buttons again: its hold and release come a frame later.
+    auto statuses = Trace::Find("status");
+    ASSERT_EQ(statuses.size(), statusesBefore + 2);
+    EXPECT_EQ(statuses[statusesBefore]["status"], "Stop");
+    EXPECT_EQ(statuses[statusesBefore + 1]["status"], "Playing");
+    EXPECT_TRUE(TutorialLift::IsLifted(*control(6)));
+}
+
+// The tutorial's warehouse swapped for one with a guard: the burn is charged there.
+TEST_F(TutorialTest, TheBurnIsChargedInTheTutorial) {
+    MapConfig config = OpenLevel({0.0f, -5.0f}, {{2.0f, 3.0f}}, {0.0f, 6.0f});
+    config.spawnSecurityConfigs.push_back(StandingGuard({-2.0f, 3.0f}));
+    const fs::path file = folder / "assets" / (std::string(TutorialContent::kLevelResource) + ".txt");
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << WriteHandler().Encrypt(config.ToString());
+    std::vector<fs::path> roots{folder / "assets"};
+    roots.insert(roots.end(), shippedRoots().begin(), shippedRoots().end());
+    engine::Resources::SetRoots(roots);
+    StartTutorial();
+    const int stock = player().burnBooster.freeTime();
+    gm()->UsedSkillBurn();
+    EXPECT_EQ(Status(), GameStatus::StopBySkill);
+    EXPECT_EQ(player().burnBooster.freeTime(), stock - 1);
 }
 
 TEST_F(TutorialTest, StepFiveAimsNothingUntilAReleaseResumesPlay) {
