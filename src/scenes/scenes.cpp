@@ -6,25 +6,23 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/render/sprite_renderer.hpp"
-#include "engine/ui/canvas.hpp"
-#include "game/hero/keyboard_controls.hpp"
-#include "game/play/game_play_manager.hpp"
-#include "game/play/skill_controls.hpp"
-#include "game/progress/player_data.hpp"
-#include "game/capture/capture_popup.hpp"
-#include "game/capture/store_house_screen_capture.hpp"
-#include "game/tutorial/complete_popup.hpp"
-#include "game/tutorial/tutorial_content.hpp"
-#include "game/tutorial/tutorial_controller.hpp"
-#include "game/tutorial/tutorial_controls.hpp"
-#include "game/tutorial/tutorial_hints.hpp"
-#include "game/tutorial/game_play_ui_manager_tutorial.hpp"
 #include "engine/ui/button.hpp"
-#include "common/palette.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "game/capture/capture_popup.hpp"
+#include "game/capture/store_house_screen_capture.hpp"
+#include "game/hero/keyboard_controls.hpp"
+#include "game/play/game_play_manager.hpp"
+#include "game/play/skill_controls.hpp"
+#include "game/progress/player_data.hpp"
+#include "game/tutorial/complete_popup.hpp"
+#include "game/tutorial/game_play_ui_manager_tutorial.hpp"
+#include "game/tutorial/tutorial_content.hpp"
+#include "game/tutorial/tutorial_controller.hpp"
+#include "game/tutorial/tutorial_controls.hpp"
+#include "game/tutorial/tutorial_hints.hpp"
 #include "game/tutorial/tutorial_lift.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
@@ -219,12 +217,14 @@ void BuildTutorials() {
     icon->SetSprite("Sprites/hammer");
     icon->raycastTarget = false;
     GamePlayUIManager* hud = gm->playUIManager;
-    hammerButton->AddComponent<engine::Button>()->onClick.AddListener([hud] { hud->HammerSkill(); });
+    hammerButton->AddComponent<engine::Button>()->onClick.AddListener(
+        [hud] { hud->HammerSkill(); });
 
     // The hint above the direction buttons while none is held.
     auto* hold = UiChild(*canvas, "TxtHold");
     // Between the two groups of buttons, under the thumbs.
-    hold->GetComponent<engine::RectTransform>()->Place({0.5f, 0.0f}, {115.0f, 410.0f}, {340.0f, 120.0f});
+    hold->GetComponent<engine::RectTransform>()->Place({0.5f, 0.0f}, {115.0f, 410.0f},
+                                                       {340.0f, 120.0f});
     auto* holdText = hold->AddComponent<engine::Text>();
     holdText->fontSize = 38.0f;
     holdText->alignment = engine::TextAnchor::MiddleCenter;
@@ -239,7 +239,8 @@ void BuildTutorials() {
     tutorialCanvas->AddComponent<engine::RectTransform>();
     tutorialCanvas->AddComponent<engine::Canvas>()->sortingOrder = 5;
     auto* panel = UiChild(*tutorialCanvas, "StepPanel");
-    panel->GetComponent<engine::RectTransform>()->Place({0.5f, 1.0f}, {0.0f, -100.0f}, {1000.0f, 150.0f});
+    panel->GetComponent<engine::RectTransform>()->Place({0.5f, 1.0f}, {0.0f, -100.0f},
+                                                        {1000.0f, 150.0f});
     auto* panelImage = panel->AddComponent<engine::Image>();
     panelImage->color = Palette::Panel;
     panelImage->raycastTarget = false;
@@ -256,8 +257,8 @@ void BuildTutorials() {
 
     auto* hand = UiChild(*tutorialCanvas, "Hand");
     // The fingertip (top middle of the picture) is the point the hand's position names.
-    hand->GetComponent<engine::RectTransform>()->Place({0.5f, 0.5f}, TutorialContent::kSteps[0].handPos,
-                                                       {120.0f, 150.0f}, {0.47f, 1.0f});
+    hand->GetComponent<engine::RectTransform>()->Place(
+        {0.5f, 0.5f}, TutorialContent::kSteps[0].handPos, {120.0f, 150.0f}, {0.47f, 1.0f});
     auto* handImage = hand->AddComponent<engine::Image>();
     handImage->SetSprite("Sprites/hand");
     handImage->raycastTarget = false;

@@ -94,11 +94,9 @@ bool WriteTemp(const std::filesystem::path& temp, int width, int height,
     return ok;
 #else
     // SDL only reads through the surface; the pixels stay ours.
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
-                                           width * 4,
-                                           order == PixelOrder::BGRA ? SDL_PIXELFORMAT_BGRA32
-                                                                     : SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4,
+        order == PixelOrder::BGRA ? SDL_PIXELFORMAT_BGRA32 : SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         error = SDL_GetError();
         return false;

@@ -17,13 +17,13 @@ struct Step {
 };
 
 inline constexpr std::array<Step, 7> kSteps = {{
-    {{400.0f, -560.0f}, "Hold an arrow to walk.<br>Take the coin!"},   // the up button
-    {{-330.0f, 50.0f}, "A coin! Let go, then<br>take them all."},       // the next coins
-    {{0.0f, 350.0f}, "Fans catch you.<br>Keep away!"},                 // the fan in the door
-    {{-30.0f, 635.0f}, "Take every coin.<br>The key comes here."},     // the key's place
-    {{115.0f, -790.0f}, "Let go. Then tap<br>the hammer."},            // the hammer button
-    {{0.0f, 350.0f}, "Now tap the fan!"},                              // the fan
-    {{-30.0f, 635.0f}, "Walk to the key!"},                            // the key
+    {{400.0f, -560.0f}, "Hold an arrow to walk.<br>Take the coin!"},  // the up button
+    {{-330.0f, 50.0f}, "A coin! Let go, then<br>take them all."},     // the next coins
+    {{0.0f, 350.0f}, "Fans catch you.<br>Keep away!"},                // the fan in the door
+    {{-30.0f, 635.0f}, "Take every coin.<br>The key comes here."},    // the key's place
+    {{115.0f, -790.0f}, "Let go. Then tap<br>the hammer."},           // the hammer button
+    {{0.0f, 350.0f}, "Now tap the fan!"},                             // the fan
+    {{-30.0f, 635.0f}, "Walk to the key!"},                           // the key
 }};
 
 // Where the hammer button sits: from the bottom middle of the canvas.

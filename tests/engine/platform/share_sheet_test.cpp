@@ -50,7 +50,8 @@ TEST_F(ShareSheetTest, FindsThePicturesFolderAsXdgUserDirsSaysIt) {
     };
     const Case cases[] = {
         {"the variable wins", "/data/pics", "XDG_PICTURES_DIR=\"$HOME/Bilder\"", "/data/pics"},
-        {"user-dirs.dirs with $HOME", nullptr, "XDG_PICTURES_DIR=\"$HOME/Bilder\"", home + "/Bilder"},
+        {"user-dirs.dirs with $HOME", nullptr, "XDG_PICTURES_DIR=\"$HOME/Bilder\"",
+         home + "/Bilder"},
         {"user-dirs.dirs absolute", nullptr, "XDG_PICTURES_DIR=\"/srv/pictures\"", "/srv/pictures"},
         {"set to home itself: none", nullptr, "XDG_PICTURES_DIR=\"$HOME/\"", ""},
         {"relative: none", nullptr, "XDG_PICTURES_DIR=\"Pictures\"", ""},
@@ -64,8 +65,9 @@ TEST_F(ShareSheetTest, FindsThePicturesFolderAsXdgUserDirsSaysIt) {
         const fs::path dirs = root / "home" / ".config" / "user-dirs.dirs";
         fs::remove(dirs);
         if (c.userDirsLine) {
-            std::ofstream(dirs) << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                << c.userDirsLine << "\n";
+            std::ofstream(dirs)
+                << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                << c.userDirsLine << "\n";
         }
         EXPECT_EQ(engine::XdgPicturesFolder().string(), c.expected);
     }

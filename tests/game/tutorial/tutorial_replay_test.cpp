@@ -62,7 +62,10 @@ public:
     }
 
     void Key_(Key key, bool down) {
-        const char* dir = key == Key::Up ? "up" : key == Key::Down ? "down" : key == Key::Left ? "left" : "right";
+        const char* dir = key == Key::Up     ? "up"
+                          : key == Key::Down ? "down"
+                          : key == Key::Left ? "left"
+                                             : "right";
         engine::Input::QueueKey(key, down);
         ReplayEvent e;
         e.frame = engine::Time::frameCount() + 1;
@@ -104,16 +107,20 @@ public:
         std::sort(coins.begin(), coins.end(),
                   [](Vector2 a, Vector2 b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
         // Coin 1 straight ahead; each coin holds play until the finger is lifted.
-        Walk(Key::Up, [] { return Coins() >= 1; }, 12);
+        Walk(
+            Key::Up, [] { return Coins() >= 1; }, 12);
         Step(15);  // reads the step's text
         Walk(Key::Left, [&] { return HeroPos().x <= coins[1].x; });
-        Walk(Key::Up, [] { return Coins() >= 2; }, 12);
+        Walk(
+            Key::Up, [] { return Coins() >= 2; }, 12);
         Step(15);
         Walk(Key::Up, [&] { return HeroPos().y >= coins[2].y; });
-        Walk(Key::Right, [] { return Coins() >= 3; }, 12);
+        Walk(
+            Key::Right, [] { return Coins() >= 3; }, 12);
         Step(15);
         Walk(Key::Left, [&] { return HeroPos().x <= coins[3].x; });
-        Walk(Key::Up, [] { return Coins() >= 4; }, 12);
+        Walk(
+            Key::Up, [] { return Coins() >= 4; }, 12);
         Step(30);
         // The hammer button, then the fan in the door.
         const engine::Vec2 hammer{540.0f + TutorialContent::kHammerButton.x,
@@ -181,10 +188,11 @@ TEST_F(TutorialReplay, AFirstRunIsTaughtThenGoesHome) {
     // Steps 1 to 4 hold play (Stop), step 5 aims (StopBySkill); step 6 releases it.
     std::vector<std::string> holds;
     for (const auto& e : Events(trace, "tutorial_hold")) {
-        holds.push_back(std::to_string(e["step"].get<int>()) + ":" + e["status"].get<std::string>());
+        holds.push_back(std::to_string(e["step"].get<int>()) + ":" +
+                        e["status"].get<std::string>());
     }
-    EXPECT_EQ(holds, (std::vector<std::string>{"1:Stop", "2:Stop", "3:Stop", "4:Stop",
-                                                "5:StopBySkill"}));
+    EXPECT_EQ(holds,
+              (std::vector<std::string>{"1:Stop", "2:Stop", "3:Stop", "4:Stop", "5:StopBySkill"}));
     // Each coin's hold was let go by lifting the finger from the arrow.
     int releasedByFinger = 0;
     for (const auto& e : Events(trace, "tutorial_release")) {

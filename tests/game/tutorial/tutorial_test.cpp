@@ -2,11 +2,11 @@
 // the tutorial, the completion popup and the first-run rule.
 #include <gtest/gtest.h>
 
+#include "engine/ui/text.hpp"
 #include "game/tutorial/complete_popup.hpp"
 #include "game/tutorial/tutorial_content.hpp"
 #include "game/tutorial/tutorial_controller.hpp"
 #include "game/tutorial/tutorial_lift.hpp"
-#include "engine/ui/text.hpp"
 #include "support/level_fixture.hpp"
 
 namespace {
@@ -57,9 +57,8 @@ protected:
     static Vector2 CoinPos(int n) {
         std::vector<Vector2> coins;
         for (const auto& c : gm()->mapConfig.spawnCoinConfigs) coins.push_back(c.coinPos);
-        std::sort(coins.begin(), coins.end(), [](Vector2 a, Vector2 b) {
-            return a.y != b.y ? a.y < b.y : a.x < b.x;
-        });
+        std::sort(coins.begin(), coins.end(),
+                  [](Vector2 a, Vector2 b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
         return coins.at(static_cast<size_t>(n - 1));
     }
 
@@ -261,7 +260,8 @@ TEST_F(TutorialTest, TheFanBreakMovesTheTutorialOnAndTheNextStepsHoldComesAFrame
 TEST_F(TutorialTest, TheBurnIsChargedInTheTutorial) {
     MapConfig config = OpenLevel({0.0f, -5.0f}, {{2.0f, 3.0f}}, {0.0f, 6.0f});
     config.spawnSecurityConfigs.push_back(StandingGuard({-2.0f, 3.0f}));
-    const fs::path file = folder / "assets" / (std::string(TutorialContent::kLevelResource) + ".txt");
+    const fs::path file =
+        folder / "assets" / (std::string(TutorialContent::kLevelResource) + ".txt");
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << WriteHandler().Encrypt(config.ToString());
     std::vector<fs::path> roots{folder / "assets"};
