@@ -97,6 +97,9 @@ public:
 
     // The error that stopped level loading, if any (the level then stays in Prepair).
     const std::optional<std::string>& loadError() const { return _loadError; }
+    // Level loading stopped: keeps `error`, logs it and emits "level_error" with it. The level
+    // stays in Prepair.
+    void ReportLoadError(std::string error);
 
 private:
     engine::Routine StartRoutine_();
