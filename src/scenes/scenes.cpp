@@ -17,7 +17,7 @@
 #include "game/play/game_play_manager.hpp"
 #include "game/play/skill_controls.hpp"
 #include "game/progress/player_data.hpp"
-#include "game/tutorial/complete_popup.hpp"
+#include "game/tutorial/tutorial_completion.hpp"
 #include "game/tutorial/game_play_ui_manager_tutorial.hpp"
 #include "game/tutorial/tutorial_content.hpp"
 #include "game/tutorial/tutorial_controller.hpp"
@@ -191,7 +191,7 @@ void BuildTutorials() {
         if (status == GameStatus::Win) {
             TutorialController* tutorial = TutorialController::_this.Get();
             if (tutorial && tutorial->handPosIndex == 6) tutorial->NextStep();
-            CompletePopup::Instance()->Show();
+            TutorialCompletion::Instance()->Show();
         } else {
             // Caught: the tutorial starts over; there is nothing to lose or revive.
             engine::SceneManager::LoadScene(Const::Tutorials);

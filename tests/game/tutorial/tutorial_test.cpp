@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/text.hpp"
-#include "game/tutorial/complete_popup.hpp"
+#include "game/tutorial/tutorial_completion.hpp"
 #include "game/tutorial/tutorial_content.hpp"
 #include "game/tutorial/tutorial_controller.hpp"
 #include "game/tutorial/tutorial_lift.hpp"
@@ -321,9 +321,9 @@ TEST_F(TutorialTest, TheKeyOpensTheCompletionPopupWhichMarksTheTutorialDone) {
     EXPECT_EQ(Trace::Find("save").size(), savesBefore) << "nothing is saved";
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(Const::Tutorials)) << "not before the button";
 
-    ASSERT_NE(CompletePopup::Instance(), nullptr);
+    ASSERT_NE(TutorialCompletion::Instance(), nullptr);
     player().MapPlay = PlayerMap(5, 0);
-    CompletePopup::Instance()->NextLevel();
+    TutorialCompletion::Instance()->NextLevel();
     Step();
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), Const::GamePlayScene);
     EXPECT_EQ(player().MapPlay.level, 0);
