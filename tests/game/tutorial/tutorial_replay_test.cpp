@@ -154,6 +154,14 @@ protected:
     fs::path base;
 };
 
+// A plain start of the game on `dataDir`: no level asked for.
+HeadlessGame::Options FirstRun(const fs::path& dataDir) {
+    HeadlessGame::Options o;
+    o.dataDir = dataDir;
+    o.firstRun = true;
+    return o;
+}
+
 std::vector<nlohmann::json> Events(const std::vector<std::string>& lines, std::string_view name) {
     std::vector<nlohmann::json> out;
     for (const auto& line : lines) {
@@ -166,7 +174,7 @@ std::vector<nlohmann::json> Events(const std::vector<std::string>& lines, std::s
 TEST_F(TutorialReplay, AFirstRunIsTaughtThenGoesHome) {
     ScriptedPlayer player;
     {
-        HeadlessGame game({base / "recorded", 0, 1, std::nullopt, true, true});
+        HeadlessGame game(FirstRun(base / "recorded"));
         ASSERT_EQ(engine::SceneManager::ActiveSceneName(), Const::Tutorials);
         player.Play();
         if (HasFatalFailure()) return;
@@ -219,7 +227,7 @@ TEST_F(TutorialReplay, AFirstRunIsTaughtThenGoesHome) {
 
     // "Tutorials" is 1 on disk; the next start of the game goes home.
     {
-        HeadlessGame next({fresh, 0, 1, std::nullopt, true, true});
+        HeadlessGame next(FirstRun(fresh));
         EXPECT_EQ(engine::PlayerPrefs::GetInt(Const::Tutorials), 1);
         EXPECT_EQ(engine::SceneManager::ActiveSceneName(), Const::HomeScene);
     }
