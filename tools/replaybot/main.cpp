@@ -209,6 +209,12 @@ private:
     std::vector<Coin*> _coins;  // the live coin of each coin record
     Keys _keys;
     int _expected = -1;  // the node the last decision should bring the hero to
+    // The way being followed to `_pathTarget`, and the index of its next action.
+    std::vector<int> _path;
+    size_t _pathNext = 0;
+    int _pathTarget = -1;
+    uint64_t _searchAgainAt = 0;
+    static constexpr uint64_t kSearchPause = 30;
 };
 
 bool Attempt::Anchor(Vec2 origin, std::string& why) {
@@ -216,7 +222,7 @@ bool Attempt::Anchor(Vec2 origin, std::string& why) {
         std::make_unique<Lattice>(*_info.picture, origin, _strategy.framesPerStep, _info.frameWalk);
     _planner = std::make_unique<Planner>(
         *_lattice, _info.danger,
-        PlanLimits{HeroShape::colliderRadius + _strategy.margin, 1500, 400000});
+        PlanLimits{HeroShape::colliderRadius + _strategy.margin, 1500, 150000});
     const auto& coins = _info.mapConfig.spawnCoinConfigs;
     const int start = _lattice->Nearest(origin);
     _stepsTo.clear();
@@ -316,12 +322,31 @@ void Attempt::Decide(uint64_t frame, std::vector<ReplayEvent>& inputs) {
     }
     const int target = NextTarget(at);
     const std::vector<int>& steps = _stepsTo[static_cast<size_t>(target)];
-    Planner::Plan plan = _planner->Toward(at, frame, steps);
-    if (plan.action < 0) plan = _planner->Escape(at, frame, steps, 24);
-    int action = plan.action < 0 ? 0 : plan.action;
-    if (plan.action < 0 && _verbose) {
-        std::fprintf(stderr, "  frame %llu: no safe step from %s\n",
-                     static_cast<unsigned long long>(frame), Where(p).c_str());
+    int action = 0;
+    if (target == _pathTarget && at == _expected && _pathNext < _path.size()) {
+        // Still on the way planned: it was safe for every frame of it when it was found.
+        action = _path[_pathNext++];
+    } else {
+        _path.clear();
+        _pathNext = 0;
+        _pathTarget = -1;
+        // A search that found no way costs the most; after one, dodge for a while before
+        // searching again.
+        Planner::Plan plan;
+        if (frame >= _searchAgainAt) plan = _planner->Toward(at, frame, steps);
+        if (plan.action < 0 && frame >= _searchAgainAt) _searchAgainAt = frame + kSearchPause;
+        if (plan.action >= 0) {
+            _path = std::move(plan.actions);
+            _pathNext = 1;
+            _pathTarget = target;
+        } else {
+            plan = _planner->Escape(at, frame, steps, 24);
+        }
+        action = plan.action < 0 ? 0 : plan.action;
+        if (plan.action < 0 && _verbose) {
+            std::fprintf(stderr, "  frame %llu: no safe step from %s\n",
+                         static_cast<unsigned long long>(frame), Where(p).c_str());
+        }
     }
     _expected = _lattice->Next(at, action);
     _keys.Change(Lattice::kDx[static_cast<size_t>(action)],

@@ -148,7 +148,7 @@ bool Planner::Safe(int node, int action, int t, uint64_t now) const {
 
 Planner::Plan Planner::Toward(int start, uint64_t now, const std::vector<int>& stepsToGoal) const {
     if (start < 0 || stepsToGoal[static_cast<size_t>(start)] == Lattice::kUnreachable) return {};
-    if (stepsToGoal[static_cast<size_t>(start)] == 0) return {0, 0};
+    if (stepsToGoal[static_cast<size_t>(start)] == 0) return {0, 0, {}};
     struct Entry {
         int node;
         int t;
@@ -172,10 +172,13 @@ Planner::Plan Planner::Toward(int start, uint64_t now, const std::vector<int>& s
         ++expanded;
         const Entry e = entries[static_cast<size_t>(index)];
         if (stepsToGoal[static_cast<size_t>(e.node)] == 0) {
-            int i = index;
-            while (entries[static_cast<size_t>(i)].parent != 0)
-                i = entries[static_cast<size_t>(i)].parent;
-            return {entries[static_cast<size_t>(i)].action, e.t};
+            Plan plan;
+            plan.steps = e.t;
+            for (int i = index; i != 0; i = entries[static_cast<size_t>(i)].parent)
+                plan.actions.push_back(entries[static_cast<size_t>(i)].action);
+            std::reverse(plan.actions.begin(), plan.actions.end());
+            plan.action = plan.actions.front();
+            return plan;
         }
         if (e.t >= _limits.maxSteps) continue;
         for (int a = 0; a < Lattice::kActions; ++a) {
@@ -232,7 +235,7 @@ Planner::Plan Planner::Escape(int start, uint64_t now, const std::vector<int>& s
         index = static_cast<size_t>(layers[layer][index].parent);
         --layer;
     }
-    return {layers[1][index].action, static_cast<int>(layers.size() - 1)};
+    return {layers[1][index].action, static_cast<int>(layers.size() - 1), {}};
 }
 
 std::vector<int> CoinOrder(const std::vector<int>& fromStart,
