@@ -6,6 +6,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "game/hero/keyboard_controls.hpp"
+#include "game/play/death_replay.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/world/const.hpp"
@@ -66,6 +67,7 @@ void BuildGamePlay() {
     auto* gm = controller->AddComponent<GamePlayManager>();
     gm->storeHouse = map;
     controller->AddComponent<KeyboardControls>();
+    controller->AddComponent<DeathReplay>();
 
     auto* hud = GameObject::Create("GamePlayUIManager");
     auto* ui = hud->AddComponent<GamePlayUIManager>();

@@ -222,7 +222,7 @@ bool Attempt::Anchor(Vec2 origin, std::string& why) {
         std::make_unique<Lattice>(*_info.picture, origin, _strategy.framesPerStep, _info.frameWalk);
     _planner = std::make_unique<Planner>(
         *_lattice, _info.danger,
-        PlanLimits{HeroShape::colliderRadius + _strategy.margin, 1500, 150000});
+        PlanLimits{HeroShape::colliderRadius + _strategy.margin, 1500, 150000, 40});
     const auto& coins = _info.mapConfig.spawnCoinConfigs;
     const int start = _lattice->Nearest(origin);
     _stepsTo.clear();
@@ -322,6 +322,11 @@ void Attempt::Decide(uint64_t frame, std::vector<ReplayEvent>& inputs) {
     }
     const int target = NextTarget(at);
     const std::vector<int>& steps = _stepsTo[static_cast<size_t>(target)];
+    if (_verbose && frame % 600 < static_cast<uint64_t>(_strategy.framesPerStep)) {
+        std::fprintf(stderr, "  frame %llu: hero at %s heading for target %d, %d steps away\n",
+                     static_cast<unsigned long long>(frame), Where(p).c_str(), target,
+                     steps[static_cast<size_t>(at)]);
+    }
     int action = 0;
     if (target == _pathTarget && at == _expected && _pathNext < _path.size()) {
         // Still on the way planned: it was safe for every frame of it when it was found.

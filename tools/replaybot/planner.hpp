@@ -58,7 +58,8 @@ private:
 struct PlanLimits {
     float heroRadius = 0.4f;  // the hero's trigger radius plus a safety margin
     int maxSteps = 1500;      // how far ahead a plan may reach
-    size_t maxExpansions = 120000;
+    size_t maxExpansions = 150000;
+    int horizon = 40;  // steps nearer the goal that one search must get (see Toward)
 };
 
 // Plans in space and time: which action to take now so as to reach a goal as early as
