@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "danger.hpp"
+#include "difficulty.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
@@ -85,6 +87,8 @@ struct Outcome {
     float closest = 1e9f;
     std::string closestTo;
     uint64_t stillFrames = 0;  // frames of play with no key held
+    uint64_t longestStill = 0;  // the longest run of them
+    uint64_t stillRun = 0;
 };
 
 Replay Setup(int level, uint64_t seed) {
@@ -401,7 +405,12 @@ Outcome Attempt::Run() {
                 out.closestTo = _info.danger.shapes()[i].name;
             }
         }
-        if (started && _keys.horizontal == 0 && _keys.vertical == 0) ++out.stillFrames;
+        if (started && _keys.horizontal == 0 && _keys.vertical == 0) {
+            ++out.stillFrames;
+            out.longestStill = std::max(out.longestStill, ++out.stillRun);
+        } else {
+            out.stillRun = 0;
+        }
         if (!started) {
             started = true;
             _coins.assign(_taken.size(), nullptr);
@@ -477,11 +486,18 @@ int main(int argc, char** argv) {
     std::string outDir;
     std::vector<int> levels;
     bool verbose = false;
+    std::string docs;
+    std::string plot;
+    std::string sources = NIGHTSHIFT_SOURCE_DIR "/levels";
     CLI::App app{"Plays every shipped level headless and writes a winning replay of each."};
     app.add_option("--out", outDir, "Folder for level<N>.json (N from 0)")->required();
     app.add_option("--level", levels, "Only these levels (1 is the first); repeatable")
         ->check(CLI::PositiveNumber);
     app.add_flag("--verbose", verbose, "Tell how each attempt goes");
+    app.add_option("--docs", docs, "Write the difficulty table of the levels won to this file");
+    app.add_option("--plot", plot,
+                   "Draw the difficulty by level to this PNG (default: levels.png beside --docs)");
+    app.add_option("--sources", sources, "Folder of the level sources, for their titles");
     CLI11_PARSE(app, argc, argv);
     // The game logs every level it loads; the bot tells its own story.
     spdlog::set_level(spdlog::level::warn);
@@ -495,6 +511,8 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= count; ++i) levels.push_back(i);
     }
     std::filesystem::create_directories(outDir);
+    const std::vector<std::string> titles = LevelTitles(sources);
+    std::vector<Difficulty> figures;
     int failures = 0;
     for (int shown : levels) {
         const int level = shown - 1;
@@ -554,6 +572,16 @@ int main(int argc, char** argv) {
                     static_cast<double>(outcome.stillFrames) * kFrameTime, closest,
                     file.string().c_str());
                 std::fflush(stdout);
+                Difficulty d;
+                d.level = shown;
+                d.title = static_cast<size_t>(level) < titles.size()
+                              ? titles[static_cast<size_t>(level)]
+                              : std::string();
+                d.seconds = static_cast<double>(check.winMs) / 1000.0;
+                d.closest = outcome.closestTo.empty() ? -1.0 : outcome.closest;
+                d.closestTo = outcome.closestTo;
+                d.longestWait = static_cast<double>(outcome.longestStill) * kFrameTime;
+                figures.push_back(d);
                 done = true;
                 break;
             }
@@ -563,6 +591,21 @@ int main(int argc, char** argv) {
             std::printf("level %d: NOT WON (%s)\n", shown, lastWhy.c_str());
             ++failures;
         }
+    }
+    if (!docs.empty()) {
+        std::filesystem::path page(docs);
+        std::filesystem::path picture =
+            plot.empty() ? page.parent_path() / "levels.png" : std::filesystem::path(plot);
+        std::string error;
+        if (!DrawDifficultyPlot(figures, picture, error)) {
+            std::fprintf(stderr, "replaybot: cannot write %s: %s\n", picture.string().c_str(),
+                         error.c_str());
+            ++failures;
+        }
+        std::ofstream(page, std::ios::binary)
+            << DifficultyPage(figures, picture.filename().string());
+        std::printf("difficulty of %zu levels -> %s, %s\n", figures.size(), page.string().c_str(),
+                    picture.string().c_str());
     }
     return failures == 0 ? 0 : 1;
 }
