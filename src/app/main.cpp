@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,11 +19,26 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/backend.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "game/progress/player_data.hpp"
 #include "game/replay/replay.hpp"
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
+#include "scenes/services_setup.hpp"
 
 namespace {
+
+// Set by SIGTERM and SIGINT: the loop ends after the frame and progress is saved, as on a
+// window close.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int) {
+    g_stopSignal = 1;
+}
+
+// Every way out keeps the player's progress: whatever the record holds in memory is written.
+void SaveOnExit() {
+    if (PlayerData::Instance) PlayerData::Instance->Save();
+}
 
 struct Options {
     bool headless = false;
@@ -139,7 +155,12 @@ int main(int argc, char** argv) {
     engine::Random::Seed(recording.seed);
     if (opt.level >= 0) GameLaunch::startLevel = opt.level;
 
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGINT, OnStopSignal);
+    InstallDesktopServices();
+
     RegisterScenes();
+    recording.firstRun = FirstScene() == Const::Tutorials;
     engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::ApplyPendingLoad();
 
@@ -153,8 +174,10 @@ int main(int argc, char** argv) {
             last = now;
         }
         engine::Engine::Step(dt);
-        if (engine::Engine::quitRequested()) break;
+        if (engine::Engine::quitRequested() || g_stopSignal) break;
     }
+    if (g_stopSignal) spdlog::info("stopped by a signal; progress saved");
+    SaveOnExit();
     if (!opt.screenshot.empty() && !engine::Backend::current()->CaptureScreen(opt.screenshot)) {
         spdlog::error("could not save a screenshot to {}", opt.screenshot);
     }

@@ -5,6 +5,10 @@
 #include "services/ads_manager.hpp"
 #include "services/analytics_manager.hpp"
 #include "services/attribution_manager.hpp"
+#include "services/desktop/desktop_ad_service.hpp"
+#include "services/desktop/desktop_review_service.hpp"
+#include "services/rate.hpp"
+#include "services/services_config.hpp"
 #include "services/sound_manager.hpp"
 
 namespace {
@@ -24,4 +28,10 @@ void EnsureServices() {
     EnsureKept<AnalyticsManager>("AnalyticsManager", AnalyticsManager::Instance() != nullptr);
     EnsureKept<AttributionManager>("AttributionManager", AttributionManager::_this() != nullptr);
     EnsureKept<AdsManager>("AdsManager", AdsManager::_this() != nullptr);
+}
+
+void InstallDesktopServices() {
+    const AdsSettings& ads = ServicesConfig::Current().ads;
+    AdsManager::UseService(ads.enabled ? std::make_shared<DesktopAdService>(ads.desktop) : nullptr);
+    Rate::UseService(std::make_shared<DesktopReviewService>());
 }

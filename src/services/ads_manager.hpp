@@ -1,34 +1,33 @@
-// The game's one door to the ad service. For now no ad service stands behind it: every unit
-// answers "not ready", so rewarded videos and interstitials are never shown, and the banner is
-// only a flag. The calls still send their analytics and attribution events in the order the ad
-// flows need, so the event trace of a play already has its final shape. One ad manager lives
-// for the whole run (kept across scene loads); later copies destroy themselves.
+// The game's one door to the ad service. It starts the service, keeps one interstitial and one
+// rewarded video loaded at all times, shows the banner on pauses and results, and reports every
+// step of the ad flows to analytics and attribution. One ad manager lives for the whole run
+// (kept across scene loads); later copies destroy themselves.
+//
+// Without an ad service (ads switched off, or a test that installs none) every unit answers
+// "not ready": the calls still send their eligibility events, and nothing is ever shown.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
+#include "services/ad_service.hpp"
 #include "services/reward_source.hpp"
 
-// The ad mediation service as the ad manager sees it. None is installed yet on the desktop; a
-// test (or the stand-in to come) installs one with AdsManager::UseService.
-class IAdService {
+class AdsManager : public engine::Component, private IAdServiceListener {
 public:
-    virtual ~IAdService() = default;
-    virtual bool IsRewardedReady() const = 0;
-    virtual bool IsInterstitialReady() const = 0;
-};
-
-class AdsManager : public engine::Component {
-public:
-    // Puts `service` behind every ad manager (null: none, every unit answers "not ready").
+    // Puts `service` behind the ad managers made from now on (null: none). A live ad manager
+    // that has started keeps the service it started with.
     static void UseService(std::shared_ptr<IAdService> service);
+    static IAdService* service() { return _service.get(); }
 
     // Seconds that must pass between interstitials on the lose popup's path.
     static constexpr double kInterstitialSpacing = 15.0;
+    // Longest wait between two load attempts after failures in a row (2, 4, ... 64 s).
+    static constexpr int kMaxRetryExponent = 6;
 
     // The single live ad manager; made (and kept across scene loads) when there is none.
     static AdsManager* _this();
@@ -39,17 +38,25 @@ public:
     bool isRewarded = false;
     // Rewarded loads that failed in a row.
     std::int32_t rewardedRetryAttempt = 0;
+    // Interstitial loads that failed in a row. A failed interstitial load backs off as the
+    // rewarded one does: retrying every 0.1 s would spin for ever on a phone with no network.
+    std::int32_t interstitialRetryAttempt = 0;
     // Game time of the last interstitial display; far enough back that the first one is never
     // held back.
     float lastTimeShowIntertitials = -45.0f;
     // The stored reward callback; may be empty.
     std::function<void()> onCallBack;
+    // Run instead of the reward when the video of the last ShowReward closes before its end or
+    // fails to display, so the caller can go on (a lost level still gets its result popup).
+    std::function<void()> onNoReward;
 
     // Sends "ad_reward_call" and af_rewarded_ad_eligible, asks whether a rewarded video is
     // ready and, when not, sends "ad_reward_fail ". Returns the answer.
     bool IsVideoRewardedAvailble();
-    // Stores the request and callback; true when a video was started.
-    bool ShowReward(RewardSource rewardRequest, std::function<void()> onReward);
+    // Stores the request and both callbacks; true when a video was started (then exactly one
+    // of them runs when it ends). False starts nothing and runs nothing.
+    bool ShowReward(RewardSource rewardRequest, std::function<void()> onReward,
+                    std::function<void()> onClosedWithoutReward = {});
     // Sends af_inters_ad_eligible and "ad_inters_call", asks whether an interstitial is ready
     // and, when not, sends "ad_inters_fail". Returns the answer.
     bool IsInterstitialAvailble();
@@ -63,14 +70,47 @@ public:
     void ToggleBanner(bool v);
 
     bool bannerVisible() const { return _bannerVisible; }
+    // Whether the service has said it is initialised.
+    bool initialized() const { return _initialized; }
+    // The wait before the next load attempt after `failuresInARow` failures: 2^min(6, n) s.
+    static float RetryDelay(int failuresInARow);
 
     void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
 
 private:
-    bool RewardedReady() const { return _service && _service->IsRewardedReady(); }
-    bool InterstitialReady() const { return _service && _service->IsInterstitialReady(); }
-    static inline std::shared_ptr<IAdService> _service;
+    bool RewardedReady() const;
+    bool InterstitialReady() const;
+    void LoadInterstitial();
+    void LoadRewarded();
+    engine::Routine IeLoadInterstitialAfter(float seconds);
+    engine::Routine IeLoadRewardedAfter(float seconds);
 
+    // IAdServiceListener
+    void OnSdkInitialized() override;
+    void OnInterstitialLoaded(const std::string& unit) override;
+    void OnInterstitialLoadFailed(const std::string& unit, int errorCode) override;
+    void OnInterstitialDisplayFailed(const std::string& unit, int errorCode) override;
+    void OnInterstitialDisplayed(const std::string& unit) override;
+    void OnInterstitialHidden(const std::string& unit) override;
+    void OnRewardedLoaded(const std::string& unit) override;
+    void OnRewardedLoadFailed(const std::string& unit, int errorCode) override;
+    void OnRewardedDisplayFailed(const std::string& unit, int errorCode) override;
+    void OnRewardedDisplayed(const std::string& unit) override;
+    void OnRewardedClicked(const std::string& unit) override;
+    void OnRewardedHidden(const std::string& unit) override;
+    void OnRewardedReceived(const std::string& unit) override;
+
+    static inline std::shared_ptr<IAdService> _service;
     static inline engine::Handle<AdsManager> _live;
+
+    // The service this manager started; kept alive while the manager lives.
+    std::shared_ptr<IAdService> _started;
+    std::string _interstitialUnit;
+    std::string _rewardedUnit;
+    std::string _bannerUnit;
+    bool _initialized = false;
+    bool _bannerCreated = false;
     bool _bannerVisible = false;
 };

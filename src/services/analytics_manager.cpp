@@ -7,11 +7,11 @@
 
 #include <spdlog/spdlog.h>
 
+#include "common/trace.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/backend.hpp"
 #include "game/progress/player_data.hpp"
-#include "game/trace/trace.hpp"
 #include "services/services_config.hpp"
 
 namespace {

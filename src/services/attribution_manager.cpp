@@ -4,8 +4,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "common/trace.hpp"
 #include "engine/core/game_object.hpp"
-#include "game/trace/trace.hpp"
 #include "services/services_config.hpp"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.hpp"
 #include "engine/prefs/json_fields.hpp"
-#include "game/world/result.hpp"
 
 struct AnalyticsSettings {
     // File name (no folder) of the JSON-lines file in the data folder.
@@ -28,18 +28,54 @@ struct AttributionSettings {
 };
 ENGINE_JSON_FIELDS(AttributionSettings, file, developerKey)
 
+// How the desktop ad service behaves, so that every path of the ad flows can be seen on this
+// machine: how long a load takes, and which failure it answers with.
+struct DesktopAdSettings {
+    // Seconds of real time from a load request to its answer.
+    float loadSeconds = 1.5f;
+    // Every load fails (as with no network), every display fails, or loads find no ad.
+    bool loadFailure = false;
+    bool displayFailure = false;
+    bool noFill = false;
+    // Length of the rewarded card's countdown; the reward comes only when it reaches 0.
+    float rewardedSeconds = 5.0f;
+    // Seconds before the interstitial card can be closed.
+    float interstitialCloseAfter = 2.0f;
+};
+ENGINE_JSON_FIELDS(DesktopAdSettings, loadSeconds, loadFailure, displayFailure, noFill,
+                   rewardedSeconds, interstitialCloseAfter)
+
 struct AdsSettings {
+    // Off: no ad service at all; no unit is ever ready and no banner shows.
+    bool enabled = true;
     std::string sdkKey;
     std::string interstitialUnit;
     std::string rewardedUnit;
     std::string bannerUnit;
+    DesktopAdSettings desktop;
 };
-ENGINE_JSON_FIELDS(AdsSettings, sdkKey, interstitialUnit, rewardedUnit, bannerUnit)
+ENGINE_JSON_FIELDS(AdsSettings, enabled, sdkKey, interstitialUnit, rewardedUnit, bannerUnit,
+                   desktop)
+
+// The platform's network check, which the home screen's play buttons need.
+struct NetworkSettings {
+    // Off: the desktop build counts as connected whatever its interfaces say.
+    bool check = true;
+};
+ENGINE_JSON_FIELDS(NetworkSettings, check)
+
+struct ShareSettings {
+    // The link handed to the share sheet with a shared picture.
+    std::string link;
+};
+ENGINE_JSON_FIELDS(ShareSettings, link)
 
 struct ServicesConfig {
     AnalyticsSettings analytics;
     AttributionSettings attribution;
     AdsSettings ads;
+    NetworkSettings network;
+    ShareSettings share;
 
     // Reads the settings text. Fails on text that is not JSON or of the wrong shape; a file
     // name that is not a plain name in the data folder ("a/b", "..", "") is refused too, so the
@@ -58,7 +94,7 @@ struct ServicesConfig {
     static void Reset();
 };
 
-ENGINE_JSON_FIELDS(ServicesConfig, analytics, attribution, ads)
+ENGINE_JSON_FIELDS(ServicesConfig, analytics, attribution, ads, network, share)
 
 // The folder the service stand-ins write to: the preference store's folder when it is open,
 // else the player's default data folder; SetServicesDataFolder overrides both.

@@ -4,11 +4,11 @@
 #include <array>
 #include <string>
 
+#include "common/trace.hpp"
 #include "common/wait_for_cache.hpp"
 #include "engine/audio/audio_resources.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/prefs/player_prefs.hpp"
-#include "game/trace/trace.hpp"
 #include "game/world/const.hpp"
 
 namespace {

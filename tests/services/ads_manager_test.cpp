@@ -3,6 +3,9 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
 #include "services/services_fixture.hpp"
+#include "support/fake_ad_service.hpp"
+
+#include <cmath>
 
 namespace {
 
@@ -13,7 +16,7 @@ class AdsWithoutService : public ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
-        AnalyticsManager::UseService(std::make_shared<FakeAnalytics>());
+        AnalyticsManager::UseService(std::make_shared<AnsweringAnalytics>());
         AttributionManager::UseService(std::make_shared<FakeAttribution>());
     }
 };
@@ -130,3 +133,168 @@ TEST_F(AdsWithoutService, StartsWithTheDocumentedState) {
 }
 
 }  // namespace
+
+// ---- with an ad service behind the manager ----------------------------------------------------
+
+namespace {
+
+class AdsWithService : public AdsWithoutService {
+protected:
+    void SetUp() override {
+        AdsWithoutService::SetUp();
+        fake = std::make_shared<FakeAdService>();
+        AdsManager::UseService(fake);
+    }
+    void TearDown() override {
+        AdsWithoutService::TearDown();
+        AdsManager::UseService(nullptr);
+    }
+    // The live manager, started (so it has initialised the service).
+    AdsManager* Started() {
+        AdsManager* ads = AdsManager::_this();
+        Step();
+        return ads;
+    }
+    static std::vector<double> Gaps(const std::vector<double>& times) {
+        std::vector<double> out;
+        for (std::size_t i = 1; i < times.size(); ++i) out.push_back(times[i] - times[i - 1]);
+        return out;
+    }
+    std::shared_ptr<FakeAdService> fake;
+};
+
+// Rounds each gap to a tenth of a second (frames of 1/60 s land just past the whole second).
+std::vector<double> Rounded(std::vector<double> gaps) {
+    for (double& g : gaps) g = std::round(g * 10.0) / 10.0;
+    return gaps;
+}
+
+}  // namespace
+
+TEST_F(AdsWithService, StartUpLoadsBothUnitsAndShowsTheBanner) {
+    Started();
+    std::vector<std::string> order;
+    for (const auto& c : fake->calls) order.push_back(c.what);
+    EXPECT_EQ(order, (std::vector<std::string>{"sdk_key", "init", "load_interstitial",
+                                               "load_rewarded", "banner_create", "banner_show"}));
+    EXPECT_TRUE(AdsManager::_this()->bannerVisible());
+}
+
+TEST_F(AdsWithService, FailedLoadsBackOffToSixtyFourSecondsAndResetOnSuccess) {
+    struct Case {
+        const char* unit;
+        const char* load;
+    };
+    for (const Case c :
+         {Case{"rewarded", "load_rewarded"}, Case{"interstitial", "load_interstitial"}}) {
+        SCOPED_TRACE(c.unit);
+        engine::Engine::Shutdown();
+        fake = std::make_shared<FakeAdService>();
+        fake->failLoads = true;
+        AdsManager::UseService(fake);
+        Started();
+        // Eight failures in a row: the first load and seven retries.
+        while (fake->TimesOf(c.load).size() < 8) StepSeconds(1.0);
+        // Then one success, then a failure again.
+        fake->failLoads = false;
+        while (fake->TimesOf(c.load).size() < 9) StepSeconds(0.5);
+        fake->failLoads = true;
+        if (std::string(c.unit) == "rewarded") {
+            fake->rewardedReady = false;
+            fake->FinishVideo();  // a close requests the next video
+        } else {
+            fake->interstitialReady = false;
+            fake->listener->OnInterstitialHidden("");
+        }
+        while (fake->TimesOf(c.load).size() < 11) StepSeconds(0.25);
+        const std::vector<double> gaps = Rounded(Gaps(fake->TimesOf(c.load)));
+        ASSERT_EQ(gaps.size(), 10u);
+        const std::vector<double> backOff(gaps.begin(), gaps.begin() + 8);
+        // Waited for with whole steps of 1 s and 0.5 s: the gaps land on those steps.
+        EXPECT_EQ(backOff, (std::vector<double>{2, 4, 8, 16, 32, 64, 64, 64}));
+        EXPECT_NEAR(gaps[9], 2.0, 0.3) << "the count starts again after a success";
+    }
+}
+
+TEST_F(AdsWithService, RetryDelaysFollowThePowersOfTwo) {
+    const std::vector<std::pair<int, float>> cases = {{1, 2},  {2, 4},  {3, 8},
+                                                      {6, 64}, {7, 64}, {40, 64}};
+    for (const auto& [failures, seconds] : cases) {
+        EXPECT_FLOAT_EQ(AdsManager::RetryDelay(failures), seconds) << failures << " failures";
+    }
+}
+
+TEST_F(AdsWithService, ExactlyOneCallbackRunsWhenAVideoEnds) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeAdService&)> end;
+        int rewards;
+        int noRewards;
+    };
+    const std::vector<Case> cases = {
+        {"watched to its end", [](FakeAdService& f) { f.FinishVideo(); }, 1, 0},
+        {"closed early", [](FakeAdService& f) { f.CloseVideoEarly(); }, 0, 1},
+        {"failed to display",
+         [](FakeAdService& f) { f.listener->OnRewardedDisplayFailed("", -23); }, 0, 1},
+    };
+    AdsManager* ads = Started();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake->rewardedReady = true;
+        int rewards = 0;
+        int noRewards = 0;
+        ASSERT_TRUE(ads->ShowReward(
+            RewardSource::Saveme, [&] { ++rewards; }, [&] { ++noRewards; }));
+        const std::size_t loadsBefore = fake->TimesOf("load_rewarded").size();
+        c.end(*fake);
+        // A stray second close must not run anything again.
+        fake->listener->OnRewardedHidden("");
+        EXPECT_EQ(rewards, c.rewards);
+        EXPECT_EQ(noRewards, c.noRewards);
+        EXPECT_EQ(ads->isRewarded, c.rewards == 1);
+        EXPECT_GT(fake->TimesOf("load_rewarded").size(), loadsBefore)
+            << "the next video is asked for";
+    }
+}
+
+TEST_F(AdsWithService, AnInterstitialsCloseRunsNoLeftoverRewardCallback) {
+    AdsManager* ads = Started();
+    fake->rewardedReady = false;
+    int ran = 0;
+    EXPECT_FALSE(ads->ShowReward(
+        RewardSource::HammerBooster, [&] { ++ran; }, [&] { ++ran; }));
+    fake->interstitialReady = true;
+    ads->ShowInter();
+    ASSERT_EQ(fake->TimesOf("show_interstitial").size(), 1u);
+    fake->listener->OnInterstitialDisplayed("");
+    fake->listener->OnInterstitialHidden("");
+    EXPECT_EQ(ran, 0);
+}
+
+TEST_F(AdsWithService, TheSpacingCountsFromAnInterstitialOfEitherKind) {
+    AdsManager* ads = Started();
+    StepSeconds(30.0);
+    fake->interstitialReady = true;
+    ads->ShowInter();
+    fake->listener->OnInterstitialDisplayed("");
+    fake->listener->OnInterstitialHidden("");
+    fake->interstitialReady = true;
+    StepSeconds(10.0);
+    ads->ShowInterstitialWithCountDown();
+    EXPECT_EQ(fake->TimesOf("show_interstitial").size(), 1u) << "10 s after the win popup's ad";
+    StepSeconds(5.0);
+    ads->ShowInterstitialWithCountDown();
+    EXPECT_EQ(fake->TimesOf("show_interstitial").size(), 2u) << "15 s after it";
+}
+
+TEST_F(AdsWithService, TheTraceFollowsARewardedVideo) {
+    AdsManager* ads = Started();
+    fake->rewardedReady = true;
+    ads->ShowReward(RewardSource::BurnBooster, [] {});
+    fake->FinishVideo();
+    std::vector<std::string> steps;
+    for (const auto& line : Trace::Find("ad")) {
+        if (line["ad"] == "rewarded") steps.push_back(line["what"]);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"requested", "shown", "rewarded", "closed"}));
+}

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/trace.hpp"
 #include "game/progress/player_data.hpp"
-#include "game/trace/trace.hpp"
 #include "services/analytics_manager.hpp"
 #include "services/attribution_manager.hpp"
 #include "services/services_config.hpp"
@@ -42,6 +42,14 @@ public:
     }
     void SetUserProperty(std::string_view name, std::string_view value) override {
         properties.emplace_back(std::string(name), std::string(value));
+    }
+};
+
+// A fake whose start-up check answers at once, so a test that steps frames does not wait for it.
+class AnsweringAnalytics : public FakeAnalytics {
+public:
+    void CheckAndFixDependenciesAsync(CheckDone done) override {
+        done(DependencyStatus::Available);
     }
 };
 

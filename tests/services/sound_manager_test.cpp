@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "common/trace.hpp"
 #include "engine/audio/null_audio.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/prefs/player_prefs.hpp"
-#include "game/trace/trace.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {

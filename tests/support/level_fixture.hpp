@@ -13,6 +13,7 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "common/trace.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
@@ -27,7 +28,6 @@
 #include "game/play/game_play_manager.hpp"
 #include "game/play/result_popups.hpp"
 #include "game/progress/player_data.hpp"
-#include "game/trace/trace.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/const.hpp"
 #include "game/world/map_config.hpp"
@@ -229,7 +229,11 @@ protected:
         std::vector<Coin*> out;
         for (const auto& object : engine::Scene::Get().objects()) {
             Coin* coin = object->GetComponent<Coin>();
-            if (coin && object.get() != map()->coinType1) out.push_back(coin);
+            // Beside the template, under the map (the capture popup's still view has its own).
+            if (coin && object.get() != map()->coinType1 && map()->coinType1 &&
+                object->transform().parent() == map()->coinType1->transform().parent()) {
+                out.push_back(coin);
+            }
         }
         return out;
     }

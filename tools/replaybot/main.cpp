@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/trace.hpp"
 #include "danger.hpp"
 #include "difficulty.hpp"
 #include "engine/assets/resources.hpp"
@@ -34,7 +35,6 @@
 #include "game/hero/hero_shape.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/play/result_popups.hpp"
-#include "game/trace/trace.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/store_house.hpp"
 #include "planner.hpp"

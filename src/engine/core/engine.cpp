@@ -24,6 +24,7 @@ std::array<std::vector<HookEntry>, static_cast<size_t>(Phase::Count)>& Hooks() {
 
 int g_nextHookId = 1;
 bool g_quit = false;
+std::function<bool()> g_quitHandler;
 
 void RunHooks(Phase phase) {
     auto& list = Hooks()[static_cast<size_t>(phase)];
@@ -82,7 +83,16 @@ bool Engine::quitRequested() {
     return g_quit;
 }
 void Engine::RequestQuit() {
+    if (g_quitHandler && g_quitHandler()) return;
     g_quit = true;
+}
+
+void Engine::QuitNow() {
+    g_quit = true;
+}
+
+void Engine::SetQuitHandler(std::function<bool()> handler) {
+    g_quitHandler = std::move(handler);
 }
 
 }  // namespace engine

@@ -38,7 +38,14 @@ public:
     static void Shutdown();
 
     static bool quitRequested();
+    // The window's close (or the platform) asks to quit. When a quit handler is set and takes
+    // the request (returns true), the game answers it itself, for example by asking the player
+    // first; otherwise the loop ends after this frame.
     static void RequestQuit();
+    // Ends the loop after this frame, whatever the handler says (the player confirmed).
+    static void QuitNow();
+    // Null: every request quits.
+    static void SetQuitHandler(std::function<bool()> handler);
 };
 
 }  // namespace engine

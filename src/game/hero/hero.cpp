@@ -1,5 +1,6 @@
 #include "game/hero/hero.hpp"
 
+#include "common/trace.hpp"
 #include "common/wait_for_cache.hpp"
 #include "engine/anim/skeleton_animation.hpp"
 #include "engine/core/game_object.hpp"
@@ -9,7 +10,6 @@
 #include "game/play/death_replay.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
-#include "game/trace/trace.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/const.hpp"
 #include "game/world/pooling.hpp"

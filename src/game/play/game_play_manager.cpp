@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "common/trace.hpp"
 #include "common/wait_for_cache.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/game_object.hpp"
@@ -9,7 +10,6 @@
 #include "game/hero/hero.hpp"
 #include "game/play/result_popups.hpp"
 #include "game/progress/player_data.hpp"
-#include "game/trace/trace.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
 #include "game/world/write_handler.hpp"
@@ -20,12 +20,18 @@
 
 const char* GameStatusName(GameStatus status) {
     switch (status) {
-        case GameStatus::Prepair: return "Prepair";
-        case GameStatus::Playing: return "Playing";
-        case GameStatus::Win: return "Win";
-        case GameStatus::Lose: return "Lose";
-        case GameStatus::Stop: return "Stop";
-        case GameStatus::StopBySkill: return "StopBySkill";
+        case GameStatus::Prepair:
+            return "Prepair";
+        case GameStatus::Playing:
+            return "Playing";
+        case GameStatus::Win:
+            return "Win";
+        case GameStatus::Lose:
+            return "Lose";
+        case GameStatus::Stop:
+            return "Stop";
+        case GameStatus::StopBySkill:
+            return "StopBySkill";
     }
     return "?";
 }
@@ -34,7 +40,9 @@ void GamePlayManager::Awake() {
     if (!_instance) _instance = engine::Handle<GamePlayManager>(this);
 }
 
-void GamePlayManager::Start() { StartRoutine(StartRoutine_()); }
+void GamePlayManager::Start() {
+    StartRoutine(StartRoutine_());
+}
 
 void GamePlayManager::SetGameStatus(GameStatus status) {
     gameStatus = status;
@@ -52,8 +60,10 @@ engine::Routine GamePlayManager::StartRoutine_() {
 engine::Routine GamePlayManager::LoadMapConfig() {
     const int n = PlayerData::Instance->MapPlay.level;
     lastPlayedLevel = n;
-    if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserPlay(n);
-    std::string name = MapConfigResourceName(n);
+    const bool ownWarehouse = !levelResource.empty();
+    if (!ownWarehouse && AnalyticsManager::Instance())
+        AnalyticsManager::Instance()->SendUserPlay(n);
+    std::string name = ownWarehouse ? levelResource : MapConfigResourceName(n);
     auto request = engine::Resources::LoadTextAsync(name);
     auto* pending = request.get();
     co_await engine::WaitUntil([pending] { return pending->isDone(); });
@@ -81,7 +91,8 @@ engine::Routine GamePlayManager::LoadMapConfig() {
     if (heroObject) {
         mainHero = heroObject->GetComponent<Hero>();
         if (storeHouse) heroObject->transform().SetParent(&storeHouse->transform(), true);
-        heroObject->transform().SetLocalPosition({mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
+        heroObject->transform().SetLocalPosition(
+            {mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
     }
     heroRevineRequestTime = 0;
 }
@@ -106,7 +117,9 @@ void GamePlayManager::EndLevel(GameStatus status) {
     if (SoundManager::instance) SoundManager::instance->StopMusic();
     PlayerData* player = PlayerData::Instance ? &*PlayerData::Instance : nullptr;
     const int n = player ? player->MapPlay.level : 0;
-    if (Trace::enabled()) Trace::Emit("end_level", {{"status", GameStatusName(status)}, {"level", n}});
+    if (Trace::enabled())
+        Trace::Emit("end_level", {{"status", GameStatusName(status)}, {"level", n}});
+    if (onEndLevel && onEndLevel(status)) return;
     if (status == GameStatus::Win) {
         if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserWin(n);
         if (player && !player->CheckMapEarlyPass(n)) {
@@ -134,7 +147,8 @@ engine::Routine GamePlayManager::IeAfterResult(bool won) {
     if (won && PlayerData::Instance) {
         int levels = engine::Resources::CountText("MapConfig");
         PlayerData::Instance->MapPlay.NextLevel();
-        if (PlayerData::Instance->MapPlay.level >= levels) PlayerData::Instance->MapPlay = PlayerMap(0, 0);
+        if (PlayerData::Instance->MapPlay.level >= levels)
+            PlayerData::Instance->MapPlay = PlayerMap(0, 0);
     }
     engine::SceneManager::LoadScene(Const::GamePlayScene);
 }
@@ -142,7 +156,8 @@ engine::Routine GamePlayManager::IeAfterResult(bool won) {
 void GamePlayManager::RevineHero() {
     if (!mainHero) return;
     mainHero->SetHeroToIdleAnim();
-    mainHero->transform().SetLocalPosition({mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
+    mainHero->transform().SetLocalPosition(
+        {mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
     mainHero->RevineHero();
     SetGameStatus(GameStatus::Playing);
     if (AdsManager::_this()) AdsManager::_this()->ToggleBanner(false);

@@ -1,6 +1,6 @@
 #include "game/play/result_popups.hpp"
 
-#include "game/trace/trace.hpp"
+#include "common/trace.hpp"
 
 namespace {
 int g_opened = 0;
@@ -9,9 +9,14 @@ ResultPopup g_last = ResultPopup::Lose;
 
 const char* ResultPopupName(ResultPopup popup) {
     switch (popup) {
-        case ResultPopup::Win: return "win";
-        case ResultPopup::Lose: return "lose";
-        case ResultPopup::SaveMe: return "saveme";
+        case ResultPopup::Win:
+            return "win";
+        case ResultPopup::Lose:
+            return "lose";
+        case ResultPopup::SaveMe:
+            return "saveme";
+        case ResultPopup::Complete:
+            return "complete";
     }
     return "?";
 }
@@ -22,8 +27,12 @@ void ResultPopups::Open(ResultPopup popup) {
     if (Trace::enabled()) Trace::Emit("popup", {{"popup", ResultPopupName(popup)}});
 }
 
-int ResultPopups::openedCount() { return g_opened; }
-ResultPopup ResultPopups::last() { return g_last; }
+int ResultPopups::openedCount() {
+    return g_opened;
+}
+ResultPopup ResultPopups::last() {
+    return g_last;
+}
 void ResultPopups::Reset() {
     g_opened = 0;
     g_last = ResultPopup::Lose;

@@ -2,9 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "common/trace.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "game/progress/record_backup.hpp"
-#include "game/trace/trace.hpp"
 #include "game/world/const.hpp"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.hpp"
 #include "engine/prefs/json_fields.hpp"
-#include "game/world/result.hpp"
 
 enum class Rank : std::int32_t {
     star1 = 0,

@@ -1,5 +1,6 @@
 #include "game/replay/headless_game.hpp"
 
+#include "common/trace.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/random.hpp"
@@ -8,7 +9,6 @@
 #include "engine/render/backend.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/play/result_popups.hpp"
-#include "game/trace/trace.hpp"
 #include "game/world/const.hpp"
 #include "game/world/map_config.hpp"
 #include "game/world/write_handler.hpp"
@@ -26,7 +26,11 @@ HeadlessGame::HeadlessGame(const Options& options) {
     engine::Random::Seed(options.seed);
     ResultPopups::Reset();
     if (options.trace) Trace::Enable();
-    GameLaunch::startLevel = options.level;
+    if (options.firstRun) {
+        GameLaunch::startLevel.reset();
+    } else {
+        GameLaunch::startLevel = options.level;
+    }
     RegisterScenes();
     engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::ApplyPendingLoad();

@@ -18,6 +18,9 @@ public:
         // The stored player record to start from.
         std::optional<std::string> player;
         bool trace = true;
+        // Start as the game does with no level asked for: the tutorial until it is completed,
+        // then home and the first level not yet won. `level` is then not used.
+        bool firstRun = false;
     };
 
     explicit HeadlessGame(const Options& options);

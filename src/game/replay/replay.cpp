@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 
+#include "common/trace.hpp"
 #include "game/play/result_popups.hpp"
 #include "game/replay/headless_game.hpp"
-#include "game/trace/trace.hpp"
 #include "game/world/const.hpp"
 
 namespace {
@@ -69,6 +69,7 @@ Result<Replay> ParseReplay(const std::string& text) {
         r.frameTime = j.value("frameTime", 1.0 / 60.0);
         r.seed = j.value("seed", uint64_t{1});
         r.frames = j.value("frames", uint64_t{0});
+        r.firstRun = j.value("firstRun", false);
         if (j.contains("player") && !j["player"].is_null()) {
             r.player =
                 j["player"].is_string() ? j["player"].get<std::string>() : j["player"].dump();
@@ -106,6 +107,7 @@ std::string ReplayToJson(const Replay& replay) {
     j["frameTime"] = replay.frameTime;
     j["seed"] = replay.seed;
     if (replay.frames) j["frames"] = replay.frames;
+    if (replay.firstRun) j["firstRun"] = true;
     if (replay.player) j["player"] = *replay.player;
     j["events"] = nlohmann::ordered_json::array();
     for (const auto& e : replay.events) {
@@ -201,7 +203,8 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
 }
 
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options) {
-    HeadlessGame game({options.dataDir, replay.level, replay.seed, replay.player, true});
+    HeadlessGame game(
+        {options.dataDir, replay.level, replay.seed, replay.player, true, replay.firstRun});
 
     std::multimap<uint64_t, const ReplayEvent*> byFrame;
     for (const auto& e : replay.events) byFrame.emplace(e.frame, &e);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "common/result.hpp"
 #include "engine/core/math.hpp"
 #include "engine/input/input.hpp"
-#include "game/world/result.hpp"
 
 // A recorded play: the level, the frame time, the random seed, optionally the player record to
 // start from, and every input event with the frame it arrived in.
@@ -31,6 +31,9 @@ struct Replay {
     std::vector<ReplayEvent> events;
     // Frames to run; 0: until the level's result popup opens (or the clock could not go on).
     uint64_t frames = 0;
+    // Starts as the game does when no level is asked for: the tutorial on a fresh data folder
+    // (`level` is then not used).
+    bool firstRun = false;
 };
 
 Result<Replay> ParseReplay(const std::string& text);

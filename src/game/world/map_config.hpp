@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.hpp"
 #include "engine/prefs/json_fields.hpp"
-#include "game/world/result.hpp"
 
 // A position in world units; in JSON {"x": number, "y": number}.
 struct Vector2 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/world/result.hpp"
+#include "common/result.hpp"
 #include "level_cipher_settings.hpp"
 
 class WriteHandler {

@@ -8,6 +8,7 @@
 #include "engine/physics/collider.hpp"
 #include "game/world/pooling.hpp"
 #include "services/ads_manager.hpp"
+#include "support/fake_ad_service.hpp"
 #include "support/level_fixture.hpp"
 #include "ui/screens/game_play_ui_manager.hpp"
 
@@ -166,11 +167,12 @@ TEST_F(LevelEnd, ALossLeadsToAFreshPlayOfTheSameLevel) {
     StartCustomLevel(GuardedLevel(), 1);
     TouchAt(kCoin);
     GetCaught();
-    GamePlayManager* lost = gm();
+    // A handle, not the pointer: the new controller may well be built at the old one's address.
+    engine::Handle<GamePlayManager> lost(gm());
     ASSERT_EQ(Pooling::Instance()->CountOf(PoolingType::fxVaCham), 1u);
     const int total = player().coin();
 
-    ASSERT_TRUE(StepUntil([lost] { return gm() != nullptr && gm() != lost; }, 5.0))
+    ASSERT_TRUE(StepUntil([lost] { return gm() != nullptr && !lost; }, 5.0))
         << "the lost level is left for a new play";
     EXPECT_EQ(Status(), GameStatus::Prepair) << "a fresh controller starts at Prepair";
     ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Playing; }, 2.0));
@@ -288,22 +290,20 @@ INSTANTIATE_TEST_SUITE_P(LevelRevive, LevelReviveGrace,
 
 // ---- the save-me offer, with a rewarded video ready ------------------------------------------
 
-class VideoReady final : public IAdService {
-public:
-    bool IsRewardedReady() const override { return true; }
-    bool IsInterstitialReady() const override { return false; }
-};
-
 class LevelWithVideo : public LevelEnd {
 protected:
     void SetUp() override {
         LevelEnd::SetUp();
-        AdsManager::UseService(std::make_shared<VideoReady>());
+        ads = std::make_shared<FakeAdService>();
+        ads->answerLoads = false;
+        ads->rewardedReady = true;
+        AdsManager::UseService(ads);
     }
     void TearDown() override {
         AdsManager::UseService(nullptr);
         LevelEnd::TearDown();
     }
+    std::shared_ptr<FakeAdService> ads;
 };
 
 class LevelSaveMe : public LevelWithVideo, public ::testing::WithParamInterface<LoseCase> {};

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "common/trace.hpp"
 #include "engine/core/log.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "game/progress/record_backup.hpp"
-#include "game/trace/trace.hpp"
 #include "game/world/const.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/trace/trace.hpp"
+#include "common/trace.hpp"
 
 #include <cstdio>
 

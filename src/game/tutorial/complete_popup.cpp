@@ -1,0 +1,41 @@
+#include "game/tutorial/complete_popup.hpp"
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/prefs/player_prefs.hpp"
+#include "game/play/result_popups.hpp"
+#include "game/progress/player_data.hpp"
+#include "common/trace.hpp"
+#include "game/world/const.hpp"
+
+CompletePopup* CompletePopup::Instance() {
+    if (CompletePopup* popup = _instance.Get()) return popup;
+    auto* go = engine::GameObject::Create("CompletePopup");
+    auto* popup = go->AddComponent<CompletePopup>();
+    _instance = engine::Handle<CompletePopup>(popup);
+    return popup;
+}
+
+void CompletePopup::Show() {
+    _showing = true;
+    ResultPopups::Open(ResultPopup::Complete);
+    StartRoutine(IeGoOn());
+}
+
+void CompletePopup::NextLevel() {
+    engine::PlayerPrefs::SetInt(Const::Tutorials, 1);
+    engine::PlayerPrefs::Save();
+    if (PlayerData::Instance) PlayerData::Instance->MapPlay = PlayerMap(0, 0);
+    if (Trace::enabled()) Trace::Emit("tutorial_done", {{"Tutorials", 1}});
+    engine::SceneManager::LoadScene(Const::GamePlayScene);
+    _showing = false;
+}
+
+engine::Routine CompletePopup::IeGoOn() {
+    co_await engine::WaitForSecondsRealtime(2.5f);
+    if (_showing) NextLevel();
+}
+
+bool TutorialCompleted() {
+    return engine::PlayerPrefs::GetInt(Const::Tutorials, 0) == 1;
+}
