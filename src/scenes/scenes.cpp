@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.hpp"
 #include "game/hero/keyboard_controls.hpp"
 #include "game/play/death_replay.hpp"
+#include "game/play/ghost_path.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/capture/capture_popup.hpp"
@@ -125,6 +126,7 @@ GamePlayManager* BuildLevel(bool tutorial) {
     gm->storeHouse = map;
     if (!tutorial) controller->AddComponent<KeyboardControls>();
     controller->AddComponent<DeathReplay>();
+    controller->AddComponent<GhostPath>();
 
     auto* hud = GameObject::Create("GamePlayUIManager");
     auto* ui = hud->AddComponent<GamePlayUIManager>();

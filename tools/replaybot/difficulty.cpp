@@ -90,7 +90,8 @@ bool DrawDifficultyPlot(const std::vector<Difficulty>& levels, const std::filesy
     auto yOf = [&](double seconds) {
         return kHeight - kMargin - static_cast<int>(seconds / top * plotHeight);
     };
-    for (double t = 0.0; t <= top; t += 30.0) fill(kMargin, yOf(t), kWidth - 2 * kMargin, 2, 70, 76, 92);
+    for (double t = 0.0; t <= top; t += 30.0)
+        fill(kMargin, yOf(t), kWidth - 2 * kMargin, 2, 70, 76, 92);
     const int n = std::max<int>(1, static_cast<int>(levels.size()));
     const int slot = (kWidth - 2 * kMargin) / n;
     for (int i = 0; i < static_cast<int>(levels.size()); ++i) {

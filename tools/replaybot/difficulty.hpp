@@ -9,11 +9,11 @@
 struct Difficulty {
     int level = 0;  // shown number, 1 for the first
     std::string title;
-    double seconds = 0.0;        // game time from the start to the win popup
-    double closest = -1.0;       // units between the hero's touch circle and a danger (-1: none met)
-    std::string closestTo;       // whose outline that was
-    double longestWait = 0.0;    // seconds, the longest run of frames with no key held
-    int skills = 0;              // skill uses in the win
+    double seconds = 0.0;      // game time from the start to the win popup
+    double closest = -1.0;     // units between the hero's touch circle and a danger (-1: none met)
+    std::string closestTo;     // whose outline that was
+    double longestWait = 0.0;  // seconds, the longest run of frames with no key held
+    int skills = 0;            // skill uses in the win
 };
 
 // The titles of the level sources in `folder`, in level order ("" where a file has none).

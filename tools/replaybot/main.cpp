@@ -34,6 +34,7 @@
 #include "game/hero/hero.hpp"
 #include "game/hero/hero_shape.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "game/play/ghost_path.hpp"
 #include "game/play/result_popups.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/store_house.hpp"
@@ -86,8 +87,9 @@ struct Outcome {
     // The closest the hero's trigger came to a live danger's outline, and whose it was.
     float closest = 1e9f;
     std::string closestTo;
-    uint64_t stillFrames = 0;  // frames of play with no key held
+    uint64_t stillFrames = 0;   // frames of play with no key held
     uint64_t longestStill = 0;  // the longest run of them
+    std::vector<Vec2> path;     // the hero's place every kGhostEvery frames of play
     uint64_t stillRun = 0;
 };
 
@@ -369,6 +371,7 @@ Outcome Attempt::Run() {
     std::vector<ReplayEvent> inputs;
     bool started = false;
     uint64_t nextDecision = 0;
+    uint64_t playFrames = 0;
     while (session.frame() < FrameCap()) {
         session.Step(inputs);
         out.events.insert(out.events.end(), inputs.begin(), inputs.end());
@@ -395,6 +398,7 @@ Outcome Attempt::Run() {
             return out;
         }
         const Vec2 here = HeroPosition();
+        if (playFrames++ % GhostPath::kEvery == 0) out.path.push_back(here);
         const auto& samples = _info.danger.At(frame);
         for (size_t i = 0; i < samples.size(); ++i) {
             if (!samples[i].active) continue;
@@ -489,6 +493,7 @@ int main(int argc, char** argv) {
     std::string docs;
     std::string plot;
     std::string sources = NIGHTSHIFT_SOURCE_DIR "/levels";
+    std::string hints = NIGHTSHIFT_SOURCE_DIR "/assets/Hints";
     CLI::App app{"Plays every shipped level headless and writes a winning replay of each."};
     app.add_option("--out", outDir, "Folder for level<N>.json (N from 0)")->required();
     app.add_option("--level", levels, "Only these levels (1 is the first); repeatable")
@@ -498,6 +503,8 @@ int main(int argc, char** argv) {
     app.add_option("--plot", plot,
                    "Draw the difficulty by level to this PNG (default: levels.png beside --docs)");
     app.add_option("--sources", sources, "Folder of the level sources, for their titles");
+    app.add_option("--hints", hints,
+                   "Folder for each level's ghost path (the hint), from the play that won it");
     CLI11_PARSE(app, argc, argv);
     // The game logs every level it loads; the bot tells its own story.
     spdlog::set_level(spdlog::level::warn);
@@ -557,6 +564,13 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 std::filesystem::rename(draft, file);
+                if (!hints.empty()) {
+                    std::filesystem::create_directories(hints);
+                    std::ofstream(
+                        std::filesystem::path(hints) / ("level" + std::to_string(level) + ".json"),
+                        std::ios::binary)
+                        << GhostPathToJson(outcome.path);
+                }
                 char closest[96] = "no danger met";
                 if (!outcome.closestTo.empty()) {
                     std::snprintf(closest, sizeof closest, "closest to a danger %.2f units (%s)",

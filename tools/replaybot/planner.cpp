@@ -154,7 +154,9 @@ Planner::Plan Planner::Toward(int start, uint64_t now, const std::vector<int>& s
     // long the walk, and the next stretch is searched when this one is walked.
     const int from = stepsToGoal[static_cast<size_t>(start)];
     const int reach = from > _limits.horizon ? from - _limits.horizon : 0;
-    auto estimate = [&](int node) { return std::max(0, stepsToGoal[static_cast<size_t>(node)] - reach); };
+    auto estimate = [&](int node) {
+        return std::max(0, stepsToGoal[static_cast<size_t>(node)] - reach);
+    };
     struct Entry {
         int node;
         int t;
@@ -195,8 +197,7 @@ Planner::Plan Planner::Toward(int start, uint64_t now, const std::vector<int>& s
             if (!Safe(e.node, a, e.t, now)) continue;
             seen.insert(key);
             entries.push_back({to, e.t + 1, index, a});
-            open.emplace(e.t + 1 + estimate(to), -(e.t + 1),
-                         static_cast<int>(entries.size() - 1));
+            open.emplace(e.t + 1 + estimate(to), -(e.t + 1), static_cast<int>(entries.size() - 1));
         }
     }
     return {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/trace.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
@@ -12,7 +13,6 @@
 #include "game/guards/security.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/game_play_manager.hpp"
-#include "game/trace/trace.hpp"
 #include "game/world/store_house.hpp"
 #include "scenes/scenes.hpp"
 
@@ -188,8 +188,8 @@ void DeathReplay::Show() {
     Apply(*hero, frame.hero);
     for (size_t i = 0; i < count; ++i) Apply(*_dangers[i], frame.dangers[i]);
     _applied = true;
-    if (engine::GameObject* ring = _marker.Get(); ring && _catcher >= 0 &&
-                                                   static_cast<size_t>(_catcher) < count) {
+    if (engine::GameObject* ring = _marker.Get();
+        ring && _catcher >= 0 && static_cast<size_t>(_catcher) < count) {
         const ReplayPose& at = frame.dangers[static_cast<size_t>(_catcher)];
         // A slow pulse (well under three a second), so the ring reads as a mark, not a flash.
         const float pulse =

@@ -46,14 +46,14 @@ TEST_P(DeathReplayWindow, HoldsExactlyTheLastThreeSeconds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DeathReplay, DeathReplayWindow,
-    ::testing::Values(RateCase{"SixtyFramesAfterTenSeconds", 60, 10.0, 180},
-                      RateCase{"ThirtyFramesAfterTenSeconds", 30, 10.0, 90},
-                      RateCase{"SixtyFramesAfterAFullMinute", 60, 60.0, 180},
-                      RateCase{"CaughtWithinTheFirstSecond", 60, 0.5, 30},
-                      RateCase{"ThirtyFramesExactlyThreeSeconds", 30, 3.0, 90}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DeathReplay, DeathReplayWindow,
+                         ::testing::Values(RateCase{"SixtyFramesAfterTenSeconds", 60, 10.0, 180},
+                                           RateCase{"ThirtyFramesAfterTenSeconds", 30, 10.0, 90},
+                                           RateCase{"SixtyFramesAfterAFullMinute", 60, 60.0, 180},
+                                           RateCase{"CaughtWithinTheFirstSecond", 60, 0.5, 30},
+                                           RateCase{"ThirtyFramesExactlyThreeSeconds", 30, 3.0,
+                                                    90}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeathReplayBufferRoom, TakesAllItsRoomUpFrontAndRunsOnPastIt) {
     DeathReplayBuffer buffer;
@@ -162,12 +162,12 @@ TEST_P(DeathReplaySkip, EndsTheReplayAndOpensThePopupAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     DeathReplay, DeathReplaySkip,
-    ::testing::Values(SkipCase{"AnyKey", [] { engine::Input::QueueKey(engine::Key::Space, true); }},
-                      SkipCase{"ATap",
-                               [] {
-                                   engine::Input::QueuePointer(
-                                       engine::InputEvent::Type::PointerDown, {540, 900});
-                               }}),
+    ::testing::Values(
+        SkipCase{"AnyKey", [] { engine::Input::QueueKey(engine::Key::Space, true); }},
+        SkipCase{"ATap",
+                 [] {
+                     engine::Input::QueuePointer(engine::InputEvent::Type::PointerDown, {540, 900});
+                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
