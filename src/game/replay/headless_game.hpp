@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <optional>
 
 class GamePlayManager;
@@ -21,9 +23,15 @@ public:
         // Start as the game does with no level asked for: the tutorial until it is completed,
         // then home and the first level not yet won. `level` is then not used.
         bool firstRun = false;
+        // Play in a window (with sound) instead of headless, for a person to watch.
+        bool window = false;
+        // When set, trace lines go here as they are made instead of being kept in memory.
+        std::function<void(const std::string&)> traceSink;
     };
 
     explicit HeadlessGame(const Options& options);
+    // False when a window was asked for and none could open (the game is not running then).
+    bool running() const { return _running; }
     ~HeadlessGame();
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
@@ -39,4 +47,5 @@ public:
 
 private:
     bool _running = false;
+    bool _window = false;
 };
