@@ -600,7 +600,7 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 std::filesystem::rename(draft, file);
-                if (!hints.empty()) {
+                if (!hints.empty() && !skill) {  // a hint is the way of the golden replay
                     std::filesystem::create_directories(hints);
                     std::ofstream(
                         std::filesystem::path(hints) / ("level" + std::to_string(level) + ".json"),
