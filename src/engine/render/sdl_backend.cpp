@@ -53,6 +53,8 @@ Key TranslateKey(SDL_Keycode code) {
             return Key::H;
         case SDLK_b:
             return Key::B;
+        case SDLK_TAB:
+            return Key::Tab;
         case SDLK_F11:
             return Key::F11;
         default:

@@ -36,6 +36,15 @@ const char* GameStatusName(GameStatus status) {
     return "?";
 }
 
+const char* SkillName(Skill skill) {
+    switch (skill) {
+        case Skill::none: return "none";
+        case Skill::hammer: return "hammer";
+        case Skill::burn: return "burn";
+    }
+    return "?";
+}
+
 void GamePlayManager::Awake() {
     if (!_instance) _instance = engine::Handle<GamePlayManager>(this);
 }
@@ -66,23 +75,24 @@ engine::Routine GamePlayManager::LoadMapConfig() {
     std::string name = ownWarehouse ? levelResource : MapConfigResourceName(n);
     auto request = engine::Resources::LoadTextAsync(name);
     auto* pending = request.get();
-    co_await engine::WaitUntil([pending] { return pending->isDone(); });
+    co_await engine::WaitUntil([pending] { return pending->isSettled(); });
+    if (request->failed()) {
+        ReportLoadError("level " + std::to_string(n) + " has no level file " + name);
+        co_return;
+    }
     const std::string& stored = request->asset();
-    spdlog::info("level {} file: {}", n, stored);
+    // The whole texts are for a developer chasing a level that will not load.
+    spdlog::debug("level {} file: {}", n, stored);
     WriteHandler handler;
     Result<std::string> json = handler.Decrypt(stored);
     if (!json) {
-        _loadError = "level " + std::to_string(n) + " does not decipher: " + json.Error();
-        spdlog::error("{}", *_loadError);
-        if (Trace::enabled()) Trace::Emit("level_error", {{"error", *_loadError}});
+        ReportLoadError("level " + std::to_string(n) + " does not decipher: " + json.Error());
         co_return;
     }
-    spdlog::info("level {} record: {}", n, *json);
+    spdlog::debug("level {} record: {}", n, *json);
     Result<MapConfig> parsed = ParseMapConfig(*json);
     if (!parsed) {
-        _loadError = "level " + std::to_string(n) + " does not parse: " + parsed.Error();
-        spdlog::error("{}", *_loadError);
-        if (Trace::enabled()) Trace::Emit("level_error", {{"error", *_loadError}});
+        ReportLoadError("level " + std::to_string(n) + " does not parse: " + parsed.Error());
         co_return;
     }
     mapConfig = std::move(parsed).Value();
@@ -95,6 +105,12 @@ engine::Routine GamePlayManager::LoadMapConfig() {
             {mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
     }
     heroRevineRequestTime = 0;
+}
+
+void GamePlayManager::ReportLoadError(std::string error) {
+    _loadError = std::move(error);
+    spdlog::error("{}", *_loadError);
+    if (Trace::enabled()) Trace::Emit("level_error", {{"error", *_loadError}});
 }
 
 engine::Routine GamePlayManager::TimeInGame() {

@@ -36,7 +36,13 @@ HeadlessGame::HeadlessGame(const Options& options) {
     }
     engine::Random::Seed(options.seed);
     ResultPopups::Reset();
-    if (options.trace) Trace::Enable();
+    if (options.trace) {
+        if (options.traceSink) {
+            Trace::Enable(options.traceSink, false);
+        } else {
+            Trace::Enable();
+        }
+    }
     if (options.firstRun) {
         GameLaunch::startLevel.reset();
     } else {

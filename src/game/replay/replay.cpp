@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/trace.hpp"
+#include "engine/prefs/json_fields.hpp"
 #include "game/play/result_popups.hpp"
 #include "game/replay/headless_game.hpp"
 #include "game/world/const.hpp"
@@ -38,6 +39,19 @@ std::optional<engine::Key> KeyOf(const std::string& direction) {
     return std::nullopt;
 }
 
+// The other keys a replay keeps: the skills' shortcuts and the keyboard's aiming.
+const std::map<std::string, engine::Key> kOtherKeys = {
+    {"hammer", engine::Key::H},    {"burn", engine::Key::B},      {"tab", engine::Key::Tab},
+    {"space", engine::Key::Space}, {"enter", engine::Key::Enter},
+};
+
+const char* OtherKeyName(engine::Key key) {
+    for (const auto& [name, k] : kOtherKeys) {
+        if (k == key) return name.c_str();
+    }
+    return nullptr;
+}
+
 const char* DirectionOf(engine::Key key) {
     switch (key) {
         case engine::Key::Left:
@@ -59,44 +73,88 @@ const char* DirectionOf(engine::Key key) {
 
 }  // namespace
 
+namespace {
+
+namespace fields = engine::json_fields_detail;
+
+// Reads member `name` of `j` into `out` when it is there; a value of the wrong type or out of
+// range throws a message naming the member's path.
+template <class T>
+void Read(const nlohmann::json& j, const char* name, T& out) {
+    const auto it = j.find(name);
+    if (it == j.end()) return;
+    fields::PathStep step(name);
+    fields::ReadValue(*it, out);
+}
+
+template <class T>
+T Required(const nlohmann::json& j, const char* name) {
+    if (!j.contains(name)) fields::Fail(std::string("no \"") + name + "\" member");
+    T out{};
+    Read(j, name, out);
+    return out;
+}
+
+}  // namespace
+
 Result<Replay> ParseReplay(const std::string& text) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object())
         return Result<Replay>::Fail("a replay must be a JSON object");
     Replay r;
+    fields::State() = {};
     try {
-        r.level = j.value("level", 0);
-        r.frameTime = j.value("frameTime", 1.0 / 60.0);
-        r.seed = j.value("seed", uint64_t{1});
-        r.frames = j.value("frames", uint64_t{0});
-        r.firstRun = j.value("firstRun", false);
+        Read(j, "level", r.level);
+        Read(j, "frameTime", r.frameTime);
+        Read(j, "seed", r.seed);
+        Read(j, "frames", r.frames);
+        Read(j, "firstRun", r.firstRun);
         if (j.contains("player") && !j["player"].is_null()) {
             r.player =
                 j["player"].is_string() ? j["player"].get<std::string>() : j["player"].dump();
         }
-        for (const auto& e : j.value("events", nlohmann::json::array())) {
-            ReplayEvent ev;
-            ev.frame = e.at("frame").get<uint64_t>();
-            auto kind = kKinds.find(e.at("type").get<std::string>());
-            if (kind == kKinds.end())
-                return Result<Replay>::Fail("unknown replay event type " + e.at("type").dump());
-            ev.kind = kind->second;
-            if (ev.kind == ReplayEvent::Kind::Press || ev.kind == ReplayEvent::Kind::Release) {
-                ev.direction = e.at("dir").get<std::string>();
-                if (!KeyOf(ev.direction))
-                    return Result<Replay>::Fail("unknown direction " + ev.direction);
-            } else {
-                ev.position = {e.at("x").get<float>(), e.at("y").get<float>()};
+        if (j.contains("events")) {
+            const auto& events = j["events"];
+            fields::PathStep inEvents("events");
+            if (!events.is_array()) fields::Fail("type must be array");
+            for (std::size_t i = 0; i < events.size(); ++i) {
+                fields::PathStep at("[" + std::to_string(i) + "]");
+                const auto& e = events[i];
+                if (!e.is_object()) fields::Fail("type must be object");
+                ReplayEvent ev;
+                ev.frame = Required<uint64_t>(e, "frame");
+                const auto type = Required<std::string>(e, "type");
+                const auto kind = kKinds.find(type);
+                if (kind == kKinds.end())
+                    fields::Fail("unknown replay event type \"" + type + "\"");
+                ev.kind = kind->second;
+                if (ev.kind == ReplayEvent::Kind::Press || ev.kind == ReplayEvent::Kind::Release) {
+                    if (e.contains("key")) {
+                        ev.key = Required<std::string>(e, "key");
+                        if (!kOtherKeys.count(ev.key)) fields::Fail("unknown key " + ev.key);
+                    } else {
+                        ev.direction = Required<std::string>(e, "dir");
+                        if (!KeyOf(ev.direction)) fields::Fail("unknown direction " + ev.direction);
+                    }
+                } else {
+                    ev.position = {Required<float>(e, "x"), Required<float>(e, "y")};
+                }
+                r.events.push_back(std::move(ev));
             }
-            r.events.push_back(std::move(ev));
         }
     } catch (const std::exception& ex) {
-        return Result<Replay>::Fail(std::string("replay of the wrong shape: ") + ex.what());
+        fields::State() = {};
+        return Result<Replay>::Fail(std::string("replay: ") + fields::StripPrefix(ex.what()));
     }
     if (r.level < 0) return Result<Replay>::Fail("a replay's level must not be negative");
-    // Longer frames would let the hero step through a wall between two movement tests.
-    if (!(r.frameTime > 0.0 && r.frameTime <= kMaxFrameTime)) {
-        return Result<Replay>::Fail("a replay's frameTime must be more than 0 and at most 0.1");
+    // Longer frames would let the hero step through a wall between two movement tests; shorter
+    // ones than the command line takes only make the run endless.
+    if (!(r.frameTime >= kMinFrameTime && r.frameTime <= kMaxFrameTime)) {
+        return Result<Replay>::Fail("a replay's frameTime must be from 0.001 to 0.1");
+    }
+    if (r.frames > kMaxFrames) {
+        return Result<Replay>::Fail("a replay's frames must be at most " +
+                                    std::to_string(kMaxFrames));
     }
     return Result<Replay>::Ok(std::move(r));
 }
@@ -115,7 +173,11 @@ std::string ReplayToJson(const Replay& replay) {
         ev["frame"] = e.frame;
         ev["type"] = KindName(e.kind);
         if (e.kind == ReplayEvent::Kind::Press || e.kind == ReplayEvent::Kind::Release) {
-            ev["dir"] = e.direction;
+            if (e.key.empty()) {
+                ev["dir"] = e.direction;
+            } else {
+                ev["key"] = e.key;
+            }
         } else {
             ev["x"] = e.position.x;
             ev["y"] = e.position.y;
@@ -151,7 +213,12 @@ std::optional<engine::InputEvent> ToInputEvent(const ReplayEvent& e) {
     switch (e.kind) {
         case ReplayEvent::Kind::Press:
         case ReplayEvent::Kind::Release: {
-            auto key = KeyOf(e.direction);
+            std::optional<engine::Key> key;
+            if (e.key.empty()) {
+                key = KeyOf(e.direction);
+            } else if (auto other = kOtherKeys.find(e.key); other != kOtherKeys.end()) {
+                key = other->second;
+            }
             if (!key) return std::nullopt;
             out.type = e.kind == ReplayEvent::Kind::Press ? engine::InputEvent::Type::KeyDown
                                                           : engine::InputEvent::Type::KeyUp;
@@ -181,10 +248,15 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
         case engine::InputEvent::Type::KeyDown:
         case engine::InputEvent::Type::KeyUp: {
             const char* dir = DirectionOf(e.key);
-            if (!dir) return std::nullopt;
+            const char* other = OtherKeyName(e.key);
+            if (!dir && !other) return std::nullopt;
             out.kind = e.type == engine::InputEvent::Type::KeyDown ? ReplayEvent::Kind::Press
                                                                    : ReplayEvent::Kind::Release;
-            out.direction = dir;
+            if (dir) {
+                out.direction = dir;
+            } else {
+                out.key = other;
+            }
             return out;
         }
         case engine::InputEvent::Type::PointerDown:
@@ -205,7 +277,7 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options) {
     HeadlessGame game(
         {options.dataDir, replay.level, replay.seed, replay.player, true, replay.firstRun,
-         options.window});
+         options.window, options.onLine});
     if (!game.running()) return {};
 
     std::multimap<uint64_t, const ReplayEvent*> byFrame;

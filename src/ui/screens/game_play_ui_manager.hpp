@@ -24,6 +24,9 @@ public:
     // Shows the control layout the player chose (preference "controll", the buttons when none
     // is stored) and hides the other.
     void ChangeControll();
+    // A struck fan outside the level scene ends the hammer through here: the tutorial's HUD
+    // moves its tutorial on and ends the skill; this HUD does nothing.
+    virtual void EndSkillHammer() {}
 
     const std::string& shownTime() const { return _shownTime; }
     int shownSeconds() const { return _shownSeconds; }

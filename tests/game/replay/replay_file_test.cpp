@@ -15,11 +15,18 @@ TEST(ReplayFile, WritesAndReadsBackEveryField) {
     r.seed = 77;
     r.frames = 900;
     r.player = R"({"_coin":500})";
-    r.events.push_back({12, ReplayEvent::Kind::Press, "right", {}});
-    r.events.push_back({40, ReplayEvent::Kind::Release, "right", {}});
-    r.events.push_back({41, ReplayEvent::Kind::PointerDown, "", {540.0f, 1500.5f}});
-    r.events.push_back({42, ReplayEvent::Kind::PointerMove, "", {560.0f, 1500.0f}});
-    r.events.push_back({43, ReplayEvent::Kind::PointerUp, "", {560.0f, 1490.0f}});
+    r.events.push_back({12, ReplayEvent::Kind::Press, "right", {}, ""});
+    r.events.push_back({40, ReplayEvent::Kind::Release, "right", {}, ""});
+    r.events.push_back({41, ReplayEvent::Kind::PointerDown, "", {540.0f, 1500.5f}, ""});
+    r.events.push_back({42, ReplayEvent::Kind::PointerMove, "", {560.0f, 1500.0f}, ""});
+    r.events.push_back({43, ReplayEvent::Kind::PointerUp, "", {560.0f, 1490.0f}, ""});
+    // The skills' keys and the keyboard's aiming.
+    r.events.push_back({50, ReplayEvent::Kind::Press, "", {}, "hammer"});
+    r.events.push_back({51, ReplayEvent::Kind::Release, "", {}, "hammer"});
+    r.events.push_back({52, ReplayEvent::Kind::Press, "", {}, "tab"});
+    r.events.push_back({53, ReplayEvent::Kind::Press, "", {}, "space"});
+    r.events.push_back({54, ReplayEvent::Kind::Press, "", {}, "burn"});
+    r.events.push_back({55, ReplayEvent::Kind::Press, "", {}, "enter"});
     auto back = ParseReplay(ReplayToJson(r));
     ASSERT_TRUE(back) << back.Error();
     EXPECT_EQ(back->level, 3);
@@ -33,28 +40,78 @@ TEST(ReplayFile, WritesAndReadsBackEveryField) {
         EXPECT_EQ(back->events[i].kind, r.events[i].kind);
         EXPECT_EQ(back->events[i].direction, r.events[i].direction);
         EXPECT_EQ(back->events[i].position, r.events[i].position);
+        EXPECT_EQ(back->events[i].key, r.events[i].key);
+    }
+}
+
+TEST(ReplayFile, SkillKeysBecomeTheKeysTheyStandFor) {
+    const std::pair<const char*, engine::Key> cases[] = {
+        {"hammer", engine::Key::H},    {"burn", engine::Key::B},      {"tab", engine::Key::Tab},
+        {"space", engine::Key::Space}, {"enter", engine::Key::Enter},
+    };
+    for (auto [name, key] : cases) {
+        auto input = ToInputEvent({1, ReplayEvent::Kind::Press, "", {}, name});
+        ASSERT_TRUE(input) << name;
+        EXPECT_EQ(input->key, key) << name;
+        EXPECT_EQ(input->type, engine::InputEvent::Type::KeyDown) << name;
+        // And a recording keeps the key it saw.
+        auto back = FromInputEvent(*input, 1, {1080.0f, 1920.0f});
+        ASSERT_TRUE(back) << name;
+        EXPECT_EQ(back->key, name);
+        EXPECT_TRUE(back->direction.empty()) << name;
     }
 }
 
 TEST(ReplayFile, RefusesWhatIsNoReplay) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"not JSON", "level 3"},
-        {"an array", "[]"},
-        {"an unknown event", R"({"events": [{"frame": 1, "type": "jump"}]})"},
-        {"an unknown direction", R"({"events": [{"frame": 1, "type": "press", "dir": "north"}]})"},
-        {"a press without direction", R"({"events": [{"frame": 1, "type": "press"}]})"},
-        {"a pointer without position", R"({"events": [{"frame": 1, "type": "pointer_down"}]})"},
-        {"a frame of text", R"({"events": [{"frame": "1", "type": "press", "dir": "up"}]})"},
-        {"a negative level", R"({"level": -1})"},
-        {"a zero frame time", R"({"frameTime": 0})"},
-        {"a frame time of text", R"({"frameTime": "fast"})"},
-        {"a frame long enough to step through walls", R"({"frameTime": 0.2})"},
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* mentions;  // the message names what is wrong
     };
-    for (auto [name, text] : cases) {
-        auto r = ParseReplay(text);
-        ASSERT_FALSE(r) << name;
-        EXPECT_FALSE(r.Error().empty()) << name;
+    const Case cases[] = {
+        {"not JSON", "level 3", "JSON object"},
+        {"an array", "[]", "JSON object"},
+        {"an unknown event", R"({"events": [{"frame": 1, "type": "jump"}]})", "events[0]"},
+        {"an unknown direction", R"({"events": [{"frame": 1, "type": "press", "dir": "north"}]})",
+         "events[0]"},
+        {"a press without direction", R"({"events": [{"frame": 1, "type": "press"}]})",
+         "events[0]"},
+        {"an unknown key", R"({"events": [{"frame": 1, "type": "press", "key": "x"}]})",
+         "events[0]"},
+        {"a pointer without position", R"({"events": [{"frame": 1, "type": "pointer_down"}]})",
+         "events[0]"},
+        {"a frame of text", R"({"events": [{"frame": "1", "type": "press", "dir": "up"}]})",
+         "events[0].frame"},
+        {"a negative frame", R"({"events": [{"frame": -1, "type": "press", "dir": "up"}]})",
+         "events[0].frame"},
+        {"events not a list", R"({"events": {}})", "events"},
+        {"a negative level", R"({"level": -1})", "level"},
+        {"a level past the int range", R"({"level": 1e20})", "level"},
+        {"a level of 3e9", R"({"level": 3e9})", "level"},
+        {"a level of 2.5", R"({"level": 2.5})", "level"},
+        {"a negative seed", R"({"seed": -1})", "seed"},
+        {"a zero frame time", R"({"frameTime": 0})", "frameTime"},
+        {"a frame time of text", R"({"frameTime": "fast"})", "frameTime"},
+        {"a frame long enough to step through walls", R"({"frameTime": 0.2})", "frameTime"},
+        {"a frame time shorter than the command line takes", R"({"frameTime": 1e-9})", "frameTime"},
+        {"endless frames", R"({"frames": 18446744073709551615})", "frames"},
+        {"more frames than the command line takes", R"({"frames": 10000001})", "frames"},
+        {"a negative frame count", R"({"frames": -5})", "frames"},
+        {"a pointer past the float range",
+         R"({"events": [{"frame": 1, "type": "pointer_down",)"
+         R"( "x": 1e300, "y": 0}]})",
+         "events[0].x"},
+    };
+    for (const Case& c : cases) {
+        auto r = ParseReplay(c.text);
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_NE(r.Error().find(c.mentions), std::string::npos) << c.name << ": " << r.Error();
     }
+}
+
+TEST(ReplayFile, TakesTheCommandLinesLimits) {
+    EXPECT_TRUE(ParseReplay(R"({"frameTime": 0.001, "frames": 10000000})"));
+    EXPECT_TRUE(ParseReplay(R"({"frameTime": 0.1, "level": 2.0})"));
 }
 
 TEST(ReplayFile, AbsentFieldsTakeTheirDefaults) {
@@ -86,9 +143,10 @@ TEST(ReplayFile, KeysAndPointersMapBothWays) {
         EXPECT_EQ(recorded->kind, ReplayEvent::Kind::Press);
         EXPECT_EQ(recorded->frame, 9u);
     }
-    engine::InputEvent space;
-    space.key = engine::Key::Space;
-    EXPECT_FALSE(FromInputEvent(space, 1, {540, 960})) << "only steering keys are kept";
+    engine::InputEvent escape;
+    escape.key = engine::Key::Escape;
+    EXPECT_FALSE(FromInputEvent(escape, 1, {540, 960}))
+        << "only steering, skill and aiming keys are kept";
 
     // A pointer on a 540 x 960 window is stored in reference pixels (1080 x 1920).
     engine::InputEvent down;
