@@ -52,6 +52,9 @@ public:
     }
     virtual Vec2 screenSize() const = 0;
     virtual bool headless() const = 0;
+    // Whether the run must play the same every time (headless, or a replay being watched):
+    // things that finish on other threads are then waited for at a fixed frame.
+    virtual bool deterministic() const { return headless(); }
     // The window's size in screen points when it last was not fullscreen (to remember it for
     // the next run); zero when there is no window.
     virtual Vec2 windowedSize() const { return {}; }

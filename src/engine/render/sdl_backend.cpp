@@ -257,6 +257,7 @@ public:
 
     Vec2 screenSize() const override { return _size; }
     bool headless() const override { return false; }
+    bool deterministic() const override { return !_acceptInput; }
     Vec2 windowedSize() const override { return _windowSize; }
     RenderStats lastFrameStats() const override { return _stats; }
 
