@@ -202,6 +202,7 @@ public:
 
     void Render() override {
         _stats = {};
+        ++_frame;
         // The game's view; outside it (a landscape window) the bars stay black.
         PixelRect view = Screen::ViewportFor(_size);
         SDL_Rect viewRect{static_cast<int>(view.x), static_cast<int>(view.y),
@@ -234,6 +235,7 @@ public:
             _readbackReady = ReadPixels(_readback, _readbackWidth, _readbackHeight);
         }
         SDL_RenderPresent(_renderer);
+        if (_frame % 60 == 0) DropUnusedCopies();
     }
 
     void RequestReadback() override { _readbackWanted = true; }
@@ -412,11 +414,15 @@ private:
         SDL_Texture* tex = TextureOf(picture);
         if (!tex || !_opaque.count(tex)) return &picture;
         int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
-        if (auto it = _scaled.find(tex);
-            it != _scaled.end() && it->second.w == pw && it->second.h == ph) {
-            return it->second.copy.get();
+        // Copies at other sizes stay until no frame has used them for a while: a sprite
+        // earlier in this very frame may be drawing from one.
+        std::vector<Scaled>& copies = _scaled[tex];
+        for (Scaled& c : copies) {
+            if (c.w == pw && c.h == ph) {
+                c.lastUsed = _frame;
+                return c.copy.get();
+            }
         }
-        _scaled.erase(tex);  // its copy at the old size goes
         SDL_Texture* target =
             SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, pw, ph);
         if (!target) return &picture;
@@ -428,13 +434,24 @@ private:
         SDL_SetRenderTarget(_renderer, previous);
         SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(target, SDL_ScaleModeNearest);
-        Scaled& s = _scaled[tex];
+        Scaled s;
         s.copy = std::make_unique<Picture>(0, 0, std::vector<uint8_t>{}, "drawn-size copy");
         s.copy->texture = Own(target, false);
         _opaque.insert(target);
         s.w = pw;
         s.h = ph;
-        return s.copy.get();
+        s.lastUsed = _frame;
+        copies.push_back(std::move(s));
+        return copies.back().copy.get();
+    }
+
+    // Drops the drawn-size copies no frame has used for a second (after a window resize).
+    void DropUnusedCopies() {
+        constexpr uint64_t kKeepFrames = 60;
+        for (auto& [tex, copies] : _scaled) {
+            std::erase_if(copies,
+                          [&](const Scaled& c) { return c.lastUsed + kKeepFrames < _frame; });
+        }
     }
 
     static bool IsOpaque(const Picture& picture) {
@@ -632,8 +649,10 @@ private:
     struct Scaled {
         std::unique_ptr<Picture> copy;  // holds the copy's texture
         int w = 0, h = 0;
+        uint64_t lastUsed = 0;
     };
-    std::unordered_map<SDL_Texture*, Scaled> _scaled;  // by the original's texture
+    std::unordered_map<SDL_Texture*, std::vector<Scaled>> _scaled;  // by the original's texture
+    uint64_t _frame = 0;
     Vec2 _windowSize{};
     std::shared_ptr<bool> _rendererAlive = std::make_shared<bool>(true);
     bool _captureNext = false;
