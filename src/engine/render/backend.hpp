@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -55,6 +56,9 @@ public:
     // Whether the run must play the same every time (headless, or a replay being watched):
     // things that finish on other threads are then waited for at a fixed frame.
     virtual bool deterministic() const { return headless(); }
+    // Frames shown on the screen so far (none headless, none while the window is minimised or
+    // hidden).
+    virtual uint64_t presentCount() const { return 0; }
     // The window's size in screen points when it last was not fullscreen (to remember it for
     // the next run); zero when there is no window.
     virtual Vec2 windowedSize() const { return {}; }

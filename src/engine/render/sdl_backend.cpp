@@ -203,6 +203,11 @@ public:
     void Render() override {
         _stats = {};
         ++_frame;
+        // Nobody sees a minimised or hidden window: drawing it would only cost the battery.
+        const uint32_t unseen = SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN;
+        if (!_captureNext && !_readbackWanted && (SDL_GetWindowFlags(_window) & unseen) != 0) {
+            return;
+        }
         // The game's view; outside it (a landscape window) the bars stay black.
         PixelRect view = Screen::ViewportFor(_size);
         SDL_Rect viewRect{static_cast<int>(view.x), static_cast<int>(view.y),
@@ -235,6 +240,7 @@ public:
             _readbackReady = ReadPixels(_readback, _readbackWidth, _readbackHeight);
         }
         SDL_RenderPresent(_renderer);
+        ++_presents;
         if (_frame % 60 == 0) DropUnusedCopies();
     }
 
@@ -260,6 +266,7 @@ public:
     Vec2 screenSize() const override { return _size; }
     bool headless() const override { return false; }
     bool deterministic() const override { return !_acceptInput; }
+    uint64_t presentCount() const override { return _presents; }
     Vec2 windowedSize() const override { return _windowSize; }
     RenderStats lastFrameStats() const override { return _stats; }
 
@@ -631,6 +638,7 @@ private:
     int _stickY = 0;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
+    uint64_t _presents = 0;
     Vec2 _size{540.0f, 960.0f};
     struct SortEntry {
         const SpriteRenderer* renderer;
