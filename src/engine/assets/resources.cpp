@@ -7,11 +7,22 @@
 #include <set>
 #include <sstream>
 
+#include "engine/platform/install_folder.hpp"
+
 namespace engine {
 namespace {
 
+// An installed game reads the assets installed beside it; from its build tree, the generated
+// assets and then the shipped ones in the source tree.
+std::vector<std::filesystem::path> DefaultRoots() {
+    if (const auto installed = InstalledDataFolder(); !installed.empty()) {
+        return {installed / "assets"};
+    }
+    return {NIGHTSHIFT_BUILD_ASSETS, NIGHTSHIFT_SOURCE_ASSETS};
+}
+
 struct State {
-    std::vector<std::filesystem::path> roots{NIGHTSHIFT_BUILD_ASSETS, NIGHTSHIFT_SOURCE_ASSETS};
+    std::vector<std::filesystem::path> roots = DefaultRoots();
     std::map<std::string, std::shared_ptr<const Picture>, std::less<>> pictures;
 };
 
