@@ -25,8 +25,8 @@ TEST(Install, PutsARunnableGameUnderThePrefix) {
     const fs::path prefix =
         fs::path(testing::TempDir()) / ("nightshift-install-" + std::to_string(getpid()));
     fs::remove_all(prefix);
-    ASSERT_EQ(RunCommand("cmake --install '" NIGHTSHIFT_BINARY_DIR "' --prefix '" + prefix.string() +
-                  "' > /dev/null"),
+    ASSERT_EQ(RunCommand("cmake --install '" NIGHTSHIFT_BINARY_DIR "' --prefix '" +
+                         prefix.string() + "' > /dev/null"),
               0);
     const fs::path game = prefix / "bin" / "nightshift";
     ASSERT_TRUE(fs::is_regular_file(game));
@@ -39,17 +39,20 @@ TEST(Install, PutsARunnableGameUnderThePrefix) {
     // The first level's replay wins when played by the installed game: it found its levels,
     // pictures and sounds.
     const fs::path out = prefix / "trace.txt";
-    ASSERT_EQ(RunCommand("'" + game.string() + "' --headless --replay '" NIGHTSHIFT_TEST_DATA
-                  "/replays/level0.json' > '" + out.string() + "' 2>/dev/null"),
-              0);
+    ASSERT_EQ(
+        RunCommand("'" + game.string() +
+                   "' --headless --replay '" NIGHTSHIFT_TEST_DATA "/replays/level0.json' > '" +
+                   out.string() + "' 2>/dev/null"),
+        0);
     const std::string trace = ReadFile(out);
     EXPECT_NE(trace.find("\"popup\":\"win\""), std::string::npos) << trace.substr(0, 400);
 
     // And they were the installed ones, not the build tree's: without its installed levels the
     // installed game has none.
     fs::remove_all(prefix / "share/nightshift/assets/MapConfig");
-    EXPECT_NE(RunCommand("'" + game.string() + "' --headless --replay '" NIGHTSHIFT_TEST_DATA
-                  "/replays/level0.json' > /dev/null 2>&1"),
+    EXPECT_NE(RunCommand("'" + game.string() +
+                         "' --headless --replay '" NIGHTSHIFT_TEST_DATA
+                         "/replays/level0.json' > /dev/null 2>&1"),
               0);
     fs::remove_all(prefix);
 }
