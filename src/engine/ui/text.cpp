@@ -100,8 +100,7 @@ template <class T>
 uint64_t Mix(uint64_t h, T v) {
     uint64_t x = 0;
     if constexpr (sizeof(T) == 4) {
-        // Not std::bit_cast: the web build's standard library lacks it.
-        uint32_t bits = 0;
+        uint32_t bits = 0;  // memcpy, not std::bit_cast: the web build's library lacks it
         std::memcpy(&bits, &v, sizeof bits);
         x = bits;
     } else {
