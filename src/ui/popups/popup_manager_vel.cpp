@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/core/scene.hpp"
+#include "engine/ui/canvas.hpp"
 
 namespace VelPlugins {
 
@@ -31,6 +32,7 @@ void PopupManagerVel::Awake() {
     }
     _instance = engine::Handle<PopupManagerVel>(this);
     mTransparentTrans = transparent ? &transparent->transform() : nullptr;
+    if (canvas) _sortingOrder = canvas->sortingOrder;
     defaultSortingOrder = _sortingOrder;
     gameObject().DontDestroyOnLoad();
 }
