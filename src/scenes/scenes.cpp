@@ -5,11 +5,13 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/ui/canvas.hpp"
 #include "game/hero/keyboard_controls.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
+#include "scenes/hud_controls.hpp"
 #include "scenes/services_setup.hpp"
 #include "scenes/templates.hpp"
 #include "ui/screens/game_play_ui_manager.hpp"
@@ -79,6 +81,11 @@ void BuildGamePlay() {
     ui->timeBar->size = {ui->timeBarWidth, 0.16f};
     ui->timeBar->sortingLayer = SortingLayer::Markers;
     ui->timeBar->color = {0.45f, 0.85f, 1.0f, 0.0f};  // hidden until the clock first shows
+
+    // The HUD's canvas, over the map: the steering controls.
+    auto* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    ui->controll = BuildMoveControls(*canvas);
 }
 
 }  // namespace

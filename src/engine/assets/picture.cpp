@@ -17,4 +17,15 @@ Color Picture::GetPixel(int column, int rowFromBottom) const {
     return {_rgba[i] * k, _rgba[i + 1] * k, _rgba[i + 2] * k, _rgba[i + 3] * k};
 }
 
+void Picture::MarkRowsChanged(int firstRowTopDown, int rowCount) {
+    int end = firstRowTopDown + rowCount;
+    if (_changedEnd <= _changedFirst) {
+        _changedFirst = firstRowTopDown;
+        _changedEnd = end;
+    } else {
+        _changedFirst = _changedFirst < firstRowTopDown ? _changedFirst : firstRowTopDown;
+        _changedEnd = _changedEnd > end ? _changedEnd : end;
+    }
+}
+
 }  // namespace engine

@@ -28,11 +28,23 @@ public:
     // Backend-side texture for this picture, made on first draw.
     mutable std::shared_ptr<void> texture;
 
+    // Pictures that are drawn into after they were made (the UI's glyph and picture atlas):
+    // write the pixels, then mark the rows changed; the backend uploads those rows before the
+    // next draw.
+    std::vector<uint8_t>& mutablePixels() { return _rgba; }
+    void MarkRowsChanged(int firstRowTopDown, int rowCount);
+    // Rows changed since the backend's last upload (top-down, empty when none).
+    int changedFirstRow() const { return _changedFirst; }
+    int changedRowEnd() const { return _changedEnd; }
+    void ClearChangedRows() const { _changedFirst = _changedEnd = 0; }
+
 private:
     int _width;
     int _height;
     std::vector<uint8_t> _rgba;
     std::string _path;
+    mutable int _changedFirst = 0;
+    mutable int _changedEnd = 0;
 };
 
 }  // namespace engine

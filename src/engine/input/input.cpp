@@ -9,6 +9,10 @@ struct State {
     std::vector<InputEvent> queued;
     std::vector<InputEvent> current;
     std::array<bool, static_cast<size_t>(Key::Count)> down{};
+    std::array<bool, Input::kMaxPointers> pointerDown{};
+    std::array<Vec2, Input::kMaxPointers> pointerAt{};
+    std::array<uint64_t, Input::kMaxPointers> pointerSince{};
+    uint64_t downCount = 0;
     State() {
         queued.reserve(64);
         current.reserve(64);
@@ -56,11 +60,53 @@ void Input::BeginFrame() {
     for (const auto& e : s.current) {
         if (e.type == InputEvent::Type::KeyDown) s.down[static_cast<size_t>(e.key)] = true;
         if (e.type == InputEvent::Type::KeyUp) s.down[static_cast<size_t>(e.key)] = false;
+        if (e.pointer < 0 || e.pointer >= kMaxPointers) continue;
+        auto p = static_cast<size_t>(e.pointer);
+        switch (e.type) {
+            case InputEvent::Type::PointerDown:
+                s.pointerDown[p] = true;
+                s.pointerSince[p] = ++s.downCount;
+                s.pointerAt[p] = e.position;
+                break;
+            case InputEvent::Type::PointerMove:
+                s.pointerAt[p] = e.position;
+                break;
+            case InputEvent::Type::PointerUp:
+                s.pointerDown[p] = false;
+                s.pointerAt[p] = e.position;
+                break;
+            default:
+                break;
+        }
     }
+}
+
+bool Input::PointerHeld(int pointer) {
+    return pointer >= 0 && pointer < kMaxPointers && S().pointerDown[static_cast<size_t>(pointer)];
+}
+
+Vec2 Input::PointerPosition(int pointer) {
+    if (pointer < 0 || pointer >= kMaxPointers) return {};
+    return S().pointerAt[static_cast<size_t>(pointer)];
+}
+
+bool Input::PrimaryPointer(Vec2* position) {
+    State& s = S();
+    int best = -1;
+    for (int p = 0; p < kMaxPointers; ++p) {
+        if (!s.pointerDown[static_cast<size_t>(p)]) continue;
+        if (best < 0 ||
+            s.pointerSince[static_cast<size_t>(p)] < s.pointerSince[static_cast<size_t>(best)])
+            best = p;
+    }
+    if (best < 0) return false;
+    if (position) *position = s.pointerAt[static_cast<size_t>(best)];
+    return true;
 }
 
 void Input::Reset() {
     State& s = S();
+    s.pointerDown.fill(false);
     s.queued.clear();
     s.current.clear();
     s.down.fill(false);

@@ -24,6 +24,7 @@ enum class Key : uint8_t {
     P,
     H,
     B,
+    F11,
     Count
 };
 
@@ -48,6 +49,16 @@ public:
     // This frame's events, in the order they happened.
     static const std::vector<InputEvent>& Events();
     static bool GetKey(Key key);
+
+    // Pointers as of this frame's events: the mouse is pointer 0, fingers 1 and up. The
+    // primary pointer is the mouse or, on a touch screen, the first finger down. Positions are
+    // window pixels; Camera::ScreenToWorldPoint turns them into world coordinates, and
+    // UiSystem::IsPointerOverUI tells whether the UI took the touch.
+    static constexpr int kMaxPointers = 17;
+    static bool PointerHeld(int pointer);
+    static Vec2 PointerPosition(int pointer);
+    // False when no pointer is down; else the primary pointer's position in `position`.
+    static bool PrimaryPointer(Vec2* position = nullptr);
 
     // Size of the screen in pixels, for mapping pointers (set by the backend).
     static Vec2 screenSize() { return _screenSize; }

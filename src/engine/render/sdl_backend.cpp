@@ -4,12 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/input/input.hpp"
+#include "engine/platform/app_state.hpp"
 #include "engine/render/backend.hpp"
+#include "engine/render/screen.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/ui/atlas.hpp"
+#include "engine/ui/draw_list.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace engine {
 namespace {
@@ -44,18 +50,27 @@ Key TranslateKey(SDL_Keycode code) {
             return Key::H;
         case SDLK_b:
             return Key::B;
+        case SDLK_F11:
+            return Key::F11;
         default:
             return Key::Unknown;
     }
 }
 
+static_assert(sizeof(UiVertex) == sizeof(SDL_Vertex), "UI vertices are handed to SDL as they are");
+static_assert(offsetof(UiVertex, r) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(UiVertex, u) == offsetof(SDL_Vertex, tex_coord));
+
 class SdlBackend final : public Backend {
 public:
     ~SdlBackend() override {
-        // Textures hang off the pictures, which may outlive us: drop them first.
+        // Textures hang off the pictures, which may outlive us: the ones still alive after the
+        // renderer is gone must not be destroyed again.
         for (SpriteRenderer* r : SpriteRenderer::All()) {
             if (r->sprite) r->sprite->texture.reset();
         }
+        for (const auto& page : UiAtlas::pages()) page->texture.reset();
+        *_rendererAlive = false;
         if (_renderer) SDL_DestroyRenderer(_renderer);
         if (_window) SDL_DestroyWindow(_window);
         for (SDL_GameController* pad : _pads) SDL_GameControllerClose(pad);
@@ -100,9 +115,13 @@ public:
                     Engine::RequestQuit();
                     break;
                 case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+                    OnWindowEvent(ev.window.event);
                     break;
                 case SDL_KEYDOWN:
+                    if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
+                        SetFullscreen(!_fullscreen);
+                        break;
+                    }
                     if (!ev.key.repeat) Input::QueueKey(TranslateKey(ev.key.keysym.sym), true);
                     break;
                 case SDL_KEYUP:
@@ -156,11 +175,21 @@ public:
     }
 
     void Render() override {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(_renderer);
+        // The game's view; outside it (a landscape window) the bars stay black.
+        PixelRect view = Screen::ViewportFor(_size);
+        SDL_Rect viewRect{static_cast<int>(view.x), static_cast<int>(view.y),
+                          static_cast<int>(view.w), static_cast<int>(view.h)};
         Camera* cam = Camera::main();
         Color bg = cam ? cam->background : Color{0, 0, 0, 1};
         SDL_SetRenderDrawColor(_renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-        SDL_RenderClear(_renderer);
+        SDL_RenderFillRect(_renderer, &viewRect);
+        SDL_RenderSetClipRect(_renderer, &viewRect);
         if (cam) DrawSprites(*cam);
+        DrawUi(viewRect);
+        SDL_RenderSetClipRect(_renderer, nullptr);
         if (_captureNext) {
             _captureOk = SaveCapture(_capturePath);
             _captureNext = false;
@@ -246,31 +275,70 @@ private:
     }
 
     SDL_Texture* TextureOf(const Picture& picture) {
-        if (picture.texture) return static_cast<SDL_Texture*>(picture.texture.get());
+        if (picture.texture) {
+            auto* tex = static_cast<SDL_Texture*>(picture.texture.get());
+            // Pictures drawn into after they were made (the UI atlas): send the changed rows.
+            if (picture.changedRowEnd() > picture.changedFirstRow()) {
+                int first = picture.changedFirstRow();
+                int rows = std::min(picture.changedRowEnd(), picture.height()) - first;
+                SDL_Rect area{0, first, picture.width(), rows};
+                SDL_UpdateTexture(
+                    tex, &area,
+                    picture.rgbaTopDown().data() + static_cast<size_t>(first) * picture.width() * 4,
+                    picture.width() * 4);
+                picture.ClearChangedRows();
+            }
+            return tex;
+        }
         SDL_Texture* tex =
             SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                               picture.width(), picture.height());
         if (!tex) return nullptr;
         SDL_UpdateTexture(tex, nullptr, picture.rgbaTopDown().data(), picture.width() * 4);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        picture.texture = std::shared_ptr<void>(
-            tex, [](void* t) { SDL_DestroyTexture(static_cast<SDL_Texture*>(t)); });
+        picture.ClearChangedRows();
+        std::shared_ptr<bool> alive = _rendererAlive;
+        picture.texture = std::shared_ptr<void>(tex, [alive](void* t) {
+            if (*alive) SDL_DestroyTexture(static_cast<SDL_Texture*>(t));
+        });
         return tex;
     }
 
+    // Sorts the sprites again only when one was added, removed or changed its layer or order.
+    void SortSprites() {
+        const auto& all = SpriteRenderer::All();
+        bool changed = SpriteRenderer::registryVersion() != _sortedVersion;
+        if (!changed) {
+            for (const SortEntry& e : _drawList) {
+                if (e.renderer->sortingLayer != e.layer || e.renderer->sortingOrder != e.order) {
+                    changed = true;
+                    break;
+                }
+            }
+        }
+        if (!changed) return;
+        _sortedVersion = SpriteRenderer::registryVersion();
+        _drawList.clear();
+        for (size_t i = 0; i < all.size(); ++i) {
+            _drawList.push_back({all[i], all[i]->sortingLayer, all[i]->sortingOrder, i});
+        }
+        // Equal keys keep the order they were enabled in (std::sort needs no extra memory).
+        std::sort(_drawList.begin(), _drawList.end(), [](const SortEntry& a, const SortEntry& b) {
+            if (a.layer != b.layer) return a.layer < b.layer;
+            if (a.order != b.order) return a.order < b.order;
+            return a.serial < b.serial;
+        });
+    }
+
+    // Every sprite as two triangles; runs of one texture go out in one draw.
     void DrawSprites(const Camera& cam) {
-        _drawList.assign(SpriteRenderer::All().begin(), SpriteRenderer::All().end());
-        std::stable_sort(_drawList.begin(), _drawList.end(),
-                         [](const SpriteRenderer* a, const SpriteRenderer* b) {
-                             if (a->sortingLayer != b->sortingLayer)
-                                 return a->sortingLayer < b->sortingLayer;
-                             return a->sortingOrder < b->sortingOrder;
-                         });
-        float pixelsPerUnit = _size.y / (cam.orthographicSize * 2.0f);
-        for (const SpriteRenderer* r : _drawList) {
+        SortSprites();
+        _sprites.Clear();
+        PixelRect view = Screen::ViewportFor(_size);
+        float pixelsPerUnit = view.h / (cam.orthographicSize * 2.0f);
+        for (const SortEntry& entry : _drawList) {
+            const SpriteRenderer* r = entry.renderer;
             if (!r->sprite) continue;
-            SDL_Texture* tex = TextureOf(*r->sprite);
-            if (!tex) continue;
             const Transform& t = r->transform();
             Vec3 scale = t.lossyScale();
             if (scale.x == 0.0f || scale.y == 0.0f) continue;
@@ -281,15 +349,88 @@ private:
             float w = wUnits * std::fabs(scale.x) * pixelsPerUnit;
             float h = hUnits * std::fabs(scale.y) * pixelsPerUnit;
             Vec2 centre = cam.WorldToScreenPoint(t.position(), _size);
-            SDL_FRect dst{centre.x - w * r->pivot.x, centre.y - h * (1.0f - r->pivot.y), w, h};
-            SDL_FPoint pivot{w * r->pivot.x, h * (1.0f - r->pivot.y)};
-            int flip =
-                (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
-            SDL_SetTextureColorMod(tex, ToByte(r->color.r), ToByte(r->color.g), ToByte(r->color.b));
-            SDL_SetTextureAlphaMod(tex, ToByte(r->color.a));
-            SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -t.rotation(), &pivot,
-                              static_cast<SDL_RendererFlip>(flip));
+            // Corners about the pivot, y down on screen; a negative scale mirrors the picture.
+            float left = -w * r->pivot.x, right = w * (1.0f - r->pivot.x);
+            float top = -h * (1.0f - r->pivot.y), bottom = h * r->pivot.y;
+            float u0 = scale.x < 0 ? 1.0f : 0.0f, u1 = 1.0f - u0;
+            float v0 = scale.y < 0 ? 1.0f : 0.0f, v1 = 1.0f - v0;
+            float rad = -t.rotation() * 3.14159265358979f / 180.0f;
+            float cs = std::cos(rad), sn = std::sin(rad);
+            auto corner = [&](float x, float y) {
+                return Vec2{centre.x + x * cs - y * sn, centre.y + x * sn + y * cs};
+            };
+            const Vec2 p[4] = {corner(left, bottom), corner(left, top), corner(right, top),
+                               corner(right, bottom)};
+            const Vec2 uv[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
+            MeshBuilder mesh(_sprites);
+            mesh.Begin(Affine{}, 1.0f, false, {});
+            mesh.Quad(r->sprite.get(), p, uv, r->color);
         }
+        DrawList(_sprites, nullptr);
+    }
+
+    void DrawUi(const SDL_Rect& view) {
+        UiSystem::BuildDrawList(_ui);
+        DrawList(_ui, &view);
+    }
+
+    void DrawList(const UiDrawList& list, const SDL_Rect* view) {
+        const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.vertices.data());
+        const int count = static_cast<int>(list.vertices.size());
+        bool clipped = false;
+        for (const UiBatch& b : list.batches) {
+            if (b.indexCount == 0) continue;
+            SDL_Texture* tex = b.texture ? TextureOf(*b.texture) : nullptr;
+            if (b.clipped) {
+                SDL_Rect clip{
+                    static_cast<int>(std::floor(b.clip.x)), static_cast<int>(std::floor(b.clip.y)),
+                    static_cast<int>(std::ceil(b.clip.w)), static_cast<int>(std::ceil(b.clip.h))};
+                if (view) SDL_IntersectRect(&clip, view, &clip);
+                SDL_RenderSetClipRect(_renderer, &clip);
+                clipped = true;
+            } else if (clipped) {
+                SDL_RenderSetClipRect(_renderer, view);
+                clipped = false;
+            }
+            SDL_RenderGeometry(_renderer, tex, vertices, count, list.indices.data() + b.firstIndex,
+                               b.indexCount);
+        }
+        if (clipped) SDL_RenderSetClipRect(_renderer, view);
+    }
+
+    void OnWindowEvent(uint8_t event) {
+        switch (event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                UpdateSize();
+                if (!_fullscreen) RememberWindowSize();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                AppState::SetInBackground(true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                AppState::SetInBackground(false);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void SetFullscreen(bool on) {
+        if (SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            spdlog::warn("fullscreen could not be {}: {}", on ? "entered" : "left", SDL_GetError());
+            return;
+        }
+        _fullscreen = on;
+        UpdateSize();
+    }
+
+    void RememberWindowSize() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(_window, &w, &h);
+        if (w > 0 && h > 0) _windowSize = {static_cast<float>(w), static_cast<float>(h)};
     }
 
     bool SaveCapture(const std::filesystem::path& file) {
@@ -310,7 +451,19 @@ private:
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     Vec2 _size{540.0f, 960.0f};
-    std::vector<const SpriteRenderer*> _drawList;
+    struct SortEntry {
+        const SpriteRenderer* renderer;
+        int layer;
+        int order;
+        size_t serial;
+    };
+    std::vector<SortEntry> _drawList;
+    uint64_t _sortedVersion = ~0ull;
+    UiDrawList _sprites;
+    UiDrawList _ui;
+    bool _fullscreen = false;
+    Vec2 _windowSize{};
+    std::shared_ptr<bool> _rendererAlive = std::make_shared<bool>(true);
     bool _captureNext = false;
     bool _captureOk = false;
     std::filesystem::path _capturePath;

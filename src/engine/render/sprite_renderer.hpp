@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,12 +26,15 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // Every enabled renderer on an active object, for the drawing backend.
+    // Every enabled renderer on an active object, for the drawing backend, in the order they
+    // were enabled; the count goes up whenever that list changes.
     static const std::vector<SpriteRenderer*>& All();
+    static uint64_t registryVersion();
 };
 
 // An orthographic camera looking down the z axis. `orthographicSize` is half the height of
-// the view in world units; the width follows the screen's aspect.
+// the view in world units; the width follows the view's aspect. Screen points are window
+// pixels (origin top-left); the camera sees the game's view inside the window (Screen).
 class Camera : public Component {
 public:
     float orthographicSize = 8.0f;
@@ -40,8 +44,12 @@ public:
     void OnDestroy() override;
 
     static Camera* main();
+    // A window pixel to world coordinates (z 0) and back, for a window of `screenSize`.
     Vec3 ScreenToWorldPoint(Vec2 screen, Vec2 screenSize) const;
     Vec2 WorldToScreenPoint(Vec3 world, Vec2 screenSize) const;
+    // The same for the window as it is now (Screen::size()): where a pointer is in the world.
+    Vec3 ScreenToWorldPoint(Vec2 screen) const;
+    Vec2 WorldToScreenPoint(Vec3 world) const;
 };
 
 }  // namespace engine

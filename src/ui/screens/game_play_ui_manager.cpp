@@ -3,11 +3,28 @@
 #include "common/optimizer.hpp"
 #include "common/trace.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/prefs/player_prefs.hpp"
+#include "game/world/const.hpp"
 
 namespace {
 constexpr int kLevelSeconds = 240;
 constexpr int kHurrySeconds = 30;
 }  // namespace
+
+void GamePlayUIManager::Start() {
+    ChangeControll();
+}
+
+void GamePlayUIManager::ChangeControll() {
+    for (engine::GameObject* c : controll) {
+        if (c) c->SetActive(false);
+    }
+    int i = engine::PlayerPrefs::GetInt(Const::controll, 1);
+    // Only 0 and 1 are ever stored; anything else (a hand-edited file) gets the buttons
+    // rather than no control at all.
+    if (i != 0 && i != 1) i = 1;
+    if (controll[static_cast<size_t>(i)]) controll[static_cast<size_t>(i)]->SetActive(true);
+}
 
 void GamePlayUIManager::ShowTime(int timeInGame) {
     _shownSeconds = timeInGame;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "engine/core/component.hpp"
@@ -13,8 +14,16 @@ public:
     engine::SpriteRenderer* timeBar = nullptr;
     float timeBarWidth = 8.0f;
 
+    // The two control layouts: [0] the joystick, [1] the direction buttons; set by the scene.
+    std::array<engine::GameObject*, 2> controll{};
+
+    void Start() override;
+
     // Shows the level clock ("04:00").
     void ShowTime(int timeInGame);
+    // Shows the control layout the player chose (preference "controll", the buttons when none
+    // is stored) and hides the other.
+    void ChangeControll();
 
     const std::string& shownTime() const { return _shownTime; }
     int shownSeconds() const { return _shownSeconds; }

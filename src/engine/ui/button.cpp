@@ -1,0 +1,71 @@
+#include "engine/ui/button.hpp"
+
+#include "engine/core/game_object.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/ui_system.hpp"
+
+namespace engine {
+
+void Selectable::Awake() {
+    if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
+    UiSystem::Install();
+}
+
+bool Selectable::IsInteractable() const {
+    return interactable && isActiveAndEnabled() && UiSystem::IsInteractable(gameObject());
+}
+
+void Selectable::ShowState() {
+    if (!targetGraphic) return;
+    targetGraphic->tint = !IsInteractable() ? disabledColor
+                          : isPressed()     ? pressedColor
+                                            : normalColor;
+}
+
+void Selectable::Update() {
+    ShowState();
+}
+
+void Selectable::OnPointerDown(PointerEventData& e) {
+    if (!IsInteractable()) return;
+    _pressedBy = e.pointerId + 1;
+    _inside = true;
+    ShowState();
+}
+
+void Selectable::OnPointerUp(PointerEventData& e) {
+    if (_pressedBy == e.pointerId + 1) _pressedBy = 0;
+    ShowState();
+}
+
+void Selectable::OnPointerEnter(PointerEventData& e) {
+    if (_pressedBy == e.pointerId + 1) _inside = true;
+    ShowState();
+}
+
+void Selectable::OnPointerExit(PointerEventData& e) {
+    if (_pressedBy == e.pointerId + 1) _inside = false;
+    ShowState();
+}
+
+void Button::OnPointerClick(PointerEventData&) {
+    Press();
+}
+
+void Button::Press() {
+    if (!IsInteractable()) return;
+    onClick.Invoke();
+}
+
+void KeyShortcut::Update() {
+    for (const InputEvent& e : Input::Events()) {
+        if (e.type != InputEvent::Type::KeyDown) continue;
+        bool mine = false;
+        for (Key k : keys) mine = mine || k == e.key;
+        if (!mine) continue;
+        if (auto* b = GetComponent<Button>()) b->Press();
+        return;  // one press a frame, however many of its keys went down
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <spdlog/spdlog.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/assets/resources.hpp"
+#include "engine/ui/ui_sprites.hpp"
+
+namespace engine {
+namespace {
+
+struct Key {
+    std::string path;
+    int w = 0;
+    int h = 0;
+    bool operator<(const Key& o) const {
+        if (int c = path.compare(o.path); c != 0) return c < 0;
+        if (w != o.w) return w < o.w;
+        return h < o.h;
+    }
+};
+
+struct State {
+    std::map<Key, std::unique_ptr<UiSprite>> sprites;
+    std::map<std::string, Vec2, std::less<>> nominal;
+};
+
+State& S() {
+    static auto* s = new State();
+    return *s;
+}
+
+std::optional<std::filesystem::path> Resolve(std::string_view path, bool& svg) {
+    if (!Resources::IsSafePath(path)) return std::nullopt;
+    for (const auto& root : Resources::roots()) {
+        for (const char* ext : {".svg", ".png"}) {
+            std::filesystem::path file = root / (std::string(path) + ext);
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(file, ec)) {
+                svg = std::string_view(ext) == ".svg";
+                return file;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+SDL_Surface* Load(const std::filesystem::path& file, bool svg, int w, int h) {
+    if (!svg || w <= 0 || h <= 0) return IMG_Load(file.string().c_str());
+    SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+    return s;
+}
+
+}  // namespace
+
+const UiSprite* UiSprites::Get(std::string_view path, int w, int h) {
+    State& s = S();
+    Key key{std::string(path), w, h};
+    if (auto it = s.sprites.find(key); it != s.sprites.end()) return it->second.get();
+    bool svg = false;
+    auto file = Resolve(path, svg);
+    SDL_Surface* loaded = file ? Load(*file, svg, w, h) : nullptr;
+    if (!loaded) {
+        spdlog::error("UI picture '{}' cannot be read{}", path, file ? "" : " (no such file)");
+        s.sprites.emplace(std::move(key), nullptr);
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return nullptr;
+    std::vector<uint8_t> pixels(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        std::memcpy(
+            &pixels[static_cast<size_t>(y) * rgba->w * 4],
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+            static_cast<size_t>(rgba->w) * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    auto sprite = std::make_unique<UiSprite>();
+    sprite->region = UiAtlas::Add(rgba->w, rgba->h, pixels.data(), rgba->w * 4);
+    sprite->picture =
+        std::make_shared<Picture>(rgba->w, rgba->h, std::move(pixels), file->string());
+    SDL_FreeSurface(rgba);
+    const UiSprite* raw = sprite.get();
+    s.sprites.emplace(std::move(key), std::move(sprite));
+    return raw;
+}
+
+Vec2 UiSprites::NominalSize(std::string_view path) {
+    State& s = S();
+    if (auto it = s.nominal.find(path); it != s.nominal.end()) return it->second;
+    Vec2 size{};
+    bool svg = false;
+    if (auto file = Resolve(path, svg)) {
+        if (SDL_Surface* loaded = IMG_Load(file->string().c_str())) {
+            size = {static_cast<float>(loaded->w), static_cast<float>(loaded->h)};
+            SDL_FreeSurface(loaded);
+        }
+    }
+    s.nominal.emplace(std::string(path), size);
+    return size;
+}
+
+void UiSprites::Clear() {
+    S().sprites.clear();
+    S().nominal.clear();
+}
+
+}  // namespace engine

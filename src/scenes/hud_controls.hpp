@@ -1,0 +1,11 @@
+#pragma once
+
+#include <array>
+
+namespace engine {
+class GameObject;
+}
+
+// The level scene's two steering controls on the HUD canvas: [0] the joystick, [1] the
+// direction buttons (the order of GamePlayUIManager::controll). Both start inactive.
+std::array<engine::GameObject*, 2> BuildMoveControls(engine::GameObject& canvas);
