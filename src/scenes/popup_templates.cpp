@@ -151,8 +151,11 @@ GameObject* BuildWarningPopup() {
     GameObject* panel = nullptr;
     auto* popup = PopupRoot<PopupWarning>("PopupWarning", panel, {860.0f, 560.0f});
     popup->tmeshWarning = TextAt(*panel, "Warning", "", 52.0f, 90.0f, Palette::Text, false, 740.0f);
-    ButtonAt(*panel, "Ok", "OK", "", Look::Main, {0.0f, -150.0f}, {420.0f, 160.0f},
-             [popup] { popup->Hiden(); });
+    engine::Text* caption =
+        ButtonAt(*panel, "Ok", "OK", "", Look::Main, {0.0f, -150.0f}, {420.0f, 160.0f},
+                 [popup] { popup->Hiden(); })
+            .caption;
+    popup->onWayHome = [caption](bool home) { caption->SetText(home ? "HOME" : "OK"); };
     return &popup->gameObject();
 }
 

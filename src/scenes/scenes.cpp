@@ -12,10 +12,12 @@
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
 #include "scenes/hud_controls.hpp"
+#include "scenes/screens_setup.hpp"
 #include "scenes/services_setup.hpp"
 #include "scenes/templates.hpp"
 #include "ui/screens/game_play_ui_manager.hpp"
 #include "ui/screens/home_ui_manager.hpp"
+#include "ui/widgets.hpp"
 
 using engine::GameObject;
 
@@ -33,8 +35,7 @@ void AddCamera() {
 void BuildHome() {
     EnsureServices();
     AddCamera();
-    auto* home = GameObject::Create("HomeUIManager")->AddComponent<HomeUIManager>();
-    (void)home;
+    BuildHomeScreen();
 }
 
 void BuildGamePlay() {
@@ -72,20 +73,13 @@ void BuildGamePlay() {
     auto* hud = GameObject::Create("GamePlayUIManager");
     auto* ui = hud->AddComponent<GamePlayUIManager>();
     gm->playUIManager = ui;
-    // The clock's bar lies along the top wall of the map.
-    auto* bar = GameObject::Create("TimeBar");
-    bar->transform().SetParent(&hud->transform(), false);
-    bar->transform().SetLocalPosition({0.0f, kViewHalfHeight - 0.25f, 0.0f});
-    ui->timeBar = bar->AddComponent<engine::SpriteRenderer>();
-    ui->timeBar->sprite = engine::Resources::LoadPicture("Sprites/bar");
-    ui->timeBar->size = {ui->timeBarWidth, 0.16f};
-    ui->timeBar->sortingLayer = SortingLayer::Markers;
-    ui->timeBar->color = {0.45f, 0.85f, 1.0f, 0.0f};  // hidden until the clock first shows
 
-    // The HUD's canvas, over the map: the steering controls.
+    // The HUD's canvas, over the map: the steering controls, the clock, coins, skills, pause.
     auto* canvas = GameObject::Create("Canvas");
     canvas->AddComponent<engine::Canvas>();
+    widgets::Fill(*canvas);
     ui->controll = BuildMoveControls(*canvas);
+    BuildHud(*canvas, *ui);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "game/hero/hero.hpp"
-#include "game/play/result_popups.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
@@ -16,6 +15,9 @@
 #include "services/ads_manager.hpp"
 #include "services/analytics_manager.hpp"
 #include "services/sound_manager.hpp"
+#include "ui/popups/level_flow.hpp"
+#include "ui/popups/result_popups.hpp"
+#include "ui/popups/save_me_popup.hpp"
 #include "ui/screens/game_play_ui_manager.hpp"
 
 const char* GameStatusName(GameStatus status) {
@@ -56,23 +58,23 @@ engine::Routine GamePlayManager::LoadMapConfig() {
     std::string name = MapConfigResourceName(n);
     auto request = engine::Resources::LoadTextAsync(name);
     auto* pending = request.get();
+    if (!pending->isDone()) {
+        // Text resources load at once: one that is not there now never comes.
+        LevelCannotLoad("level " + std::to_string(n) + " has no level file");
+    }
     co_await engine::WaitUntil([pending] { return pending->isDone(); });
     const std::string& stored = request->asset();
     spdlog::info("level {} file: {}", n, stored);
     WriteHandler handler;
     Result<std::string> json = handler.Decrypt(stored);
     if (!json) {
-        _loadError = "level " + std::to_string(n) + " does not decipher: " + json.Error();
-        spdlog::error("{}", *_loadError);
-        if (Trace::enabled()) Trace::Emit("level_error", {{"error", *_loadError}});
+        LevelCannotLoad("level " + std::to_string(n) + " does not decipher: " + json.Error());
         co_return;
     }
     spdlog::info("level {} record: {}", n, *json);
     Result<MapConfig> parsed = ParseMapConfig(*json);
     if (!parsed) {
-        _loadError = "level " + std::to_string(n) + " does not parse: " + parsed.Error();
-        spdlog::error("{}", *_loadError);
-        if (Trace::enabled()) Trace::Emit("level_error", {{"error", *_loadError}});
+        LevelCannotLoad("level " + std::to_string(n) + " does not parse: " + parsed.Error());
         co_return;
     }
     mapConfig = std::move(parsed).Value();
@@ -114,29 +116,32 @@ void GamePlayManager::EndLevel(GameStatus status) {
             if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserProperty();
         }
         if (player) player->Save();
-        ResultPopups::Open(ResultPopup::Win);
-        StartRoutine(IeAfterResult(true));
+        // The last level has no next one: the completion popup, and the level stays chosen.
+        if (LevelFlow::IsLastLevel(n)) {
+            if (auto* popup = VelPlugins::CompletePopup::Instance()) popup->ShowAllLevelsWon();
+        } else if (auto* popup = VelPlugins::WinPopup::Instance()) {
+            popup->Show();
+        }
         return;
     }
     if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserLose(n);
     if (heroRevineRequestTime == 0 && n >= 2 && AdsManager::_this() &&
         AdsManager::_this()->IsVideoRewardedAvailble()) {
         heroRevineRequestTime += 1;
-        ResultPopups::Open(ResultPopup::SaveMe);
-    } else {
-        ResultPopups::Open(ResultPopup::Lose);
-        StartRoutine(IeAfterResult(false));
+        if (auto* popup = VelPlugins::SaveMePopup::Instance()) popup->Show();
+    } else if (auto* popup = VelPlugins::LosePopup::Instance()) {
+        popup->Show();
     }
 }
 
-engine::Routine GamePlayManager::IeAfterResult(bool won) {
-    co_await engine::WaitForSecondsRealtime(2.5f);
-    if (won && PlayerData::Instance) {
-        int levels = engine::Resources::CountText("MapConfig");
-        PlayerData::Instance->MapPlay.NextLevel();
-        if (PlayerData::Instance->MapPlay.level >= levels) PlayerData::Instance->MapPlay = PlayerMap(0, 0);
+void GamePlayManager::LevelCannotLoad(const std::string& why) {
+    if (_loadError) return;
+    _loadError = why;
+    spdlog::error("{}", why);
+    if (Trace::enabled()) Trace::Emit("level_error", {{"error", why}});
+    if (auto* warning = VelPlugins::PopupWarning::Instance()) {
+        warning->ShowWithWayHome("This level could not be loaded.");
     }
-    engine::SceneManager::LoadScene(Const::GamePlayScene);
 }
 
 void GamePlayManager::RevineHero() {

@@ -55,12 +55,12 @@ public:
 
     // The error that stopped level loading, if any (the level then stays in Prepair).
     const std::optional<std::string>& loadError() const { return _loadError; }
+    // The level cannot be played (its file or picture is missing or unreadable): logs why and
+    // shows the player a warning with a way home, instead of a level that never starts.
+    void LevelCannotLoad(const std::string& why);
 
 private:
     engine::Routine StartRoutine_();
-    // Until the result popups exist: after a result, go on by ourselves (next level on a win,
-    // the same level again on a loss).
-    engine::Routine IeAfterResult(bool won);
 
     static inline engine::Handle<GamePlayManager> _instance;
     std::optional<std::string> _loadError;

@@ -8,7 +8,7 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/backend.hpp"
 #include "game/play/game_play_manager.hpp"
-#include "game/play/result_popups.hpp"
+#include "ui/popups/result_popups.hpp"
 #include "game/world/const.hpp"
 #include "game/world/map_config.hpp"
 #include "game/world/write_handler.hpp"
@@ -24,7 +24,7 @@ HeadlessGame::HeadlessGame(const Options& options) {
         engine::PlayerPrefs::Save();
     }
     engine::Random::Seed(options.seed);
-    ResultPopups::Reset();
+    VelPlugins::ResultPopupBase::ResetCount();
     if (options.trace) Trace::Enable();
     GameLaunch::startLevel = options.level;
     RegisterScenes();

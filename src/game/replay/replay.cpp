@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "common/trace.hpp"
-#include "game/play/result_popups.hpp"
+#include "ui/popups/result_popups.hpp"
 #include "game/replay/headless_game.hpp"
 #include "game/world/const.hpp"
 
@@ -217,8 +217,7 @@ std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions&
             if (auto input = ToInputEvent(*it->second)) engine::Input::Queue(*input);
         }
         game.Step(replay.frameTime);
-        if (!replay.frames && endAt == 0 && ResultPopups::openedCount() > 0 &&
-            ResultPopups::last() != ResultPopup::SaveMe) {
+        if (!replay.frames && endAt == 0 && VelPlugins::ResultPopupBase::shownCount() > 0) {
             endAt = frame + static_cast<uint64_t>(1.0 / replay.frameTime);
         }
         if (endAt && frame >= endAt) break;

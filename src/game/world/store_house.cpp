@@ -131,6 +131,12 @@ void StoreHouse::ShowCoating(bool v) {
 engine::Routine StoreHouse::IeLoadPicture(std::string spriteMap) {
     auto request = engine::Resources::LoadPictureAsync(spriteMap);
     auto* pending = request.get();
+    if (!pending->isDone()) {
+        // Pictures load at once: one that is not there now never comes.
+        if (GamePlayManager* gm = GamePlayManager::Instance()) {
+            gm->LevelCannotLoad("the picture " + spriteMap + " is missing or unreadable");
+        }
+    }
     co_await engine::WaitUntil([pending] { return pending->isDone(); });
     tture = request->asset();
     if (sprStoreHouse) sprStoreHouse->sprite = tture;

@@ -34,6 +34,7 @@ void BasePopup::Show(Action showCompleted, bool overlayOthers, Action hideComple
     float waitTime = 0.0f;
     if (Manager()) Manager()->OnPopupOpen(this);
     if (isShowed) {
+        if (Trace::enabled()) Trace::Emit("popup", {{"popup", PopupName()}, {"again", true}});
         Reshow();
         if (refStacks && refStacks->size() >= 2 && refStacks->back().Get() &&
             mSortOrder != refStacks->back()->mSortOrder) {
@@ -45,7 +46,7 @@ void BasePopup::Show(Action showCompleted, bool overlayOthers, Action hideComple
     hideCompletedCallback = std::move(hideCompleted);
     overlay = overlayOthers;
     isShowed = true;
-    if (Trace::enabled()) Trace::Emit("popup", {{"popup", PopupName()}, {"what", "opened"}});
+    if (Trace::enabled()) Trace::Emit("popup", {{"popup", PopupName()}});
     if (!refStacks) return;
     if (!overlay && !refStacks->empty()) ForceHideAllCurrent(waitTime);
     if (!StackContains(this)) refStacks->push_back(engine::Handle<BasePopup>(this));
@@ -103,7 +104,7 @@ void BasePopup::AnimateHide() {
     if (!animation) return;
     const float t = animation->Hiden();
     StartRoutine(RunMethod(t, &BasePopup::Destroy));
-    if (Trace::enabled()) Trace::Emit("popup", {{"popup", PopupName()}, {"what", "closed"}});
+    if (Trace::enabled()) Trace::Emit("popup_closed", {{"popup", PopupName()}});
     if (Manager()) Manager()->OnPopupClose(this);
 }
 

@@ -65,7 +65,7 @@ public:
     // to the top.
     static void MoveElementToTopStack(PopupStack& stack, int order);
 
-    // The name the trace gives this popup ("WinPopup").
+    // The name the trace gives this popup ("win").
     virtual const char* PopupName() const { return "popup"; }
 
 protected:

@@ -30,7 +30,7 @@ public:
     void Home();
     void Resume();
     void Rate();
-    const char* PopupName() const override { return "PausePopup"; }
+    const char* PopupName() const override { return "pause"; }
 };
 
 // Asks before quitting from the home screen (the window's close, or Escape).
@@ -39,7 +39,7 @@ public:
     void Show() { BasePopup::Show({}, true, {}); }
     void Quit();
     void Stay() { Hide(); }
-    const char* PopupName() const override { return "QuitPopup"; }
+    const char* PopupName() const override { return "quit"; }
 };
 
 }  // namespace VelPlugins

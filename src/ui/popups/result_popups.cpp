@@ -73,6 +73,7 @@ bool ResultPopupBase::ShowRankName() {
 // ---- win ---------------------------------------------------------------------------------------
 
 void WinPopup::Show() {
+    ++_shown;
     StartRoutine(ShowRank());
     BasePopup::Show({}, true, {});
     ShowGold(gameObject(), EarnedInLevel());
@@ -101,6 +102,7 @@ void WinPopup::NextLevel() {
 // ---- lose --------------------------------------------------------------------------------------
 
 void LosePopup::Show() {
+    ++_shown;
     StartRoutine(ShowRank());
     BasePopup::Show({}, true, {});
     ShowGold(gameObject(), EarnedInLevel());
@@ -131,6 +133,7 @@ void LosePopup::Rate() {
 // ---- completion ------------------------------------------------------------------------------------
 
 void CompletePopup::Show() {
+    ++_shown;
     if (onMode) onMode(allLevelsWon);
     StartRoutine(ShowRank());
     BasePopup::Show({}, true, {});

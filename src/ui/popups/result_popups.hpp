@@ -37,6 +37,13 @@ public:
 
     // The coins taken in the level being closed.
     static int EarnedInLevel();
+    // How many result popups (win, lose, completion) have been shown since the last reset
+    // (replays end a moment after the first).
+    static int shownCount() { return _shown; }
+    static void ResetCount() { _shown = 0; }
+
+protected:
+    static inline int _shown = 0;
 };
 
 class WinPopup : public SingletonPopup<WinPopup>, public ResultPopupBase {
@@ -44,7 +51,7 @@ public:
     void Show();
     void Home();
     void NextLevel();
-    const char* PopupName() const override { return "WinPopup"; }
+    const char* PopupName() const override { return "win"; }
 
 private:
     engine::Routine ShowRank();
@@ -62,7 +69,7 @@ public:
     void Home();
     void Restart();
     void Rate();
-    const char* PopupName() const override { return "LosePopup"; }
+    const char* PopupName() const override { return "lose"; }
 
 private:
     engine::Routine ShowRank();
@@ -81,7 +88,7 @@ public:
     // The completion popup after the last level: every level is won.
     void ShowAllLevelsWon();
     void NextLevel();
-    const char* PopupName() const override { return "CompletePopup"; }
+    const char* PopupName() const override { return "complete"; }
 
 private:
     engine::Routine ShowRank();

@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "engine/core/routine.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
+#include "game/world/const.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/play/game_play_manager.hpp"
@@ -75,7 +78,21 @@ void SaveMePopup::LossStands() {
 
 void PopupWarning::Show(std::string_view content) {
     if (tmeshWarning) tmeshWarning->SetText(content);
+    if (onWayHome) onWayHome(wayHome);
     BasePopup::Show({}, true, {});
+}
+
+void PopupWarning::ShowWithWayHome(std::string_view content) {
+    wayHome = true;
+    Show(content);
+}
+
+void PopupWarning::Hiden() {
+    if (wayHome) {
+        engine::Time::SetTimeScale(1.0f);
+        engine::SceneManager::LoadScene(Const::HomeScene);
+    }
+    Hide();
 }
 
 }  // namespace VelPlugins

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "engine/core/routine.hpp"
 #include "ui/popups/singleton_popup.hpp"
 
@@ -24,7 +27,7 @@ public:
     void Show();
     // The accept button.
     void SaveMe();
-    const char* PopupName() const override { return "SaveMePopup"; }
+    const char* PopupName() const override { return "saveme"; }
 
     // The video's reward: revive the hero, or open the lose popup when that cannot be done.
     static void Revive();
@@ -42,9 +45,14 @@ public:
 
     // Shows `content` unchanged; while up already, replaces the text and replays the motion.
     void Show(std::string_view content);
-    // The close button.
-    void Hiden() { Hide(); }
-    const char* PopupName() const override { return "PopupWarning"; }
+    // The same, but its button leads home (a level that cannot be played).
+    void ShowWithWayHome(std::string_view content);
+    // The close button (home, when shown with a way home).
+    void Hiden();
+    // Told whether the button leads home, so the template can name it.
+    std::function<void(bool home)> onWayHome;
+    bool wayHome = false;
+    const char* PopupName() const override { return "warning"; }
 };
 
 }  // namespace VelPlugins
