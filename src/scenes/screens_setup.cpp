@@ -78,16 +78,17 @@ GameObject* BuildLevelList(GameObject& canvas, HomeUIManager& home) {
     GameObject& root = panel->gameObject();
     widgets::Fill(root);
     auto* list = root.AddComponent<PanelSelectLevel>();
-    LabelAt(root, "Title", "LEVELS", 96.0f, {0.5f, 1.0f}, {0.0f, -150.0f}, {900.0f, 150.0f});
+    LabelAt(root, "Title", "LEVELS", 96.0f, {0.5f, 1.0f}, {0.0f, -250.0f}, {900.0f, 150.0f});
 
     engine::Image* view = widgets::Flat(root, "Viewport", {1, 1, 1, 0});
     GameObject& viewport = view->gameObject();
     auto* viewRect = widgets::RectOf(viewport);
     viewRect->anchorMin = {0.5f, 0.0f};
     viewRect->anchorMax = {0.5f, 1.0f};
-    viewRect->sizeDelta = {920.0f, -(300.0f + 480.0f)};
+    // From under the title down to the buttons.
+    viewRect->sizeDelta = {920.0f, -(340.0f + 400.0f)};
     viewRect->pivot = {0.5f, 0.5f};
-    viewRect->SetAnchoredPosition({0.0f, 90.0f});
+    viewRect->SetAnchoredPosition({0.0f, 30.0f});
     viewport.AddComponent<engine::RectMask>();
     auto* scroll = viewport.AddComponent<engine::ScrollRect>();
 
@@ -143,19 +144,20 @@ void BuildHomeScreen() {
     widgets::Fill(widgets::Flat(*canvasObject, "Night", Palette::Night)->gameObject());
 
     auto* home = canvasObject->AddComponent<HomeUIManager>();
-    LabelAt(*canvasObject, "Title", "NIGHTSHIFT", 132.0f, {0.5f, 1.0f}, {0.0f, -230.0f},
+    // Under the banner strip (150 high) that the ad service shows at the top.
+    LabelAt(*canvasObject, "Title", "NIGHTSHIFT", 132.0f, {0.5f, 1.0f}, {0.0f, -320.0f},
             {1000.0f, 200.0f}, Palette::Hero);
     LabelAt(*canvasObject, "Tagline", "Take every coin. Then the key. Don't get caught.", 44.0f,
-            {0.5f, 1.0f}, {0.0f, -360.0f}, {960.0f, 90.0f}, Palette::TextQuiet, false);
+            {0.5f, 1.0f}, {0.0f, -440.0f}, {960.0f, 90.0f}, Palette::TextQuiet, false);
 
     engine::Image* globe = widgets::Picture(*canvasObject, "Earth", "Sprites/UI/globe", {1, 1, 1, 1});
     globe->raycastTarget = true;
-    widgets::Place(globe->gameObject(), {0.5f, 0.5f}, {0.0f, 180.0f}, {700.0f, 700.0f});
+    widgets::Place(globe->gameObject(), {0.5f, 0.5f}, {0.0f, 110.0f}, {640.0f, 640.0f});
     globe->gameObject().AddComponent<Earth>();
 
     engine::Image* coin = widgets::Picture(*canvasObject, "CoinIcon", "Sprites/coin", {1, 1, 1, 1});
-    widgets::Place(coin->gameObject(), {0.5f, 0.5f}, {-250.0f, -300.0f}, {90.0f, 90.0f});
-    home->tmeshScore = LabelAt(*canvasObject, "Score", "", 64.0f, {0.5f, 0.5f}, {40.0f, -300.0f},
+    widgets::Place(coin->gameObject(), {0.5f, 0.5f}, {-250.0f, -320.0f}, {90.0f, 90.0f});
+    home->tmeshScore = LabelAt(*canvasObject, "Score", "", 64.0f, {0.5f, 0.5f}, {40.0f, -320.0f},
                                {520.0f, 110.0f}, Palette::Gold);
 
     widgets::ButtonParts play = widgets::MakeButton(*canvasObject, "Play", "PLAY",
@@ -170,7 +172,7 @@ void BuildHomeScreen() {
                    {560.0f, 150.0f});
     widgets::ButtonParts quit = widgets::MakeButton(*canvasObject, "Quit", "", "Sprites/UI/Icons/close",
                                                     Look::Quiet, [home] { home->AskToQuit(); });
-    widgets::Place(quit.background->gameObject(), {0.0f, 1.0f}, {100.0f, -100.0f},
+    widgets::Place(quit.background->gameObject(), {0.0f, 1.0f}, {100.0f, -240.0f},
                    {widgets::kTouch, widgets::kTouch});
     quit.background->gameObject().AddComponent<engine::KeyShortcut>();
 

@@ -26,8 +26,8 @@ constexpr const char* kTips[] = {
 };
 constexpr const char* kBanners[] = {
     "NIGHTSHIFT  ·  New warehouses every night",
-    "NIGHTSHIFT  ·  Tip: guards never change their round",
-    "NIGHTSHIFT  ·  Clear every level to earn the Master Thief badge",
+    "NIGHTSHIFT  ·  Guards never change their round",
+    "NIGHTSHIFT  ·  Can you earn the Master Thief badge?",
 };
 
 }  // namespace
@@ -67,7 +67,8 @@ void DesktopAdView::Ensure() {
         rt->sizeDelta = {0.0f, 150.0f};
         rt->SetAnchoredPosition({0.0f, 0.0f});
         view->banner = &strip->gameObject();
-        view->bannerText = widgets::Label(*view->banner, "Text", "", 40.0f, Palette::Gold);
+        view->bannerText = widgets::Label(*view->banner, "Text", "", 36.0f, Palette::Gold);
+        view->bannerText->wrap = false;
         widgets::Fill(view->bannerText->gameObject(), 10.0f);
         view->banner->SetActive(false);
 
