@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/physics.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/replay/headless_game.hpp"
@@ -27,6 +28,9 @@ HeadlessGame::Options Options(int level) {
     return o;
 }
 
+// One frame of the busiest level as it plays: guards and fans on their routes, the hero walking
+// with its collider on (so coins and guards are looked at), the clock counting down (wound back
+// before it runs out, so long runs stay in play).
 void BM_BusiestLevelFrame(benchmark::State& state) {
     HeadlessGame game(Options(HeadlessGame::BusiestLevel()));
     if (!game.StepUntilPlaying()) {
@@ -34,21 +38,25 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
         return;
     }
     GamePlayManager* gm = game.level();
-    gm->mainHero->GetComponent<engine::Collider>()->SetEnabled(false);
-    // Long runs outlast the 240 s clock: keep the level in play.
-    gm->timeInGame = 1 << 30;
     state.counters["guards_and_fans"] =
         static_cast<double>(gm->storeHouse->secuMonster.size() + gm->storeHouse->secuFan.size());
+    // Back and forth a few steps along the start, where no danger comes.
     engine::Input::QueueKey(engine::Key::Right, true);
     int frame = 0;
     for (auto _ : state) {
-        if (++frame % 60 == 0) {
-            bool right = (frame / 60) % 2 == 0;
+        if (++frame % 20 == 0) {
+            bool right = (frame / 20) % 2 == 0;
             engine::Input::QueueKey(right ? engine::Key::Left : engine::Key::Right, false);
             engine::Input::QueueKey(right ? engine::Key::Right : engine::Key::Left, true);
         }
+        if (gm->timeInGame < 30) gm->timeInGame = 240;
         game.Step();
     }
+    if (gm->gameStatus != GameStatus::Playing)
+        state.SkipWithError("the level ended while measured");
+    state.counters["colliders"] = static_cast<double>(engine::Physics::enabledColliderCount());
+    state.counters["hero_collider"] =
+        gm->mainHero->GetComponent<engine::Collider>()->isActiveAndEnabled();
 }
 BENCHMARK(BM_BusiestLevelFrame);
 

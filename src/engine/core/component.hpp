@@ -19,7 +19,9 @@ class Collider;
 // - OnEnable / OnDisable: each time the component becomes (or stops being) enabled on an
 //   active object. OnEnable follows Awake.
 // - Start: once, in the update phase before the component's first Update.
-// - Update: every frame while enabled on an active object.
+// - Update: every frame while enabled on an active object. The base version does nothing and
+//   marks the component as one without an update, which the frame then passes over: an
+//   override must not call it.
 // - OnTriggerEnter: when one of this object's trigger colliders begins to touch another.
 // - OnDestroy: when the object is destroyed (at the frame's flush point), if Awake ran.
 //
@@ -53,7 +55,7 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
+    virtual void Update() { _noUpdate = true; }
     virtual void OnTriggerEnter(Collider& other) { (void)other; }
     virtual void OnDestroy() {}
 
@@ -61,6 +63,8 @@ public:
     bool awoken() const { return _awoken; }
     bool started() const { return _started; }
     void MarkStarted() { _started = true; }
+    // The class has no Update of its own (learnt from the first call).
+    bool noUpdate() const { return _noUpdate; }
     void RunAwake();
     void RefreshEnabledState();
     bool destroyed() const { return _destroyed; }
@@ -81,6 +85,7 @@ private:
     bool _started = false;
     bool _liveState = false;  // last reported isActiveAndEnabled, for OnEnable/OnDisable
     bool _destroyed = false;
+    bool _noUpdate = false;
 };
 
 }  // namespace engine

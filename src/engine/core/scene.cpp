@@ -61,6 +61,8 @@ void Scene::RunUpdates() {
     }
     for (size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
+        // Most components (sprites, colliders, sounds) have nothing to do each frame.
+        if (c->noUpdate() && c->started()) continue;
         if (!c->isActiveAndEnabled()) continue;
         if (!c->started()) {
             c->MarkStarted();

@@ -7,8 +7,6 @@
 #include "engine/core/math.hpp"
 #include "engine/physics/collider_shape.hpp"
 
-class b2Body;
-
 namespace engine {
 
 // A trigger area on a scene object. Every collider is a trigger: it never pushes anything, it
@@ -64,11 +62,8 @@ public:
     const std::vector<ColliderPart>& PartsFor(Vec2 scale) const;
     uint32_t partsVersion() const { return _partsVersion; }
     struct PhysicsState {
-        b2Body* body = nullptr;
+        uint32_t slot = UINT32_MAX;       // the physics world's record of this collider
         uint32_t liveIndex = UINT32_MAX;  // place in the world's list of enabled colliders
-        uint32_t partsVersion = 0;        // version of the parts the body's fixtures were made of
-        Vec2 position{};
-        float angle = 0.0f;
     };
     PhysicsState physics;
 

@@ -1,7 +1,11 @@
 #include "engine/physics/physics.hpp"
 
-#include <box2d/box2d.h>
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_collision.h>
+#include <box2d/b2_dynamic_tree.h>
+#include <box2d/b2_polygon_shape.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -9,65 +13,93 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/pair_table.hpp"
 #include "engine/physics/physics_world.hpp"
 
 namespace engine {
 namespace {
 
+// Triggers only need to know which shapes overlap, so there is no rigid-body world. As in
+// Box2D's own contact manager, a dynamic tree keeps a loose box around each collider, and every
+// two colliders whose loose boxes overlap form a near pair; a collider that leaves its loose box
+// gets a new one and looks for new neighbours. Box2D's exact overlap test (the one its sensors
+// use) decides whether a near pair touches. A pair is looked at again only when one of its
+// colliders moved or changed shape, since nothing else can change the answer.
+
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
-constexpr size_t kNoPair = SIZE_MAX;
+constexpr uint32_t kNone = UINT32_MAX;
+// Shapes closer than Box2D's overlap tolerance count as touching, and their exact boxes may
+// then miss each other by that much.
+constexpr float kBoxMargin = 1.0e-3f;
 
-Collider* ColliderOf(b2Fixture* fixture) {
-    return reinterpret_cast<Collider*>(fixture->GetBody()->GetUserData().pointer);
-}
-
-// Two colliders whose pieces touch; `fixtures` counts the touching piece pairs, so a pair of
-// many-piece colliders begins once and ends once.
-struct TouchingPair {
-    const Collider* a;
-    const Collider* b;
-    int fixtures;
+// One convex piece of a collider as Box2D sees it.
+struct Piece {
+    bool circle = true;
+    b2CircleShape round;
+    b2PolygonShape polygon;
+    const b2Shape* shape() const {
+        return circle ? static_cast<const b2Shape*>(&round) : static_cast<const b2Shape*>(&polygon);
+    }
 };
 
-// A pair that began to touch in this frame's step, waiting for its enter callbacks.
+// The world's record of one collider, kept from its first enable to its destruction (so a
+// pooled object switched off and on again allocates nothing).
+struct Slot {
+    Collider* collider = nullptr;
+    int32_t proxy = b2_nullNode;  // in the tree while enabled
+    b2Transform xf;
+    b2AABB box{};  // exact bounds of the pieces at xf
+    std::vector<Piece> pieces;
+    uint32_t partsVersion = 0;  // version of the collider's parts the pieces were made of
+    Vec2 position{};
+    float angle = 0.0f;
+    bool fresh = false;          // enabled since the last phase: all its touches are new
+    bool regrown = false;        // got a new loose box in this phase: neighbours to look for
+    bool turns = false;          // has turned since made: its loose box allows any angle
+    float reach = 0.0f;          // farthest any piece reaches from the collider's origin
+    uint32_t firstPair = kNone;  // its near pairs, a list through the pair pool
+};
+
+// Two colliders whose loose boxes overlap, linked into the lists of both slots.
+struct Pair {
+    uint32_t a = kNone;
+    uint32_t b = kNone;
+    bool touching = false;
+    uint32_t looked = 0;  // phase in which it was last looked at
+    uint32_t nextA = kNone, prevA = kNone;
+    uint32_t nextB = kNone, prevB = kNone;
+    uint32_t& Next(uint32_t slot) { return slot == a ? nextA : nextB; }
+    uint32_t& Prev(uint32_t slot) { return slot == a ? prevA : prevB; }
+    uint32_t Other(uint32_t slot) const { return slot == a ? b : a; }
+};
+
+// A pair that began to touch in this phase, waiting for its enter callbacks.
 struct Enter {
     Handle<Collider> a;
     Handle<Collider> b;
 };
 
-// Box2D calls these inside Step (and EndContact also when a body is disabled or destroyed):
-// they only keep the books; game code runs after the step, from the collected enters.
-class ContactBook final : public b2ContactListener {
-public:
-    void BeginContact(b2Contact* contact) override;
-    void EndContact(b2Contact* contact) override;
-};
-
-class SameObjectFilter final : public b2ContactFilter {
-public:
-    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-        return &ColliderOf(a)->gameObject() != &ColliderOf(b)->gameObject();
-    }
-};
-
 struct World {
-    // Sensors only ever touch when one body of the pair is dynamic, and only while awake:
-    // every body is dynamic (with nothing to push it) and nobody sleeps, because moving a body
-    // by hand does not wake it.
-    b2World world{b2Vec2(0.0f, 0.0f)};
-    ContactBook book;
-    SameObjectFilter filter;
+    b2DynamicTree tree;
+    std::vector<Slot> slots;
+    std::vector<uint32_t> freeSlots;
     std::vector<Collider*> live;  // enabled colliders on active objects
-    std::vector<TouchingPair> touching;
+    std::vector<uint32_t> moved;  // slots that moved or changed in this phase
+    std::vector<Pair> pairs;
+    std::vector<uint32_t> freePairs;
+    size_t touchingCount = 0;
+    PairTable table;
     std::vector<Enter> enters;
+    uint32_t phase = 0;
     bool installed = false;
 
     World() {
-        world.SetAllowSleeping(false);
-        world.SetContactListener(&book);
-        world.SetContactFilter(&filter);
+        slots.reserve(256);
         live.reserve(256);
-        touching.reserve(256);
+        moved.reserve(256);
+        pairs.reserve(256);
+        freePairs.reserve(256);
+        freeSlots.reserve(256);
         enters.reserve(64);
     }
 };
@@ -78,42 +110,100 @@ World& W() {
     return *world;
 }
 
-size_t FindPair(const Collider* a, const Collider* b) {
-    const auto& touching = W().touching;
-    for (size_t i = 0; i < touching.size(); ++i) {
-        const TouchingPair& p = touching[i];
-        if ((p.a == a && p.b == b) || (p.a == b && p.b == a)) return i;
-    }
-    return kNoPair;
+uint32_t FindPair(uint32_t a, uint32_t b) {
+    if (a == kNone || b == kNone) return kNone;
+    return W().table.Find(PairTable::Key(a, b));
 }
 
-void ContactBook::BeginContact(b2Contact* contact) {
-    Collider* a = ColliderOf(contact->GetFixtureA());
-    Collider* b = ColliderOf(contact->GetFixtureB());
+bool PairTouching(uint32_t a, uint32_t b) {
+    uint32_t p = FindPair(a, b);
+    return p != kNone && W().pairs[p].touching;
+}
+
+void SetTouching(Pair& p, bool touching) {
+    if (p.touching == touching) return;
+    p.touching = touching;
     World& w = W();
-    size_t i = FindPair(a, b);
-    if (i != kNoPair) {
-        w.touching[i].fixtures += 1;
-        return;
+    if (touching) {
+        ++w.touchingCount;
+    } else {
+        --w.touchingCount;
     }
-    w.touching.push_back({a, b, 1});
-    w.enters.push_back({Handle<Collider>(a), Handle<Collider>(b)});
 }
 
-void ContactBook::EndContact(b2Contact* contact) {
+void LinkAtHead(Pair& p, uint32_t index, uint32_t slot) {
     World& w = W();
-    size_t i = FindPair(ColliderOf(contact->GetFixtureA()), ColliderOf(contact->GetFixtureB()));
-    if (i == kNoPair) return;
-    if (--w.touching[i].fixtures > 0) return;
-    w.touching[i] = w.touching.back();
-    w.touching.pop_back();
+    uint32_t head = w.slots[slot].firstPair;
+    p.Next(slot) = head;
+    p.Prev(slot) = kNone;
+    if (head != kNone) w.pairs[head].Prev(slot) = index;
+    w.slots[slot].firstPair = index;
 }
 
-void SetShape(b2Shape* shape, const ColliderPart& part) {
-    if (part.kind == ColliderPart::Kind::Circle) {
-        auto* circle = static_cast<b2CircleShape*>(shape);
-        circle->m_p.Set(part.center.x, part.center.y);
-        circle->m_radius = part.radius;
+void Unlink(Pair& p, uint32_t slot) {
+    World& w = W();
+    uint32_t next = p.Next(slot);
+    uint32_t prev = p.Prev(slot);
+    if (prev != kNone) {
+        w.pairs[prev].Next(slot) = next;
+    } else {
+        w.slots[slot].firstPair = next;
+    }
+    if (next != kNone) w.pairs[next].Prev(slot) = prev;
+}
+
+void AddPair(uint32_t a, uint32_t b) {
+    World& w = W();
+    uint32_t index = 0;
+    if (!w.freePairs.empty()) {
+        index = w.freePairs.back();
+        w.freePairs.pop_back();
+    } else {
+        index = static_cast<uint32_t>(w.pairs.size());
+        w.pairs.emplace_back();
+        // Room for every pair to be given back, so ending a touch never allocates.
+        if (w.freePairs.capacity() < w.pairs.capacity()) w.freePairs.reserve(w.pairs.capacity());
+    }
+    Pair& p = w.pairs[index];
+    p = Pair{};
+    p.a = a;
+    p.b = b;
+    LinkAtHead(p, index, a);
+    LinkAtHead(p, index, b);
+    w.table.Insert(PairTable::Key(a, b), index);
+}
+
+void RemovePair(uint32_t index) {
+    World& w = W();
+    Pair& p = w.pairs[index];
+    SetTouching(p, false);
+    Unlink(p, p.a);
+    Unlink(p, p.b);
+    w.table.Erase(PairTable::Key(p.a, p.b));
+    p.a = p.b = kNone;
+    w.freePairs.push_back(index);
+}
+
+// Forgets every pair of the slot, ending its touches at once, as switching it off does.
+void RemoveAllPairs(uint32_t slot) {
+    World& w = W();
+    while (w.slots[slot].firstPair != kNone) RemovePair(w.slots[slot].firstPair);
+}
+
+// Ends the slot's touches but keeps its neighbours, as rebuilding its shape does: a pair that
+// still overlaps begins again.
+void EndAllTouches(uint32_t slot) {
+    World& w = W();
+    for (uint32_t p = w.slots[slot].firstPair; p != kNone; p = w.pairs[p].Next(slot)) {
+        SetTouching(w.pairs[p], false);
+    }
+}
+
+void SetShape(Piece& piece, const ColliderPart& part) {
+    piece.circle = part.kind == ColliderPart::Kind::Circle;
+    if (piece.circle) {
+        piece.round.m_p.Set(part.center.x, part.center.y);
+        piece.round.m_radius = part.radius;
         return;
     }
     b2Vec2 corners[kMaxPartCorners];
@@ -121,65 +211,134 @@ void SetShape(b2Shape* shape, const ColliderPart& part) {
         corners[i].Set(part.corners[static_cast<size_t>(i)].x,
                        part.corners[static_cast<size_t>(i)].y);
     }
-    static_cast<b2PolygonShape*>(shape)->Set(corners, part.count);
-}
-
-b2Shape::Type ShapeType(const ColliderPart& part) {
-    return part.kind == ColliderPart::Kind::Circle ? b2Shape::e_circle : b2Shape::e_polygon;
+    piece.polygon.Set(corners, part.count);
 }
 
 // Same number and kinds of pieces: the shapes change in place, so touching pairs go on
-// touching (a scale tween must not restart contacts). Otherwise the fixtures are made anew.
-void MatchFixtures(b2Body* body, const std::vector<ColliderPart>& parts) {
-    size_t count = 0;
-    bool sameKinds = true;
-    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-        size_t index = static_cast<size_t>(f->GetUserData().pointer);
-        sameKinds = sameKinds && index < parts.size() && f->GetType() == ShapeType(parts[index]);
-        ++count;
+// touching (a scale tween must not restart contacts). Otherwise the pieces are made anew and
+// the collider's touches end, to begin again if it still overlaps.
+void MatchPieces(uint32_t slot, const std::vector<ColliderPart>& parts) {
+    Slot& s = W().slots[slot];
+    bool same = s.pieces.size() == parts.size();
+    for (size_t i = 0; same && i < parts.size(); ++i) {
+        same = s.pieces[i].circle == (parts[i].kind == ColliderPart::Kind::Circle);
     }
-    if (count == parts.size() && sameKinds) {
-        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-            SetShape(f->GetShape(), parts[static_cast<size_t>(f->GetUserData().pointer)]);
-        }
-        return;
+    if (!same) {
+        EndAllTouches(slot);
+        s.pieces.resize(parts.size());
     }
-    while (b2Fixture* f = body->GetFixtureList()) body->DestroyFixture(f);
+    s.reach = 0.0f;
     for (size_t i = 0; i < parts.size(); ++i) {
-        b2CircleShape circle;
-        b2PolygonShape polygon;
-        b2Shape* shape = parts[i].kind == ColliderPart::Kind::Circle
-                             ? static_cast<b2Shape*>(&circle)
-                             : static_cast<b2Shape*>(&polygon);
-        SetShape(shape, parts[i]);
-        b2FixtureDef def;
-        def.shape = shape;
-        def.isSensor = true;
-        def.density = 0.0f;
-        def.userData.pointer = i;
-        body->CreateFixture(&def);
+        SetShape(s.pieces[i], parts[i]);
+        const ColliderPart& part = parts[i];
+        if (part.kind == ColliderPart::Kind::Circle) {
+            s.reach = std::max(s.reach, part.center.Length() + part.radius);
+        }
+        for (int k = 0; k < part.count; ++k) {
+            s.reach = std::max(s.reach, part.corners[static_cast<size_t>(k)].Length() +
+                                            s.pieces[i].polygon.m_radius);
+        }
     }
 }
 
-// Copies the collider's world placement and shape into its body.
-void Sync(Collider& c) {
+b2AABB Bounds(const Slot& s) {
+    b2AABB box;
+    box.lowerBound.Set(s.xf.p.x, s.xf.p.y);
+    box.upperBound = box.lowerBound;
+    for (const Piece& piece : s.pieces) {
+        b2AABB part;
+        piece.shape()->ComputeAABB(&part, s.xf, 0);
+        box.Combine(part);
+    }
+    return box;
+}
+
+// Copies the collider's world placement and shape into its slot; true when anything changed
+// (or the collider is newly enabled), so its touches need a fresh look.
+bool Sync(uint32_t slot) {
+    World& w = W();
+    Slot& s = w.slots[slot];
+    Collider& c = *s.collider;
     const Transform& t = c.transform();
     Vec2 position = t.position().xy();
     float angle = t.rotation() * kDegToRad;
     const auto& parts = c.PartsFor(Collider::ColliderScale(t.lossyScale()));
-    Collider::PhysicsState& s = c.physics;
     bool reshaped = c.partsVersion() != s.partsVersion;
     if (reshaped) {
-        MatchFixtures(s.body, parts);
+        MatchPieces(slot, parts);
         s.partsVersion = c.partsVersion();
     }
-    // SetTransform also refreshes the pieces' bounds, which a reshape needs.
-    if (reshaped || !(position == s.position) || angle != s.angle) {
-        s.body->SetTransform(b2Vec2(position.x, position.y), angle);
-        s.position = position;
-        s.angle = angle;
+    bool changed = s.fresh || reshaped || !(position == s.position) || angle != s.angle;
+    if (!changed) return false;
+    // A fan's blade turns on the spot every frame: a box that fits every angle spares it a new
+    // loose box (and a search for neighbours) every few degrees.
+    if (!s.fresh && angle != s.angle) s.turns = true;
+    s.fresh = false;
+    b2Vec2 displacement(position.x - s.position.x, position.y - s.position.y);
+    s.xf.Set(b2Vec2(position.x, position.y), angle);
+    s.position = position;
+    s.angle = angle;
+    s.box = Bounds(s);
+    b2AABB loose = s.box;
+    if (s.turns) {
+        // Slightly wider than the reach, for the rounding of turned corners.
+        float r = s.reach * 1.001f + kBoxMargin;
+        loose.lowerBound = s.xf.p - b2Vec2(r, r);
+        loose.upperBound = s.xf.p + b2Vec2(r, r);
+        loose.Combine(s.box);
     }
+    if (s.proxy == b2_nullNode) {
+        s.proxy = w.tree.CreateProxy(loose, reinterpret_cast<void*>(static_cast<uintptr_t>(slot)));
+        s.regrown = true;
+    } else {
+        s.regrown = w.tree.MoveProxy(s.proxy, loose, displacement);
+    }
+    return true;
 }
+
+// Box2D's sensor test, with the polygon first when the kinds differ, as its contacts order them.
+bool PiecesTouch(const Piece& p, const b2Transform& xp, const Piece& q, const b2Transform& xq) {
+    if (p.circle && !q.circle) return b2TestOverlap(q.shape(), 0, p.shape(), 0, xq, xp);
+    return b2TestOverlap(p.shape(), 0, q.shape(), 0, xp, xq);
+}
+
+b2AABB Widened(b2AABB box) {
+    box.lowerBound -= b2Vec2(kBoxMargin, kBoxMargin);
+    box.upperBound += b2Vec2(kBoxMargin, kBoxMargin);
+    return box;
+}
+
+bool Overlap(uint32_t a, uint32_t b) {
+    const World& w = W();
+    const Slot& sa = w.slots[a];
+    const Slot& sb = w.slots[b];
+    if (!b2TestOverlap(Widened(sa.box), sb.box)) return false;
+    for (const Piece& p : sa.pieces) {
+        for (const Piece& q : sb.pieces) {
+            if (PiecesTouch(p, sa.xf, q, sb.xf)) return true;
+        }
+    }
+    return false;
+}
+
+// Makes near pairs of one slot that got a new loose box and the colliders whose boxes it meets.
+class NeighbourSearch {
+public:
+    explicit NeighbourSearch(uint32_t slot) : _slot(slot) {}
+    bool QueryCallback(int32_t proxy) {
+        World& w = W();
+        auto other = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(w.tree.GetUserData(proxy)));
+        if (other == _slot) return true;
+        if (&w.slots[other].collider->gameObject() == &w.slots[_slot].collider->gameObject()) {
+            return true;
+        }
+        if (FindPair(_slot, other) == kNone) AddPair(_slot, other);
+        return true;
+    }
+
+private:
+    uint32_t _slot;
+};
 
 // The object or one of its parents is waiting for destruction at the end of the frame.
 bool Doomed(const GameObject& object) {
@@ -194,7 +353,7 @@ bool StillTouching(const Handle<Collider>& a, const Handle<Collider>& b) {
     const Collider* cb = b.Get();
     if (!ca || !cb) return false;
     if (Doomed(ca->gameObject()) || Doomed(cb->gameObject())) return false;
-    return FindPair(ca, cb) != kNoPair;
+    return PairTouching(ca->physics.slot, cb->physics.slot);
 }
 
 // Enter callbacks to the components of `to`'s object, about `other`. Checked afresh before
@@ -218,9 +377,44 @@ void RunPhase() {
     World& w = W();
     // Contacts stand still with time, like movement.
     if (Time::deltaTime() <= 0.0f) return;
-    for (Collider* c : w.live) Sync(*c);
-    w.world.Step(Time::deltaTime(), 1, 1);
-    // Callbacks cannot add enters (only a step does), so the list is stable while walked.
+    ++w.phase;
+    w.moved.clear();
+    for (Collider* c : w.live) {
+        if (Sync(c->physics.slot)) w.moved.push_back(c->physics.slot);
+    }
+    for (uint32_t slot : w.moved) {
+        Slot& s = w.slots[slot];
+        if (!s.regrown) continue;
+        s.regrown = false;
+        NeighbourSearch search(slot);
+        w.tree.Query(&search, w.tree.GetFatAABB(s.proxy));
+    }
+    // Only a pair with a side that moved can have begun or ended to touch. Enters are collected
+    // in a fixed order (the enabled list's, then each one's pairs), so a replay meets them the
+    // same way every time.
+    for (uint32_t slot : w.moved) {
+        for (uint32_t index = w.slots[slot].firstPair; index != kNone;) {
+            Pair& p = w.pairs[index];
+            uint32_t next = p.Next(slot);
+            if (p.looked != w.phase) {
+                p.looked = w.phase;
+                uint32_t other = p.Other(slot);
+                if (!b2TestOverlap(w.tree.GetFatAABB(w.slots[slot].proxy),
+                                   w.tree.GetFatAABB(w.slots[other].proxy))) {
+                    RemovePair(index);
+                } else {
+                    bool touching = Overlap(slot, other);
+                    if (touching && !p.touching) {
+                        w.enters.push_back({Handle<Collider>(w.slots[slot].collider),
+                                            Handle<Collider>(w.slots[other].collider)});
+                    }
+                    SetTouching(p, touching);
+                }
+            }
+            index = next;
+        }
+    }
+    // Callbacks cannot add enters (only the look above does), so the list is stable while walked.
     for (size_t i = 0; i < w.enters.size(); ++i) {
         Enter e = w.enters[i];
         Deliver(e.a, e.b);
@@ -232,7 +426,7 @@ void RunPhase() {
 void Clear() {
     World& w = W();
     w.enters.clear();
-    w.touching.clear();
+    for (Collider* c : w.live) RemoveAllPairs(c->physics.slot);
 }
 
 }  // namespace
@@ -246,7 +440,7 @@ void Physics::Install() {
 }
 
 size_t Physics::touchingPairCount() {
-    return W().touching.size();
+    return W().touchingCount;
 }
 
 size_t Physics::enabledColliderCount() {
@@ -257,50 +451,67 @@ namespace physics_world {
 
 void Enable(Collider& c) {
     World& w = W();
-    Collider::PhysicsState& s = c.physics;
-    if (!s.body) {
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.allowSleep = false;
-        def.gravityScale = 0.0f;
-        def.fixedRotation = true;
-        def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
-        s.body = w.world.CreateBody(&def);
+    Collider::PhysicsState& state = c.physics;
+    if (state.slot == kNone) {
+        if (!w.freeSlots.empty()) {
+            state.slot = w.freeSlots.back();
+            w.freeSlots.pop_back();
+        } else {
+            state.slot = static_cast<uint32_t>(w.slots.size());
+            w.slots.emplace_back();
+            if (w.freeSlots.capacity() < w.slots.capacity())
+                w.freeSlots.reserve(w.slots.capacity());
+        }
+        Slot& s = w.slots[state.slot];
+        s.collider = &c;
         s.partsVersion = 0;
-    } else {
-        s.body->SetEnabled(true);
+        s.pieces.clear();
+        s.regrown = false;
+        s.turns = false;
+        s.firstPair = kNone;
     }
-    if (s.liveIndex == UINT32_MAX) {
-        s.liveIndex = static_cast<uint32_t>(w.live.size());
+    w.slots[state.slot].fresh = true;
+    if (state.liveIndex == kNone) {
+        state.liveIndex = static_cast<uint32_t>(w.live.size());
         w.live.push_back(&c);
     }
-    Sync(c);
 }
 
 void Disable(Collider& c) {
     World& w = W();
-    Collider::PhysicsState& s = c.physics;
-    // Ends the body's contacts at once (EndContact), so a re-enable is a new touch.
-    if (s.body) s.body->SetEnabled(false);
-    if (s.liveIndex != UINT32_MAX) {
+    Collider::PhysicsState& state = c.physics;
+    if (state.slot != kNone) {
+        Slot& s = w.slots[state.slot];
+        // Ends the contacts at once, so a re-enable is a new touch.
+        RemoveAllPairs(state.slot);
+        if (s.proxy != b2_nullNode) {
+            w.tree.DestroyProxy(s.proxy);
+            s.proxy = b2_nullNode;
+        }
+    }
+    if (state.liveIndex != kNone) {
         Collider* last = w.live.back();
-        w.live[s.liveIndex] = last;
-        last->physics.liveIndex = s.liveIndex;
+        w.live[state.liveIndex] = last;
+        last->physics.liveIndex = state.liveIndex;
         w.live.pop_back();
-        s.liveIndex = UINT32_MAX;
+        state.liveIndex = kNone;
     }
 }
 
 void Remove(Collider& c) {
     Disable(c);
-    if (c.physics.body) {
-        W().world.DestroyBody(c.physics.body);
-        c.physics.body = nullptr;
+    if (c.physics.slot != kNone) {
+        World& w = W();
+        Slot& s = w.slots[c.physics.slot];
+        s.collider = nullptr;
+        s.pieces.clear();
+        w.freeSlots.push_back(c.physics.slot);
+        c.physics.slot = kNone;
     }
 }
 
 bool Touching(const Collider& a, const Collider& b) {
-    return FindPair(&a, &b) != kNoPair;
+    return PairTouching(a.physics.slot, b.physics.slot);
 }
 
 }  // namespace physics_world

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -373,6 +374,51 @@ TEST_F(TriggerContactsTest, NoContactsBeginWhileTimeStandsStill) {
     Step();
     EXPECT_EQ(Enters(a), 1);
     EXPECT_EQ(Enters(b), 1);
+}
+
+TEST_F(TriggerContactsTest, ABarSweepingAFieldKeepsEveryTouchInItsBooks) {
+    // 1,600 small probes, never touching each other, and a tall bar sliding over them: a few
+    // hundred touches begin and end every frame, many more than any level holds.
+    constexpr int kSide = 40;
+    constexpr float kSpacing = 0.5f;
+    constexpr float kReach = 2.0f + 0.01f + 0.1f;  // half the bar, its skin, a probe's radius
+    std::vector<GameObject*> probes;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        probes.push_back(Circle(
+            "probe",
+            {kSpacing * static_cast<float>(i % kSide), kSpacing * static_cast<float>(i / kSide)},
+            0.1f));
+    }
+    GameObject* bar = GameObject::Create("bar");
+    auto* barCollider = bar->AddComponent<BoxCollider>(Vec2{4.0f, 30.0f});
+    bar->AddComponent<EnterLog>();
+    // Probe 5 (at x 2.5) is switched off while the bar is over it, and back on while the bar
+    // still is: that touch ends, and comes back as a new one.
+    std::vector<int> expectedEnters(probes.size(), 1);
+    expectedEnters[5] = 2;
+    Collider& fifth = *probes[5]->GetComponent<Collider>();
+    for (int frame = 0; frame < 260; ++frame) {
+        // Centres at odd twentieths, so no probe sits on the edge of the reach.
+        float x = -3.0f + 0.1f * static_cast<float>(frame) + 0.05f;
+        bar->transform().SetPosition(Vec3{x, 10.0f, 0});
+        if (frame == 50) fifth.SetEnabled(false);
+        if (frame == 60) fifth.SetEnabled(true);
+        Step();
+        size_t inReach = 0;
+        for (size_t i = 0; i < probes.size(); ++i) {
+            Collider& probe = *probes[i]->GetComponent<Collider>();
+            float px = probes[i]->transform().position().x;
+            bool near = std::fabs(px - x) < kReach && probe.isActiveAndEnabled();
+            inReach += near ? 1 : 0;
+            ASSERT_EQ(probe.IsTouching(*barCollider), near) << "probe " << i << " frame " << frame;
+            ASSERT_EQ(barCollider->IsTouching(probe), near) << "probe " << i << " frame " << frame;
+        }
+        ASSERT_EQ(Physics::touchingPairCount(), inReach) << "frame " << frame;
+    }
+    for (size_t i = 0; i < probes.size(); ++i) {
+        EXPECT_EQ(Enters(probes[i]), expectedEnters[i]) << "probe " << i;
+    }
+    EXPECT_EQ(LogOf(bar).enters, static_cast<int>(probes.size()) + expectedEnters[5] - 1);
 }
 
 }  // namespace
