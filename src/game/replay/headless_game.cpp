@@ -13,6 +13,8 @@
 #include "game/world/map_config.hpp"
 #include "game/world/write_handler.hpp"
 #include "scenes/scenes.hpp"
+#include "services/ads_manager.hpp"
+#include "services/desktop/desktop_ad_service.hpp"
 
 HeadlessGame::HeadlessGame(const Options& options) {
     engine::Engine::Shutdown();
@@ -26,7 +28,13 @@ HeadlessGame::HeadlessGame(const Options& options) {
     engine::Random::Seed(options.seed);
     VelPlugins::ResultPopupBase::ResetCount();
     if (options.trace) Trace::Enable();
-    GameLaunch::startLevel = options.level;
+    if (options.level >= 0) {
+        GameLaunch::startLevel = options.level;
+    } else {
+        GameLaunch::startLevel.reset();
+    }
+    AdsManager::UseService(options.ads ? std::make_shared<DesktopAdService>(DesktopAdSettings{})
+                                       : nullptr);
     RegisterScenes();
     engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::ApplyPendingLoad();
@@ -77,5 +85,6 @@ void HeadlessGame::Stop() {
     engine::Engine::Shutdown();
     engine::Backend::Uninstall();
     GameLaunch::startLevel.reset();
+    AdsManager::UseService(nullptr);
     engine::PlayerPrefs::Close();
 }

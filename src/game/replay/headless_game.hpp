@@ -13,11 +13,14 @@ class HeadlessGame {
 public:
     struct Options {
         std::filesystem::path dataDir;
+        // -1: the home screen, where the player chooses.
         int level = 0;
         uint64_t seed = 1;
         // The stored player record to start from.
         std::optional<std::string> player;
         bool trace = true;
+        // The desktop ad service behind the ad manager (default settings).
+        bool ads = false;
     };
 
     explicit HeadlessGame(const Options& options);

@@ -69,6 +69,8 @@ Result<Replay> ParseReplay(const std::string& text) {
         r.frameTime = j.value("frameTime", 1.0 / 60.0);
         r.seed = j.value("seed", uint64_t{1});
         r.frames = j.value("frames", uint64_t{0});
+        r.home = j.value("home", false);
+        r.ads = j.value("ads", false);
         if (j.contains("player") && !j["player"].is_null()) {
             r.player =
                 j["player"].is_string() ? j["player"].get<std::string>() : j["player"].dump();
@@ -106,6 +108,8 @@ std::string ReplayToJson(const Replay& replay) {
     j["frameTime"] = replay.frameTime;
     j["seed"] = replay.seed;
     if (replay.frames) j["frames"] = replay.frames;
+    if (replay.home) j["home"] = true;
+    if (replay.ads) j["ads"] = true;
     if (replay.player) j["player"] = *replay.player;
     j["events"] = nlohmann::ordered_json::array();
     for (const auto& e : replay.events) {
@@ -201,7 +205,10 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
 }
 
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options) {
-    HeadlessGame game({options.dataDir, replay.level, replay.seed, replay.player, true});
+    HeadlessGame::Options setup{options.dataDir, replay.level, replay.seed, replay.player, true};
+    if (replay.home) setup.level = -1;
+    setup.ads = replay.ads;
+    HeadlessGame game(setup);
 
     std::multimap<uint64_t, const ReplayEvent*> byFrame;
     for (const auto& e : replay.events) byFrame.emplace(e.frame, &e);

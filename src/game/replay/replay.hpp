@@ -31,6 +31,11 @@ struct Replay {
     std::vector<ReplayEvent> events;
     // Frames to run; 0: until the level's result popup opens (or the clock could not go on).
     uint64_t frames = 0;
+    // Starts on the home screen (the player taps into play) instead of straight in `level`.
+    bool home = false;
+    // The desktop ad service stands behind the ad manager, with its default settings, so
+    // videos are ready and their cards can be watched and closed.
+    bool ads = false;
 };
 
 Result<Replay> ParseReplay(const std::string& text);
