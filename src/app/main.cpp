@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
     InstallDesktopServices();
 
     RegisterScenes();
+    recording.firstRun = FirstScene() == Const::Tutorials;
     engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::ApplyPendingLoad();
 

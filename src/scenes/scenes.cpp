@@ -9,6 +9,14 @@
 #include "game/hero/keyboard_controls.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
+#include "game/capture/capture_popup.hpp"
+#include "game/capture/store_house_screen_capture.hpp"
+#include "game/tutorial/complete_popup.hpp"
+#include "ui/popups/result_popups.hpp"
+#include "game/tutorial/tutorial_content.hpp"
+#include "game/tutorial/tutorial_controller.hpp"
+#include "game/tutorial/tutorial_controls.hpp"
+#include "game/tutorial/tutorial_lift.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
 #include "scenes/hud_controls.hpp"
@@ -22,6 +30,12 @@
 using engine::GameObject;
 
 namespace {
+
+constexpr const char* kTutorialCoin = "Prefabs/CoinTutorial";
+constexpr const char* kCaptureCoin = "Prefabs/CoinCapture";
+// Where the capture popup's still view sits, and how small it is drawn.
+constexpr float kCaptureViewY = 2.2f;
+constexpr float kCaptureViewScale = 0.6f;
 
 // The whole map is on screen: 9 x 16 units on a 9:16 portrait screen.
 constexpr float kViewHalfHeight = 8.0f;
@@ -38,7 +52,49 @@ void BuildHome() {
     BuildHomeScreen();
 }
 
-void BuildGamePlay() {
+// The capture popup of a won level: a dark backdrop and the still view of the level, drawn
+// above the level, smaller, in the upper part of the screen. Hidden until the win popup's
+// share button shows it.
+void AddCapturePopup() {
+    auto* popupObject = GameObject::Create("CapturePopup");
+    auto* popup = popupObject->AddComponent<CapturePopup>();
+    auto* panel = GameObject::Create("Panel");
+    panel->transform().SetParent(&popupObject->transform(), false);
+    popup->panel = panel;
+    auto* backdrop = GameObject::Create("Backdrop");
+    backdrop->transform().SetParent(&panel->transform(), false);
+    auto* dim = backdrop->AddComponent<engine::SpriteRenderer>();
+    dim->sprite = engine::Resources::LoadPicture("Sprites/bar");
+    dim->size = {9.0f, 16.0f};
+    dim->color = {0.02f, 0.03f, 0.06f, 0.85f};
+    dim->sortingLayer = SortingLayer::UI;
+    dim->sortingOrder = -1;
+
+    auto* view = GameObject::Create("StoreHouseScreenCapture");
+    view->transform().SetParent(&panel->transform(), false);
+    view->transform().SetLocalPosition({0.0f, kCaptureViewY, 0.0f});
+    view->transform().SetLocalScale({kCaptureViewScale, kCaptureViewScale, 1.0f});
+    auto* shsc = view->AddComponent<StoreHouseScreenCapture>();
+    auto* picture = GameObject::Create("Map");
+    picture->transform().SetParent(&view->transform(), false);
+    shsc->sprStoreHouse = picture->AddComponent<engine::SpriteRenderer>();
+    shsc->sprStoreHouse->sortingLayer = SortingLayer::UI;
+    auto* coins = GameObject::Create("Coins");
+    coins->transform().SetParent(&view->transform(), false);
+    shsc->coinType1 = engine::Templates::Instantiate(kCaptureCoin);
+    if (shsc->coinType1) {
+        shsc->coinType1->SetActive(false);
+        shsc->coinType1->transform().SetParent(&coins->transform(), false);
+    }
+    popup->SHSC = shsc;
+    auto* hint = GameObject::Create("TxtContinue");
+    hint->transform().SetParent(&panel->transform(), false);
+    popup->txtContinue = hint;
+    panel->SetActive(false);
+}
+
+// The level scene's objects; the tutorial scene is the same with its own coins and controls.
+GamePlayManager* BuildLevel(bool tutorial) {
     EnsureServices();
     AddCamera();
 
@@ -59,7 +115,7 @@ void BuildGamePlay() {
 
     auto* coins = GameObject::Create("Coins");
     coins->transform().SetParent(&mapObject->transform(), false);
-    map->coinType1 = engine::Templates::Instantiate("Prefabs/Coin1");
+    map->coinType1 = engine::Templates::Instantiate(tutorial ? kTutorialCoin : "Prefabs/Coin1");
     if (map->coinType1) {
         map->coinType1->SetActive(false);
         map->coinType1->transform().SetParent(&coins->transform(), false);
@@ -68,7 +124,7 @@ void BuildGamePlay() {
     auto* controller = GameObject::Create("GamePlayManager");
     auto* gm = controller->AddComponent<GamePlayManager>();
     gm->storeHouse = map;
-    controller->AddComponent<KeyboardControls>();
+    if (!tutorial) controller->AddComponent<KeyboardControls>();
 
     auto* hud = GameObject::Create("GamePlayUIManager");
     auto* ui = hud->AddComponent<GamePlayUIManager>();
@@ -80,6 +136,56 @@ void BuildGamePlay() {
     widgets::Fill(*canvas);
     ui->controll = BuildMoveControls(*canvas);
     BuildHud(*canvas, *ui);
+    if (!tutorial) AddCapturePopup();
+    return gm;
+}
+
+void BuildGamePlay() {
+    BuildLevel(false);
+}
+
+// The tutorial: the level scene on the tutorial's own warehouse, with the step controller, the
+// pointing hand and the tutorial variants of the coins and controls. It starts the player
+// record itself, since a first run comes here before the home screen.
+void BuildTutorials() {
+    if (!PlayerData::Instance) PlayerData::LoadPlayerData();
+    GamePlayManager* gm = BuildLevel(true);
+    gm->levelResource = std::string(TutorialContent::kLevelResource);
+    gm->onEndLevel = [](GameStatus status) {
+        if (status == GameStatus::Win) {
+            TutorialController* tutorial = TutorialController::_this.Get();
+            if (tutorial && tutorial->handPosIndex == 6) tutorial->NextStep();
+            if (auto* popup = VelPlugins::CompletePopup::Instance()) popup->Show();
+        } else {
+            // Caught: the tutorial starts over; there is nothing to lose or revive.
+            engine::SceneManager::LoadScene(Const::Tutorials);
+        }
+        return true;
+    };
+
+    auto* controller = engine::GameObject::Find("GamePlayManager");
+    auto* keys = controller->AddComponent<KeyboardControlsTutorial>();
+
+    // Until the HUD brings its own, plain stand-ins for the controls a step lifts.
+    auto* moveUI = GameObject::Create("MoveUI");
+    auto* hammerButton = GameObject::Create("BtnHammer");
+    auto* hold = GameObject::Create("TxtHold");
+    keys->tmeshHold = hold;
+
+    auto* hand = GameObject::Create("Hand");
+    auto* handSprite = hand->AddComponent<engine::SpriteRenderer>();
+    handSprite->sprite = engine::Resources::LoadPicture("Sprites/hand");
+    handSprite->size = {0.8f, 1.0f};
+    handSprite->pivot = {0.5f, 1.0f};  // the finger's tip is where the hand points
+    handSprite->sortingLayer = SortingLayer::UI;
+
+    auto* tutorialObject = GameObject::Create("TutorialController");
+    auto* tutorial = tutorialObject->AddComponent<TutorialController>();
+    tutorial->gobHand = hand;
+    for (const auto& step : TutorialContent::kSteps) tutorial->handPos.push_back(step.handPos);
+    tutorial->control = {moveUI, {}, {}, {}, hammerButton, {}, moveUI};
+    TutorialLift::SetAnchoredPosition(*hand, TutorialContent::kSteps[0].handPos);
+    tutorialObject->AddComponent<CompleteTutPopup>();
 }
 
 }  // namespace
@@ -88,8 +194,12 @@ void RegisterScenes() {
     RegisterTemplates();
     engine::SceneManager::Register(std::string(Const::HomeScene), BuildHome);
     engine::SceneManager::Register(std::string(Const::GamePlayScene), BuildGamePlay);
+    engine::SceneManager::Register(std::string(Const::Tutorials), BuildTutorials);
 }
 
 std::string FirstScene() {
-    return std::string(Const::HomeScene);
+    // A first run is taught the game before anything else, until the tutorial is completed. A
+    // level asked for by name (the command line, a replay of a level) goes there at once.
+    if (GameLaunch::startLevel || TutorialCompleted()) return std::string(Const::HomeScene);
+    return std::string(Const::Tutorials);
 }

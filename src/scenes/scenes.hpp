@@ -13,7 +13,7 @@ struct GameLaunch {
 // Registers every scene of the game and every object template with the engine.
 void RegisterScenes();
 
-// The scene the game opens with.
+// The scene the game opens with: the tutorial until it has been completed, then home.
 std::string FirstScene();
 
 // Sorting layers of the level scene, back to front.
@@ -26,4 +26,6 @@ inline constexpr int Guards = 4;
 inline constexpr int Hero = 5;
 inline constexpr int Effects = 6;
 inline constexpr int Markers = 7;
+// Above the warehouse: the tutorial's hand, the still view of a capture.
+inline constexpr int UI = 8;
 }  // namespace SortingLayer

@@ -11,6 +11,7 @@
 #include "game/guards/security.hpp"
 #include "game/hero/hero.hpp"
 #include "game/hero/hero_shape.hpp"
+#include "game/tutorial/tutorial_controller.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
@@ -63,12 +64,21 @@ GameObject* MakeHero() {
     return go;
 }
 
+template <class Kind = Coin>
 GameObject* MakeCoin() {
     auto* go = GameObject::Create("Coin");
     go->SetTag(std::string(Const::CoinTag));
-    go->AddComponent<Coin>();
+    go->AddComponent<Kind>();
     go->AddComponent<engine::CircleCollider>()->radius = 0.2f;
     AddSprite(go, "Sprites/coin", {0.5f, 0.5f}, SortingLayer::Coins);
+    return go;
+}
+
+// A coin of the capture's still view: only a picture, drawn above the level, touching nothing.
+GameObject* MakeCaptureCoin() {
+    auto* go = GameObject::Create("Coin");
+    go->AddComponent<Coin>();
+    AddSprite(go, "Sprites/coin", {0.5f, 0.5f}, SortingLayer::UI, 1);
     return go;
 }
 
@@ -136,7 +146,9 @@ GameObject* MakeFan(const char* name, std::string_view picture, int blades) {
 
 void RegisterTemplates() {
     engine::Templates::Register(std::string(Const::ResourcePathPlayer), MakeHero);
-    engine::Templates::Register("Prefabs/Coin1", MakeCoin);
+    engine::Templates::Register("Prefabs/Coin1", MakeCoin<Coin>);
+    engine::Templates::Register("Prefabs/CoinTutorial", MakeCoin<CoinExtendTutorial>);
+    engine::Templates::Register("Prefabs/CoinCapture", MakeCaptureCoin);
     engine::Templates::Register(std::string(Const::ResourcePathKey), MakeKey);
     auto pool = [](PoolingType kind) {
         return std::string(*Const::ResourcePathPooling.Find(kind));

@@ -64,11 +64,18 @@ struct NetworkSettings {
 };
 ENGINE_JSON_FIELDS(NetworkSettings, check)
 
+struct ShareSettings {
+    // The link handed to the share sheet with a shared picture.
+    std::string link;
+};
+ENGINE_JSON_FIELDS(ShareSettings, link)
+
 struct ServicesConfig {
     AnalyticsSettings analytics;
     AttributionSettings attribution;
     AdsSettings ads;
     NetworkSettings network;
+    ShareSettings share;
 
     // Reads the settings text. Fails on text that is not JSON or of the wrong shape; a file
     // name that is not a plain name in the data folder ("a/b", "..", "") is refused too, so the
@@ -87,7 +94,7 @@ struct ServicesConfig {
     static void Reset();
 };
 
-ENGINE_JSON_FIELDS(ServicesConfig, analytics, attribution, ads, network)
+ENGINE_JSON_FIELDS(ServicesConfig, analytics, attribution, ads, network, share)
 
 // The folder the service stand-ins write to: the preference store's folder when it is open,
 // else the player's default data folder; SetServicesDataFolder overrides both.

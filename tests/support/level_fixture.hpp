@@ -229,7 +229,11 @@ protected:
         std::vector<Coin*> out;
         for (const auto& object : engine::Scene::Get().objects()) {
             Coin* coin = object->GetComponent<Coin>();
-            if (coin && object.get() != map()->coinType1) out.push_back(coin);
+            // Beside the template, under the map (the capture popup's still view has its own).
+            if (coin && object.get() != map()->coinType1 && map()->coinType1 &&
+                object->transform().parent() == map()->coinType1->transform().parent()) {
+                out.push_back(coin);
+            }
         }
         return out;
     }

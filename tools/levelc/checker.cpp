@@ -164,7 +164,8 @@ private:
 
 class Checker {
 public:
-    Checker(const LevelSource& lv, const Picture& pic) : lv_(lv), pic_(pic) {}
+    Checker(const LevelSource& lv, const Picture& pic, CheckOptions options)
+        : lv_(lv), pic_(pic), options_(options) {}
 
     Diagnostics Run(CheckReport* report) {
         Border();
@@ -267,7 +268,9 @@ private:
                 paramsOk = false;
             }
             reach = kFanReachAtScale1 * scale;
-            if (!travels && paramsOk) staticFans_.push_back({t.start.pos, reach});
+            if (!travels && paramsOk && options_.standingFansBlock) {
+                staticFans_.push_back({t.start.pos, reach});
+            }
         }
         if (!placesOk) return;
 
@@ -358,6 +361,7 @@ private:
     const Picture& pic_;
     Diagnostics errors_;
     std::vector<std::pair<Vec2, float>> staticFans_;
+    CheckOptions options_;
 };
 
 }  // namespace
@@ -392,8 +396,9 @@ bool IsPlainDecimal(const std::string& text) {
     return i == text.size();
 }
 
-Diagnostics CheckLevel(const LevelSource& level, const Picture& picture, CheckReport* report) {
-    return Checker(level, picture).Run(report);
+Diagnostics CheckLevel(const LevelSource& level, const Picture& picture, CheckReport* report,
+                       CheckOptions options) {
+    return Checker(level, picture, options).Run(report);
 }
 
 }  // namespace levelc

@@ -21,6 +21,14 @@ struct CheckReport {
     float walkSeconds = 0.0f;
 };
 
+// What a level may do that a numbered level may not.
+struct CheckOptions {
+    // A fan that does not travel blocks the floor it sweeps. The tutorial's warehouse turns
+    // this off: its fan stands in the only door and the player is taught to break it with the
+    // hammer, so the key only has to be reachable once the fan is gone.
+    bool standingFansBlock = true;
+};
+
 // The game's movement test, with the same arithmetic: true if no probe lies on a pixel whose
 // r, g and b are all below 0.01. Pixels outside the picture block.
 bool IsMoveAvailble(const Picture& picture, std::span<const HeroProbe> probes, Vec2 heroPos);
@@ -30,6 +38,6 @@ bool IsPlainDecimal(const std::string& text);
 
 // Checks a parsed level against its drawn picture; each fault names its source line.
 Diagnostics CheckLevel(const LevelSource& level, const Picture& picture,
-                       CheckReport* report = nullptr);
+                       CheckReport* report = nullptr, CheckOptions options = {});
 
 }  // namespace levelc

@@ -78,11 +78,15 @@ int main(int argc, char** argv) {
     std::string stamp;
     bool gameFilesOnly = false;
     bool checkOnly = false;
+    bool tutorial = false;
     app.add_option("--out", outDir, "assets folder to write into (Maps/, MapConfig/, MapJson/)");
     app.add_flag("--game-files-only", gameFilesOnly,
                  "write only what the game reads (no MapJson/ debugging copies)");
     app.add_flag("--check-only", checkOnly, "check the sources, write nothing");
     app.add_option("--stamp", stamp, "file to touch after a successful run");
+    app.add_flag("--tutorial", tutorial,
+                 "compile the one source given as the tutorial's warehouse (Tutorial/), apart "
+                 "from the numbered levels; its standing fan may block the way to the key");
     app.add_option("sources", sources, "level sources; their sorted order numbers the levels")
         ->required();
     CLI11_PARSE(app, argc, argv);
@@ -95,6 +99,13 @@ int main(int argc, char** argv) {
     std::sort(sources.begin(), sources.end(), [](const std::string& a, const std::string& b) {
         return fs::path(a).filename() < fs::path(b).filename();
     });
+
+    if (tutorial && sources.size() != 1) {
+        std::fprintf(stderr, "levelc: --tutorial takes exactly one source\n");
+        return 2;
+    }
+    levelc::CheckOptions options;
+    options.standingFansBlock = !tutorial;
 
     std::vector<Compiled> levels;
     levelc::Diagnostics faults;
@@ -111,7 +122,7 @@ int main(int argc, char** argv) {
         }
         Compiled c{file, std::move(parsed.level), {}, {}};
         c.picture = levelc::DrawMapPicture(c.level);
-        auto found = levelc::CheckLevel(c.level, c.picture, &c.report);
+        auto found = levelc::CheckLevel(c.level, c.picture, &c.report, options);
         faults.insert(faults.end(), found.begin(), found.end());
         levels.push_back(std::move(c));
     }
@@ -123,14 +134,36 @@ int main(int argc, char** argv) {
     }
     if (checkOnly) return 0;
 
+    const WriteHandler cipher;
     const fs::path out(outDir);
     std::error_code ec;
+    if (tutorial) {
+        Compiled& c = levels.front();
+        MapConfig config = levelc::BuildMapConfig(c.level, 0);
+        config.spriteMap = std::string(levelc::kTutorialMapPicture);
+        fs::create_directories(out / levelc::kTutorialFolder, ec);
+        bool ok = WritePng(out / (config.spriteMap + ".png"), c.picture) &&
+                  WriteFile(out / (std::string(levelc::kTutorialRecord) + ".txt"),
+                            cipher.Encrypt(config.ToString()));
+        if (!ok) {
+            std::fprintf(stderr, "%s:0: cannot write the tutorial's files into %s\n",
+                         c.file.c_str(), outDir.c_str());
+            return 1;
+        }
+        std::printf("levelc: tutorial %s: %zu coins, %zu guards and fans\n",
+                    fs::path(c.file).filename().string().c_str(), c.level.coins.size(),
+                    c.level.threats.size());
+        if (!stamp.empty() && !WriteFile(stamp, "tutorial\n")) {
+            std::fprintf(stderr, "levelc: cannot write %s\n", stamp.c_str());
+            return 1;
+        }
+        return 0;
+    }
     fs::create_directories(out / "Maps", ec);
     fs::create_directories(out / "MapConfig", ec);
     RemoveGenerated(out);
     if (!gameFilesOnly) fs::create_directories(out / "MapJson", ec);
 
-    const WriteHandler cipher;
     for (size_t i = 0; i < levels.size(); ++i) {
         Compiled& c = levels[i];
         const int index = static_cast<int>(i);

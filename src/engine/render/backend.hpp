@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.hpp"
 
@@ -26,6 +27,16 @@ public:
     virtual void Render() = 0;
     // Saves what the last frame drew as a PNG; false when nothing can be captured.
     virtual bool CaptureScreen(const std::filesystem::path& file) = 0;
+    // Asks for the pixels of the next frame drawn, read back just before it is shown.
+    virtual void RequestReadback() {}
+    // Hands over the pixels read back since the last call (RGBA, top row first); false when
+    // none were read (nothing asked, or a backend that draws nothing).
+    virtual bool TakeReadback(std::vector<uint8_t>& rgba, int& width, int& height) {
+        (void)rgba;
+        (void)width;
+        (void)height;
+        return false;
+    }
     virtual Vec2 screenSize() const = 0;
     virtual bool headless() const = 0;
 

@@ -194,7 +194,22 @@ public:
             _captureOk = SaveCapture(_capturePath);
             _captureNext = false;
         }
+        if (_readbackWanted) {
+            _readbackWanted = false;
+            _readbackReady = ReadPixels(_readback, _readbackWidth, _readbackHeight);
+        }
         SDL_RenderPresent(_renderer);
+    }
+
+    void RequestReadback() override { _readbackWanted = true; }
+
+    bool TakeReadback(std::vector<uint8_t>& rgba, int& width, int& height) override {
+        if (!_readbackReady) return false;
+        _readbackReady = false;
+        rgba.swap(_readback);
+        width = _readbackWidth;
+        height = _readbackHeight;
+        return true;
     }
 
     bool CaptureScreen(const std::filesystem::path& file) override {
@@ -433,6 +448,14 @@ private:
         if (w > 0 && h > 0) _windowSize = {static_cast<float>(w), static_cast<float>(h)};
     }
 
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+        SDL_GetRendererOutputSize(_renderer, &width, &height);
+        if (width <= 0 || height <= 0) return false;
+        rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(),
+                                    width * 4) == 0;
+    }
+
     bool SaveCapture(const std::filesystem::path& file) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(_renderer, &w, &h);
@@ -467,6 +490,11 @@ private:
     bool _captureNext = false;
     bool _captureOk = false;
     std::filesystem::path _capturePath;
+    bool _readbackWanted = false;
+    bool _readbackReady = false;
+    std::vector<uint8_t> _readback;
+    int _readbackWidth = 0;
+    int _readbackHeight = 0;
 };
 
 }  // namespace

@@ -48,11 +48,15 @@ void KeyboardControls::Update() {
             int before = _horizontal.steering;
             int now = _horizontal.Change(h, down);
             if (down || now != before) hero->SetSpeedHorizontal({static_cast<float>(now), 0.0f});
+            if (down) Pressed(true);
+            if (!down && now == 0 && before != 0) Released(true);
         }
         if (v != 0) {
             int before = _vertical.steering;
             int now = _vertical.Change(v, down);
             if (down || now != before) hero->SetSpeedVertical({0.0f, static_cast<float>(now)});
+            if (down) Pressed(false);
+            if (!down && now == 0 && before != 0) Released(false);
         }
     }
 }

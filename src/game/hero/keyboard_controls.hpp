@@ -9,6 +9,12 @@ class KeyboardControls : public engine::Component {
 public:
     void Update() override;
 
+protected:
+    // After the hero was given a direction on an axis by a key press, and after the last key
+    // of an axis was let go (the axis stopped), as the direction buttons' press and release.
+    virtual void Pressed(bool horizontal) { (void)horizontal; }
+    virtual void Released(bool horizontal) { (void)horizontal; }
+
 private:
     // Per axis: which of its two keys are held (bit 0 the negative side, bit 1 the positive),
     // and the side now steering (-1, 0 or +1).

@@ -22,12 +22,18 @@
 
 const char* GameStatusName(GameStatus status) {
     switch (status) {
-        case GameStatus::Prepair: return "Prepair";
-        case GameStatus::Playing: return "Playing";
-        case GameStatus::Win: return "Win";
-        case GameStatus::Lose: return "Lose";
-        case GameStatus::Stop: return "Stop";
-        case GameStatus::StopBySkill: return "StopBySkill";
+        case GameStatus::Prepair:
+            return "Prepair";
+        case GameStatus::Playing:
+            return "Playing";
+        case GameStatus::Win:
+            return "Win";
+        case GameStatus::Lose:
+            return "Lose";
+        case GameStatus::Stop:
+            return "Stop";
+        case GameStatus::StopBySkill:
+            return "StopBySkill";
     }
     return "?";
 }
@@ -36,7 +42,9 @@ void GamePlayManager::Awake() {
     if (!_instance) _instance = engine::Handle<GamePlayManager>(this);
 }
 
-void GamePlayManager::Start() { StartRoutine(StartRoutine_()); }
+void GamePlayManager::Start() {
+    StartRoutine(StartRoutine_());
+}
 
 void GamePlayManager::SetGameStatus(GameStatus status) {
     gameStatus = status;
@@ -54,8 +62,10 @@ engine::Routine GamePlayManager::StartRoutine_() {
 engine::Routine GamePlayManager::LoadMapConfig() {
     const int n = PlayerData::Instance->MapPlay.level;
     lastPlayedLevel = n;
-    if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserPlay(n);
-    std::string name = MapConfigResourceName(n);
+    const bool ownWarehouse = !levelResource.empty();
+    if (!ownWarehouse && AnalyticsManager::Instance())
+        AnalyticsManager::Instance()->SendUserPlay(n);
+    std::string name = ownWarehouse ? levelResource : MapConfigResourceName(n);
     auto request = engine::Resources::LoadTextAsync(name);
     auto* pending = request.get();
     if (!pending->isDone()) {
@@ -83,7 +93,8 @@ engine::Routine GamePlayManager::LoadMapConfig() {
     if (heroObject) {
         mainHero = heroObject->GetComponent<Hero>();
         if (storeHouse) heroObject->transform().SetParent(&storeHouse->transform(), true);
-        heroObject->transform().SetLocalPosition({mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
+        heroObject->transform().SetLocalPosition(
+            {mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
     }
     heroRevineRequestTime = 0;
 }
@@ -108,7 +119,9 @@ void GamePlayManager::EndLevel(GameStatus status) {
     if (SoundManager::instance) SoundManager::instance->StopMusic();
     PlayerData* player = PlayerData::Instance ? &*PlayerData::Instance : nullptr;
     const int n = player ? player->MapPlay.level : 0;
-    if (Trace::enabled()) Trace::Emit("end_level", {{"status", GameStatusName(status)}, {"level", n}});
+    if (Trace::enabled())
+        Trace::Emit("end_level", {{"status", GameStatusName(status)}, {"level", n}});
+    if (onEndLevel && onEndLevel(status)) return;
     if (status == GameStatus::Win) {
         if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserWin(n);
         if (player && !player->CheckMapEarlyPass(n)) {
@@ -147,7 +160,8 @@ void GamePlayManager::LevelCannotLoad(const std::string& why) {
 void GamePlayManager::RevineHero() {
     if (!mainHero) return;
     mainHero->SetHeroToIdleAnim();
-    mainHero->transform().SetLocalPosition({mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
+    mainHero->transform().SetLocalPosition(
+        {mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
     mainHero->RevineHero();
     SetGameStatus(GameStatus::Playing);
     if (AdsManager::_this()) AdsManager::_this()->ToggleBanner(false);

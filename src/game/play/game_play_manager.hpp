@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
@@ -41,6 +43,14 @@ public:
     int32_t timeInGame = 0;
     int32_t heroRevineRequestTime = 0;
     Skill skillCurrent = Skill::none;
+
+    // Set by a scene that plays a warehouse of its own (the tutorial): the level file to load
+    // instead of the player's numbered level. Such a play sends no play event.
+    std::string levelResource;
+    // Set by a scene that ends its play its own way (the tutorial): called by EndLevel after
+    // the state, the banner and the music; when it answers true, nothing is recorded or saved
+    // and no result popup of the numbered levels opens.
+    std::function<bool(GameStatus)> onEndLevel;
 
     void Awake() override;
     void Start() override;

@@ -28,15 +28,15 @@ HeadlessGame::HeadlessGame(const Options& options) {
     engine::Random::Seed(options.seed);
     VelPlugins::ResultPopupBase::ResetCount();
     if (options.trace) Trace::Enable();
-    if (options.level >= 0) {
-        GameLaunch::startLevel = options.level;
-    } else {
+    if (options.firstRun || options.home) {
         GameLaunch::startLevel.reset();
+    } else {
+        GameLaunch::startLevel = options.level;
     }
     AdsManager::UseService(options.ads ? std::make_shared<DesktopAdService>(DesktopAdSettings{})
                                        : nullptr);
     RegisterScenes();
-    engine::SceneManager::LoadScene(FirstScene());
+    engine::SceneManager::LoadScene(options.home ? std::string(Const::HomeScene) : FirstScene());
     engine::SceneManager::ApplyPendingLoad();
     _running = true;
 }

@@ -13,12 +13,16 @@ class HeadlessGame {
 public:
     struct Options {
         std::filesystem::path dataDir;
-        // -1: the home screen, where the player chooses.
         int level = 0;
         uint64_t seed = 1;
         // The stored player record to start from.
         std::optional<std::string> player;
         bool trace = true;
+        // Start as the game does with no level asked for: the tutorial until it is completed,
+        // then home and the first level not yet won. `level` is then not used.
+        bool firstRun = false;
+        // Start on the home screen, whatever the tutorial says (the player taps into play).
+        bool home = false;
         // The desktop ad service behind the ad manager (default settings).
         bool ads = false;
     };

@@ -69,6 +69,7 @@ Result<Replay> ParseReplay(const std::string& text) {
         r.frameTime = j.value("frameTime", 1.0 / 60.0);
         r.seed = j.value("seed", uint64_t{1});
         r.frames = j.value("frames", uint64_t{0});
+        r.firstRun = j.value("firstRun", false);
         r.home = j.value("home", false);
         r.ads = j.value("ads", false);
         if (j.contains("player") && !j["player"].is_null()) {
@@ -108,6 +109,7 @@ std::string ReplayToJson(const Replay& replay) {
     j["frameTime"] = replay.frameTime;
     j["seed"] = replay.seed;
     if (replay.frames) j["frames"] = replay.frames;
+    if (replay.firstRun) j["firstRun"] = true;
     if (replay.home) j["home"] = true;
     if (replay.ads) j["ads"] = true;
     if (replay.player) j["player"] = *replay.player;
@@ -205,8 +207,9 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
 }
 
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options) {
-    HeadlessGame::Options setup{options.dataDir, replay.level, replay.seed, replay.player, true};
-    if (replay.home) setup.level = -1;
+    HeadlessGame::Options setup{options.dataDir, replay.level, replay.seed, replay.player, true,
+                                replay.firstRun};
+    setup.home = replay.home;
     setup.ads = replay.ads;
     HeadlessGame game(setup);
 

@@ -31,6 +31,9 @@ struct Replay {
     std::vector<ReplayEvent> events;
     // Frames to run; 0: until the level's result popup opens (or the clock could not go on).
     uint64_t frames = 0;
+    // Starts as the game does when no level is asked for: the tutorial on a fresh data folder
+    // (`level` is then not used).
+    bool firstRun = false;
     // Starts on the home screen (the player taps into play) instead of straight in `level`.
     bool home = false;
     // The desktop ad service stands behind the ad manager, with its default settings, so

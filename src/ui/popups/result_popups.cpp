@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/optimizer.hpp"
+#include "common/trace.hpp"
 #include "common/wait_for_cache.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
@@ -161,6 +162,7 @@ void CompletePopup::NextLevel() {
     engine::PlayerPrefs::SetInt(Const::Tutorials, 1);
     engine::PlayerPrefs::Save();
     if (PlayerData::Instance) PlayerData::Instance->MapPlay = PlayerMap(0, 0);
+    if (Trace::enabled()) Trace::Emit("tutorial_done", {{"Tutorials", 1}});
     engine::SceneManager::LoadScene(Const::GamePlayScene);
     Hide();
 }

@@ -167,13 +167,14 @@ TEST_F(LevelEnd, ALossLeadsToAFreshPlayOfTheSameLevel) {
     StartCustomLevel(GuardedLevel(), 1);
     TouchAt(kCoin);
     GetCaught();
-    GamePlayManager* lost = gm();
+    // A handle, not the pointer: the new controller may well be built at the old one's address.
+    engine::Handle<GamePlayManager> lost(gm());
     ASSERT_EQ(Pooling::Instance()->CountOf(PoolingType::fxVaCham), 1u);
     const int total = player().coin();
     StepSeconds(0.6);  // the lose popup has come up
     ASSERT_TRUE(screen_input::TapIn<VelPlugins::LosePopup>("Restart"));
 
-    ASSERT_TRUE(StepUntil([lost] { return gm() != nullptr && gm() != lost; }, 5.0))
+    ASSERT_TRUE(StepUntil([lost] { return gm() != nullptr && !lost; }, 5.0))
         << "the lost level is left for a new play";
     EXPECT_EQ(Status(), GameStatus::Prepair) << "a fresh controller starts at Prepair";
     ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Playing; }, 2.0));

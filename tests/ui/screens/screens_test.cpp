@@ -81,7 +81,7 @@ protected:
     // The home screen, with no level asked for.
     void OpenHome() {
         GameLaunch::startLevel.reset();
-        engine::SceneManager::LoadScene(FirstScene());
+        engine::SceneManager::LoadScene(Const::HomeScene);
         engine::SceneManager::ApplyPendingLoad();
         Step(3);
         ASSERT_NE(HomeUIManager::_this.Get(), nullptr);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/component.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/math.hpp"
+
+// How a tutorial step lifts one control above the rest of the screen: the control gets a
+// canvas of its own (and a raycaster, so it takes touches on its own), which is there from the
+// frame after it is added; the step then sorts it above everything else. Putting it back
+// removes both.
+class LiftedCanvas : public engine::Component {
+public:
+    bool overrideSorting = false;
+    int sortingOrder = 0;
+    std::string sortingLayerName;
+
+    void Start() override { _ready = true; }
+    bool ready() const { return _ready && enabled(); }
+
+private:
+    bool _ready = false;
+};
+
+namespace TutorialLift {
+
+void Lift(engine::GameObject& control);
+// The canvas added by Lift exists (from the frame after Lift on).
+bool IsLifted(const engine::GameObject& control);
+void SetSorting(engine::GameObject& control, int order, std::string_view layer);
+void PutBack(engine::GameObject& control);
+// The sorting order `control` draws at: its own canvas's when lifted and sorted, else 0.
+int SortingOrderOf(const engine::GameObject& control);
+
+// Places a UI element by its anchored position (reference-canvas units, 1080 x 1920, origin at
+// the centre, y up).
+void SetAnchoredPosition(engine::GameObject& element, engine::Vec2 anchored);
+engine::Vec2 AnchoredPositionOf(const engine::GameObject& element);
+
+}  // namespace TutorialLift
