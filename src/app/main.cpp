@@ -24,6 +24,7 @@
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/services_setup.hpp"
+#include "ui/screens/home_ui_manager.hpp"
 
 namespace {
 
@@ -86,6 +87,7 @@ int PlayReplay(const Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     Options opt;
     CLI::App app{"Nightshift: take every coin, then the key, and don't get caught."};
     app.add_flag("--headless", opt.headless, "Run without a window or audio device");
@@ -166,6 +168,7 @@ int main(int argc, char** argv) {
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    bool homeReported = false;
     for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
         double dt = opt.frameTime;
         if (dt <= 0.0) {
@@ -174,6 +177,14 @@ int main(int argc, char** argv) {
             last = now;
         }
         engine::Engine::Step(dt);
+        if (!homeReported && HomeUIManager::_this && HomeUIManager::_this->interactive()) {
+            // The frame just drawn shows a home screen that takes a tap.
+            homeReported = true;
+            const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                      started)
+                                .count();
+            spdlog::info("home screen interactive {:.1f} ms after start", ms);
+        }
         if (engine::Engine::quitRequested() || g_stopSignal) break;
     }
     if (g_stopSignal) spdlog::info("stopped by a signal; progress saved");

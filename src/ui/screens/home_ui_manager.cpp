@@ -56,6 +56,7 @@ engine::Routine HomeUIManager::IeStart() {
     LoadPlayerData();
     co_await engine::WaitUntil([] { return PlayerData::Instance != nullptr; });
     Show();
+    _interactive = true;
     // A level asked for on the command line (or by a test) is played at once, once.
     if (GameLaunch::startLevel) {
         PlayerData& player = *PlayerData::Instance;

@@ -46,8 +46,12 @@ public:
     // the check off in config/services.json).
     static bool HasNetwork();
 
+    // Whether the screen answers the player: the record is loaded and shown.
+    bool interactive() const { return _interactive; }
+
 private:
     engine::Routine IeStart();
+    bool _interactive = false;
 };
 
 // The level list: one entry per level file; won levels marked, the first not won current,
