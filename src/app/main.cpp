@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string_view>
+#include <thread>
 
 #include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
@@ -28,6 +30,10 @@
 
 namespace {
 
+// Preference keys of the window's size, kept from one run to the next.
+constexpr std::string_view kWindowWidth = "window_width";
+constexpr std::string_view kWindowHeight = "window_height";
+
 // Set by SIGTERM and SIGINT: the loop ends after the frame and progress is saved, as on a
 // window close.
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -43,6 +49,7 @@ void SaveOnExit() {
 
 struct Options {
     bool headless = false;
+    bool fullscreen = false;
     long frames = -1;
     double frameTime = 0.0;
     std::string dataDir;
@@ -74,7 +81,29 @@ int PlayReplay(const Options& opt) {
     if (opt.frames >= 0) replay->frames = static_cast<uint64_t>(opt.frames);
     bool fresh = opt.dataDir.empty();
     std::filesystem::path dir = fresh ? FreshReplayFolder() : std::filesystem::path(opt.dataDir);
-    auto lines = RunReplay(*replay, {dir});
+    ReplayRunOptions run{dir};
+    if (!opt.headless) {
+        // In the window, at the recording's own speed; closing the window stops it.
+        run.window = true;
+        auto next = std::chrono::steady_clock::now();
+        run.afterFrame = [next, frameTime = replay->frameTime]() mutable {
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(frameTime));
+            std::this_thread::sleep_until(next);
+            return !engine::Engine::quitRequested();
+        };
+    }
+    auto lines = RunReplay(*replay, run);
+    if (run.window && lines.empty()) {
+        std::fprintf(stderr,
+                     "nightshift: no window could be opened; add --headless to print the "
+                     "replay's trace without one\n");
+        if (fresh) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+        return 1;
+    }
     for (const auto& line : lines) std::cout << line << '\n';
     std::cout.flush();
     if (fresh) {
@@ -98,7 +127,10 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", opt.dataDir, "Folder for the saved game and logs");
     app.add_option("--level", opt.level, "Start level N (1 is the first)")
         ->check(CLI::PositiveNumber);
-    app.add_option("--replay", opt.replay, "Play a replay headless and print its event trace")
+    app.add_flag("--fullscreen", opt.fullscreen, "Start fullscreen (F11 switches)");
+    app.add_option("--replay", opt.replay,
+                   "Play a replay in the window at its own speed (headless with --headless) and "
+                   "print its event trace")
         ->check(CLI::ExistingFile);
     app.add_option("--record", opt.record, "Write a replay of this play to FILE");
     app.add_option("--screenshot", opt.screenshot,
@@ -123,8 +155,19 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::Backend> backend;
     if (!opt.headless) {
         backend = engine::MakeSdlBackend();
-        if (!backend->Init({})) {
-            spdlog::error("no window could be opened; run with --headless to play without one");
+        engine::WindowConfig window;
+        window.fullscreen = opt.fullscreen;
+        // The size the window had when the game last closed, if it is a sane one.
+        int w = engine::PlayerPrefs::GetInt(kWindowWidth, 0);
+        int h = engine::PlayerPrefs::GetInt(kWindowHeight, 0);
+        if (w >= 180 && h >= 320 && w <= 16384 && h <= 16384) {
+            window.width = w;
+            window.height = h;
+        }
+        if (!backend->Init(window)) {
+            std::fprintf(stderr,
+                         "nightshift: no window could be opened (see the log above); run with "
+                         "--headless to play without one\n");
             engine::PlayerPrefs::Close();
             return 1;
         }
@@ -191,6 +234,12 @@ int main(int argc, char** argv) {
     SaveOnExit();
     if (!opt.screenshot.empty() && !engine::Backend::current()->CaptureScreen(opt.screenshot)) {
         spdlog::error("could not save a screenshot to {}", opt.screenshot);
+    }
+    engine::Vec2 windowed = engine::Backend::current()->windowedSize();
+    if (windowed.x > 0 && windowed.y > 0) {
+        engine::PlayerPrefs::SetInt(kWindowWidth, static_cast<int>(windowed.x));
+        engine::PlayerPrefs::SetInt(kWindowHeight, static_cast<int>(windowed.y));
+        engine::PlayerPrefs::Save();
     }
     engine::Engine::Shutdown();
     engine::AudioBackend::Install(nullptr);

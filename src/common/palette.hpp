@@ -1,9 +1,14 @@
+// The game's colours, by meaning, in one place. Code takes them from here; so do the pictures:
+// every assets/Sprites/*.svg.in names a colour as @Name@, and the build writes the .svg with the
+// value below (cmake/palette_pictures.cmake; alpha is the picture's own business there). Change
+// a colour here and both follow.
+//
+// The build reads the lines of the form `constexpr engine::Color Name = Hex(0xrrggbb...`: keep
+// one colour a line in that form.
 #pragma once
 
 #include "engine/core/math.hpp"
 
-// The game's colours, by meaning. Pictures (assets/Sprites) use the same values; change a
-// colour here and in the pictures that carry it.
 namespace Palette {
 
 constexpr engine::Color Hex(unsigned rgb, float alpha = 1.0f) {
@@ -31,9 +36,34 @@ constexpr engine::Color Control = Hex(0x7fd1ff, 0.55f);  // direction buttons, j
 constexpr engine::Color Gold = Hex(0xf5c542);
 constexpr engine::Color Key = Hex(0x9dffcf);
 
-// Danger: guards, ninjas, fans, the last seconds of the clock.
+// Danger: guards, ninjas, fans, the last seconds of the clock. A danger's rim is warm and
+// toothed (dashed), so it does not rest on colour alone.
 constexpr engine::Color Danger = Hex(0xff5a4a);
 constexpr engine::Color Warning = Hex(0xffa24a);
+constexpr engine::Color DangerEmber = Hex(0xffc070);  // the flame's heart, embers
+constexpr engine::Color DangerDeep = Hex(0x5a1208);   // shadowed side of a warm part
+// Guards' bodies are dark, so the warm rim carries the meaning.
+constexpr engine::Color GuardCoat = Hex(0x3a1e1a);
+constexpr engine::Color GuardCoatOrange = Hex(0x4a2a12);
+constexpr engine::Color GuardCoatWhite = Hex(0x4a4a50);
+constexpr engine::Color GuardSkin = Hex(0xe0b08a);
+constexpr engine::Color NinjaCloth = Hex(0x1a1118);
+constexpr engine::Color TorchLight = Hex(0xfff3c4);
+// Steel of blades and tools.
+constexpr engine::Color SteelLight = Hex(0xd4dae2);
+constexpr engine::Color SteelDark = Hex(0x5e6878);
+constexpr engine::Color SteelEdge = Hex(0x262c36);
+constexpr engine::Color WoodHandle = Hex(0x8a5a32);
+
+// The skills: target marks and the keyboard's highlight; the coating over the map while aimed.
+constexpr engine::Color AimMark = Hex(0x7fffd4);
+constexpr engine::Color AimHighlight = Hex(0xffffff);
+constexpr engine::Color Coating = Hex(0x33405f, 0.75f);
+
+// Floor markings: light and low in contrast, never near black (only walls are).
+constexpr engine::Color HazardStripe = Hex(0xc9a227);
+constexpr engine::Color CrackLine = Hex(0x4a4640);
+constexpr engine::Color Scorch = Hex(0x2e241e);
 
 // Actions: the main one accented, the others quiet.
 constexpr engine::Color Accent = Hex(0xffc640);      // the main button of a screen

@@ -1,5 +1,6 @@
 #include "scenes/scenes.hpp"
 
+#include "common/palette.hpp"
 #include "common/singleton.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/game_object.hpp"
@@ -8,6 +9,7 @@
 #include "engine/ui/canvas.hpp"
 #include "game/hero/keyboard_controls.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "game/play/skill_controls.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/capture/capture_popup.hpp"
 #include "game/capture/store_house_screen_capture.hpp"
@@ -110,7 +112,7 @@ GamePlayManager* BuildLevel(bool tutorial) {
     coating->transform().SetParent(&mapObject->transform(), false);
     map->sprCoating = coating->AddComponent<engine::SpriteRenderer>();
     map->sprCoating->sortingLayer = SortingLayer::Coating;
-    map->sprCoating->color = {0.2f, 0.25f, 0.4f, 0.75f};
+    map->sprCoating->color = Palette::Coating;
     map->sprCoating->SetEnabled(false);
 
     auto* coins = GameObject::Create("Coins");
@@ -124,7 +126,18 @@ GamePlayManager* BuildLevel(bool tutorial) {
     auto* controller = GameObject::Create("GamePlayManager");
     auto* gm = controller->AddComponent<GamePlayManager>();
     gm->storeHouse = map;
-    if (!tutorial) controller->AddComponent<KeyboardControls>();
+    if (!tutorial) {
+        controller->AddComponent<KeyboardControls>();
+        // The skills from the keyboard (the tutorial teaches its own buttons).
+        auto* skillKeys = controller->AddComponent<SkillControls>();
+        auto* highlight = GameObject::Create("AimHighlight");
+        auto* ring = highlight->AddComponent<engine::SpriteRenderer>();
+        ring->sprite = engine::Resources::LoadPicture("Sprites/aim");
+        ring->size = {1.2f, 1.2f};
+        ring->sortingLayer = SortingLayer::Markers;
+        highlight->SetActive(false);
+        skillKeys->highlight = highlight;
+    }
 
     auto* hud = GameObject::Create("GamePlayUIManager");
     auto* ui = hud->AddComponent<GamePlayUIManager>();
@@ -189,6 +202,10 @@ void BuildTutorials() {
 }
 
 }  // namespace
+
+void BuildLevelScene() {
+    BuildGamePlay();
+}
 
 void RegisterScenes() {
     RegisterTemplates();

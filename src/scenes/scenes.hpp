@@ -16,6 +16,9 @@ void RegisterScenes();
 // The scene the game opens with: the tutorial until it has been completed, then home.
 std::string FirstScene();
 
+// Builds the level scene: map, controller, controls, HUD (the set-up behind "GamePlay").
+void BuildLevelScene();
+
 // Sorting layers of the level scene, back to front.
 namespace SortingLayer {
 inline constexpr int Map = 0;

@@ -8,7 +8,10 @@
 #include "engine/core/scene.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/sprite_renderer.hpp"
-#include "game/guards/security.hpp"
+#include "game/guards/canh_quat.hpp"
+#include "game/guards/rotate_around.hpp"
+#include "game/guards/security_ninja_red.hpp"
+#include "game/guards/walking_security.hpp"
 #include "game/hero/hero.hpp"
 #include "game/hero/hero_shape.hpp"
 #include "game/tutorial/tutorial_controller.hpp"
@@ -98,22 +101,69 @@ GameObject* MakeBurst() {
     return go;
 }
 
+// A bone of a skeleton: a child object drawing `picture`.
+GameObject* Bone(GameObject* parent, const char* name, std::string_view picture, Vec2 size,
+                 int layer, int order = 0) {
+    auto* bone = GameObject::Create(name);
+    bone->transform().SetParent(&parent->transform(), false);
+    AddSprite(bone, picture, size, layer, order);
+    return bone;
+}
+
+engine::SkeletonAnimation* AddSkeleton(GameObject* go, std::string_view data,
+                                       std::string_view first, bool loop) {
+    auto* skeleton = go->AddComponent<engine::SkeletonAnimation>();
+    skeleton->skeletonData = engine::SkeletonData::Load(data);
+    skeleton->SetAnimation(0, first, loop);
+    return skeleton;
+}
+
 GameObject* MakeMarker() {
     auto* go = GameObject::Create("HoleCroating");
-    AddSprite(go, "Sprites/marker", {0.7f, 0.7f}, SortingLayer::Markers);
+    Bone(go, "Ring", "Sprites/marker", {0.7f, 0.7f}, SortingLayer::Markers);
+    AddSkeleton(go, "Skeletons/Marker", "pulse", true);
     return go;
 }
 
+// The hammer: flies out of the hero to wait beside a fan, swings three times when it strikes.
+GameObject* MakeHammer() {
+    auto* go = GameObject::Create("Hammer");
+    auto* head = Bone(go, "Head", "Sprites/hammer", {0.7f, 0.7f}, SortingLayer::Effects, 1);
+    // It swings about the end of its handle.
+    head->GetComponent<engine::SpriteRenderer>()->pivot = {0.5f, 0.12f};
+    AddSkeleton(go, "Skeletons/Hammer", Const::hammerAnimIdle, true);
+    return go;
+}
+
+// The burn: a flame that hovers by a guard, burns it, and leaves a scorch mark on the floor.
+GameObject* MakeBurn() {
+    auto* go = GameObject::Create("Burn");
+    Bone(go, "Scorch", "Sprites/scorch", {0.8f, 0.8f}, SortingLayer::Effects, 0);
+    Bone(go, "Flame", "Sprites/flame", {0.6f, 0.6f}, SortingLayer::Effects, 1);
+    AddSkeleton(go, "Skeletons/Burn", Const::BurnIdle, true);
+    return go;
+}
+
+// The cracked floor where a fan was smashed.
+GameObject* MakeCrack() {
+    auto* go = GameObject::Create("EfxVoGach");
+    Bone(go, "Crack", "Sprites/crack", {1.3f, 1.3f}, SortingLayer::Map, 3);
+    AddSkeleton(go, "Skeletons/Crack", "crack", false);
+    return go;
+}
+
+// A guard: its touch box, its body picture on the skeleton's "Body" bone (the facing
+// animations mirror it), and the walking or ninja behaviour.
 template <class Kind>
-GameObject* MakeGuard(const char* name, std::string_view picture, Vec2 spriteSize) {
+GameObject* MakeGuard(const char* name, std::string_view picture, std::string_view skeleton,
+                      std::string_view first) {
     auto* go = GameObject::Create(name);
     go->SetTag(std::string(Const::SecurityTag));
     go->AddComponent<Kind>();
     go->AddComponent<engine::BoxCollider>()->size = {0.6f, 0.7f};
     // The picture's body fills the touch box, so what the player sees is what catches.
-    auto* body = GameObject::Create("Body");
-    body->transform().SetParent(&go->transform(), false);
-    AddSprite(body, picture, spriteSize, SortingLayer::Guards);
+    Bone(go, "Body", picture, {0.8f, 0.8f}, SortingLayer::Guards);
+    AddSkeleton(go, skeleton, first, first != Const::EnemyLeftAppear);
     return go;
 }
 
@@ -132,10 +182,16 @@ std::vector<Vec2> Blades(int count, float reach, float width) {
     return points;
 }
 
-GameObject* MakeFan(const char* name, std::string_view picture, int blades) {
+template <class Kind>
+GameObject* MakeFan(const char* name, const std::string& picture, int blades) {
     auto* go = GameObject::Create(name);
     go->SetTag(std::string(Const::SecurityTag));
-    go->AddComponent<CanhQuat>();
+    auto* fan = go->AddComponent<Kind>();
+    for (size_t i = 0; i < fan->sprsFan.size(); ++i) {
+        fan->sprsFan[i] =
+            engine::Resources::LoadPicture(picture + "_broken" + std::to_string(i + 1));
+    }
+    go->AddComponent<RotateAround>();
     go->AddComponent<engine::PolygonCollider>()->points =
         Blades(blades, blades == 1 ? 0.48f : 0.42f, 0.06f);
     AddSprite(go, picture, {1.0f, 1.0f}, SortingLayer::Guards, 1);
@@ -155,16 +211,32 @@ void RegisterTemplates() {
     };
     engine::Templates::Register(pool(PoolingType::fxVaCham), MakeBurst);
     engine::Templates::Register(pool(PoolingType::HoleCroating), MakeMarker);
+    engine::Templates::Register(pool(PoolingType::Hammer), MakeHammer);
+    engine::Templates::Register(pool(PoolingType::Burn), MakeBurn);
+    engine::Templates::Register(pool(PoolingType::EfxVoGach), MakeCrack);
+    // The levels place red guards; the white and orange kinds are there for whoever wants them.
     engine::Templates::Register(pool(PoolingType::SecurityRed), [] {
-        return MakeGuard<SecurityWalker>("SecurityRed", "Sprites/guard", {0.8f, 0.8f});
+        return MakeGuard<SecurityRed>("SecurityRed", "Sprites/guard", "Skeletons/Guard",
+                                      Const::EnemyRightIdle);
+    });
+    engine::Templates::Register(pool(PoolingType::SecurityOrange), [] {
+        return MakeGuard<SecurityOrange>("SecurityOrange", "Sprites/guard_orange",
+                                         "Skeletons/Guard", Const::EnemyRightIdle);
+    });
+    engine::Templates::Register(pool(PoolingType::SecurityWhite), [] {
+        return MakeGuard<SecurityWhite>("SecutiryWhite", "Sprites/guard_white", "Skeletons/Guard",
+                                        Const::EnemyRightIdle);
     });
     engine::Templates::Register(pool(PoolingType::NinjaRed), [] {
-        return MakeGuard<SecurityNinja>("SecurityNinjaRed", "Sprites/ninja", {0.8f, 0.8f});
+        return MakeGuard<SecurityNinjaRed>("SecurityNinjaRed", "Sprites/ninja", "Skeletons/Ninja",
+                                           Const::EnemyLeftAppear);
     });
     engine::Templates::Register(pool(PoolingType::CanhQuatCong),
-                                [] { return MakeFan("CanhQuatCong", "Sprites/fan", 3); });
-    engine::Templates::Register(pool(PoolingType::CanhQuatThang),
-                                [] { return MakeFan("CanhQuatThang", "Sprites/fan_straight", 4); });
-    engine::Templates::Register(pool(PoolingType::Quat1Canh),
-                                [] { return MakeFan("Quat1Canh", "Sprites/fan_single", 1); });
+                                [] { return MakeFan<CanhQuat>("CanhQuatCong", "Sprites/fan", 3); });
+    engine::Templates::Register(pool(PoolingType::CanhQuatThang), [] {
+        return MakeFan<CanhQuat>("CanhQuatThang", "Sprites/fan_straight", 4);
+    });
+    engine::Templates::Register(pool(PoolingType::Quat1Canh), [] {
+        return MakeFan<CanhQuat1Canh>("Quat1Canh", "Sprites/fan_single", 1);
+    });
 }

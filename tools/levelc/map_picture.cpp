@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/palette.hpp"
+
 namespace levelc {
 namespace {
 
@@ -220,12 +222,11 @@ private:
         const bool h = cell == Cell::LaneH || cell == Cell::LaneCross;
         const bool v = cell == Cell::LaneV || cell == Cell::LaneCross;
         if ((h && std::abs(cy) <= 3) || (v && std::abs(cx) <= 3)) paint(0.86f, 0.66f, 0.12f, 0.85f);
-        if (cell == Cell::Hazard) {
-            if (((px + py) / 14) % 2 == 0) {
-                paint(0.88f, 0.70f, 0.10f, 0.80f);
-            } else {
-                paint(0.06f, 0.06f, 0.05f, 0.70f);
-            }
+        // Hazard stripes: light paint on the bare concrete, never dark, so they cannot be
+        // taken for walls (the only near-black areas of a map).
+        if (cell == Cell::Hazard && ((px + py) / 14) % 2 == 0) {
+            constexpr engine::Color stripe = Palette::HazardStripe;
+            paint(stripe.r, stripe.g, stripe.b, 0.45f);
         }
     }
 

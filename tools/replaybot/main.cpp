@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "game/world/store_house.hpp"
 #include "planner.hpp"
 #include "session.hpp"
+#include "skill_use.hpp"
 
 using engine::Vec2;
 
@@ -74,6 +76,9 @@ struct LevelInfo {
     Vec2 heroStart;
     float frameWalk = 0.04f;  // how far the hero walks in one frame
     DangerTimeline danger;
+    // A skill to use as play starts, and its inputs (set by the survey).
+    std::optional<SkillUse> skill;
+    std::vector<ReplayEvent> script;
 };
 
 struct Outcome {
@@ -110,13 +115,15 @@ bool Survey(LevelInfo& info, std::string& why) {
     GameSession session(Setup(info.level, info.seed));
     bool started = false;
     while (session.frame() < FrameCap()) {
-        session.Step({});
+        session.Step(InputsOf(info.script, session.frame() + 1));
         GamePlayManager* gm = GameSession::manager();
         if (gm && gm->loadError()) {
             why = *gm->loadError();
             return false;
         }
-        if (!GameSession::playing()) {
+        // While a skill is aimed the guards stand still, but the forecast goes on frame by frame.
+        const bool aiming = gm && gm->gameStatus == GameStatus::StopBySkill;
+        if (!GameSession::playing() && !(started && aiming)) {
             if (started) break;
             continue;
         }
@@ -131,6 +138,13 @@ bool Survey(LevelInfo& info, std::string& why) {
             info.heroStart = HeroPosition();
             info.frameWalk = engine::Time::deltaTime() * GameSession::hero()->speed;
             info.danger.ReadShapes();
+            if (info.skill) {
+                info.script = info.skill->Script(session.frame());
+                if (info.script.empty()) {
+                    why = std::string("the level has no target for the ") + info.skill->name();
+                    return false;
+                }
+            }
         }
         info.danger.Capture(session.frame());
         if (GameSession::hero()->isDie) {
@@ -336,6 +350,8 @@ Outcome Attempt::Run() {
     bool started = false;
     uint64_t nextDecision = 0;
     while (session.frame() < FrameCap()) {
+        const auto scripted = InputsOf(_info.script, session.frame() + 1);
+        inputs.insert(inputs.end(), scripted.begin(), scripted.end());
         session.Step(inputs);
         out.events.insert(out.events.end(), inputs.begin(), inputs.end());
         inputs.clear();
@@ -403,6 +419,7 @@ struct Check {
     int64_t winFrame = 0;
     int64_t winMs = 0;
     int coins = 0;
+    std::vector<std::string> trace;
 };
 
 // Plays the written file back the way the tests do and reads the trace.
@@ -417,6 +434,7 @@ Check Verify(const std::filesystem::path& file) {
                ("nightshift-replaybot-check-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::vector<std::string> lines = RunReplay(*replay, {dir});
+    check.trace = lines;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::string lastPopup;
@@ -448,12 +466,24 @@ int main(int argc, char** argv) {
     std::string outDir;
     std::vector<int> levels;
     bool verbose = false;
+    std::string skillName;
     CLI::App app{"Plays every shipped level headless and writes a winning replay of each."};
+    app.add_option("--skill", skillName,
+                   "Use this skill (hammer or burn) as play starts; writes <skill>.json for the "
+                   "one --level given");
     app.add_option("--out", outDir, "Folder for level<N>.json (N from 0)")->required();
     app.add_option("--level", levels, "Only these levels (1 is the first); repeatable")
         ->check(CLI::PositiveNumber);
     app.add_flag("--verbose", verbose, "Tell how each attempt goes");
     CLI11_PARSE(app, argc, argv);
+    std::optional<SkillUse> skill;
+    if (!skillName.empty()) {
+        skill = SkillUse::Named(skillName);
+        if (!skill || levels.size() != 1) {
+            std::fprintf(stderr, "replaybot: --skill takes hammer or burn, and one --level\n");
+            return 1;
+        }
+    }
     // The game logs every level it loads; the bot tells its own story.
     spdlog::set_level(spdlog::level::warn);
 
@@ -480,6 +510,7 @@ int main(int argc, char** argv) {
             LevelInfo info;
             info.level = level;
             info.seed = seed;
+            info.skill = skill;
             if (!Survey(info, lastWhy)) break;
             for (const Strategy& strategy : kStrategies) {
                 Outcome outcome = Attempt(info, strategy, verbose).Run();
@@ -492,8 +523,9 @@ int main(int argc, char** argv) {
                 }
                 Replay replay = Setup(level, seed);
                 replay.events = std::move(outcome.events);
-                std::filesystem::path file =
-                    std::filesystem::path(outDir) / ("level" + std::to_string(level) + ".json");
+                std::filesystem::path file = std::filesystem::path(outDir) /
+                                             (skill ? std::string(skill->name()) + ".json"
+                                                    : "level" + std::to_string(level) + ".json");
                 std::filesystem::path draft = file;
                 draft += ".new";
                 {
@@ -502,6 +534,10 @@ int main(int argc, char** argv) {
                 }
                 // Only a file that plays back to the win replaces the committed one.
                 Check check = Verify(draft);
+                if (check.won && skill && !SkillUse::Used(check.trace, skill->name())) {
+                    check.won = false;
+                    check.why = std::string("the playback never used the ") + skill->name();
+                }
                 if (!check.won) {
                     std::filesystem::remove(draft);
                     lastWhy = "the written replay does not win: " + check.why;

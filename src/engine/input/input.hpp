@@ -24,6 +24,7 @@ enum class Key : uint8_t {
     P,
     H,
     B,
+    Tab,
     F11,
     Count
 };

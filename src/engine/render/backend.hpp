@@ -11,8 +11,13 @@ namespace engine {
 
 struct WindowConfig {
     std::string title = "Nightshift";
+    // The window's size in screen points (a high-DPI screen draws more pixels in them).
     int width = 540;
     int height = 960;
+    bool fullscreen = false;
+    // Off for a window that only shows (a replay being watched): the player's keys and
+    // pointers are not passed on; closing the window and F11 still work.
+    bool acceptInput = true;
 };
 
 // The platform: window, events, drawing, screen capture. The null backend runs the whole game
@@ -39,6 +44,9 @@ public:
     }
     virtual Vec2 screenSize() const = 0;
     virtual bool headless() const = 0;
+    // The window's size in screen points when it last was not fullscreen (to remember it for
+    // the next run); zero when there is no window.
+    virtual Vec2 windowedSize() const { return {}; }
 
     // Installs `backend` as the running one and hooks it into the frame.
     static void Install(std::unique_ptr<Backend> backend);
@@ -47,7 +55,9 @@ public:
 };
 
 std::unique_ptr<Backend> MakeNullBackend();
-// The SDL2 window backend; null if SDL video cannot start.
+// The SDL2 window backend. Its Init fails, with a message saying why, when no window can
+// open: no video, or no display (SDL would fall back to drawing off screen, which a player
+// cannot see; tests ask for that driver by name with SDL_VIDEODRIVER=offscreen).
 std::unique_ptr<Backend> MakeSdlBackend();
 
 }  // namespace engine

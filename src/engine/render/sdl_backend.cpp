@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string_view>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
@@ -50,6 +51,8 @@ Key TranslateKey(SDL_Keycode code) {
             return Key::H;
         case SDLK_b:
             return Key::B;
+        case SDLK_TAB:
+            return Key::Tab;
         case SDLK_F11:
             return Key::F11;
         default:
@@ -83,6 +86,12 @@ public:
             spdlog::error("video could not start: {}", SDL_GetError());
             return false;
         }
+        std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+            spdlog::error("no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)");
+            return false;
+        }
         // Gamepads are an extra: without them the game plays on the keyboard and the pointer.
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
             spdlog::info("no gamepad support: {}", SDL_GetError());
@@ -90,7 +99,8 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, config.width, config.height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                       (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
         if (!_window) {
             spdlog::error("window could not open: {}", SDL_GetError());
             return false;
@@ -103,6 +113,9 @@ public:
             return false;
         }
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        _fullscreen = config.fullscreen;
+        _acceptInput = config.acceptInput;
+        _windowSize = {static_cast<float>(config.width), static_cast<float>(config.height)};
         UpdateSize();
         return true;
     }
@@ -110,6 +123,12 @@ public:
     void PollEvents() override {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
+            if (!_acceptInput && IsPlayerInput(ev)) {
+                if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
+                    SetFullscreen(!_fullscreen);
+                }
+                continue;
+            }
             switch (ev.type) {
                 case SDL_QUIT:
                     Engine::RequestQuit();
@@ -222,6 +241,7 @@ public:
 
     Vec2 screenSize() const override { return _size; }
     bool headless() const override { return false; }
+    Vec2 windowedSize() const override { return _windowSize; }
 
 private:
     // The d-pad steers as the arrow keys do; A is Enter, B is Escape, Start is P (pause).
@@ -268,6 +288,25 @@ private:
         if (*held != 0) Input::QueueKey(*held < 0 ? negative : positive, false);
         if (side != 0) Input::QueueKey(side < 0 ? negative : positive, true);
         *held = side;
+    }
+
+    static bool IsPlayerInput(const SDL_Event& ev) {
+        switch (ev.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION:
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+                return true;
+            default:
+                return false;
+        }
     }
 
     static uint8_t ToByte(float v) {
@@ -419,14 +458,15 @@ private:
                 UpdateSize();
                 if (!_fullscreen) RememberWindowSize();
                 break;
+            // A window that only shows a recording plays on whatever has the focus: its
+            // frames must meet the recorded input.
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN:
-                AppState::SetInBackground(true);
+                if (_acceptInput) AppState::SetInBackground(true);
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
-                AppState::SetInBackground(false);
+                if (_acceptInput) AppState::SetInBackground(false);
                 break;
             default:
                 break;
@@ -485,6 +525,7 @@ private:
     UiDrawList _sprites;
     UiDrawList _ui;
     bool _fullscreen = false;
+    bool _acceptInput = true;
     Vec2 _windowSize{};
     std::shared_ptr<bool> _rendererAlive = std::make_shared<bool>(true);
     bool _captureNext = false;

@@ -1,85 +1,99 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "engine/anim/skeleton_animation.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "game/world/map_config.hpp"
 
+// Facing of a guard. Only Left and Right are ever used.
 enum class EnemyDirector : int32_t { Left = 0, Right = 1, Up = 2, Down = 3 };
+// Normal while dangerous; Die once struck by a skill. There is no way back.
 enum class EnemyStatus : int32_t { Normal = 0, Die = 1 };
 
+const char* EnemyStatusName(EnemyStatus status);
+
 // Base of every danger on the warehouse floor: the walking guards, the ninja guard and the
-// fans. The map takes one from the pool per record of the level and calls Init with it.
+// fans. The map takes one object per record of the level from the pool, puts it under itself
+// and calls Init with the record; the object then stays until the level scene is unloaded.
+//
+// A danger kills by contact (its template is tagged SecurityTag and carries a collider). The
+// skills offer it as a target (Foaming), strike it (HammerAction, BurnAction) and withdraw the
+// offer from the others (HammerRemove, BurnRemove); a struck one has its collider off and
+// never moves or is offered again.
 class Security : public engine::Component {
 public:
     SecurityType securityType = SecurityType::Red;
 
     virtual void Init(const SpawnSecurityConfig& spawnSecurityConfig) = 0;
+    // Nothing in the game calls it.
     virtual void SetEnemyStatus(EnemyStatus status) { enemyStatus = status; }
-    // True when this one can be the target of the skill now being started.
+    // Called when a skill starts: true (and the skill's visuals prepared) when this one can be
+    // its target now.
     virtual bool Foaming() { return enemyStatus == EnemyStatus::Normal; }
+    // The player struck this fan with the hammer.
     virtual void HammerAction() {}
+    // The hammer was used on some fan: give back this one's offer unless it was the one struck.
     virtual void HammerRemove() {}
+    // The player struck this guard with the burn.
     virtual void BurnAction();
+    // The burn was used on some guard: give back this one's offer unless it was struck.
     virtual void BurnRemove() {}
 
     EnemyStatus status() const { return enemyStatus; }
     const std::vector<Vector2>& route() const { return points; }
+    float routeSpeed() const { return speed; }
+    EnemyDirector director() const { return enemyDirector; }
+    engine::GameObject* hammerObject() const { return hammer.Get(); }
+    engine::GameObject* burnObject() const { return burn.Get(); }
+
+    // What is wrong with `record` for the kind it names, or nothing when it can be set up: a
+    // kind with no pool kind, a settings entry the kind reads that is missing or not a number,
+    // a ninja route without one whole segment.
+    static std::optional<std::string> RecordProblem(const SpawnSecurityConfig& record);
 
 protected:
+    // Kinds implement it as doing nothing; nothing calls it.
     virtual void Move() {}
+    // Completion of the hammer's hit: the hammer goes back to the pool 0.3 s later.
+    virtual void HammerSkillComplete(engine::TrackEntry entry);
+    // The burn object back to the pool 0.3 s later. No kind registers it for an animation.
+    virtual void BurnSkillComplete(engine::TrackEntry entry);
+    virtual void BurningToDie(engine::TrackEntry entry) { (void)entry; }
+    // Struck: status Die (the kinds also switch their collider off).
     virtual void EnemyDie() { enemyStatus = EnemyStatus::Die; }
 
-    // Copies what every kind takes from its record.
-    void ReadRecord(const SpawnSecurityConfig& record);
-    // One frame of the closed loop through `points`, from where the object stands.
-    void StepLoopRoute();
-    // Moves toward `target` (map-relative) by at most `step`; true once within the arrival
-    // distance.
+    // One frame of the closed loop route through `points`: only while the level is Playing,
+    // this one Normal and the route not empty. Moves at most one step toward the point being
+    // walked to (landing on it, never past it); after the move, a point within the arrival
+    // distance counts as reached and `pointIndex` goes on to the next (0 after the last).
+    // True on the frame a point was reached.
+    bool StepLoopRoute(int pointsCount, int& pointIndex);
+    // Moves the map-relative position toward `target` by at most `step`; true when the new
+    // position is within the arrival distance of it.
     bool StepToward(Vector2 target, float step);
+    // Every state change a player would notice, for the trace.
+    void TraceState(const char* state) const;
+    // True while the level controller is in Playing.
+    static bool LevelPlaying();
 
     float speed = 0.0f;
+    // The route relative to the map, as the record gives it.
     std::vector<Vector2> points;
     Vector2 securityStartPos;
     EnemyDirector enemyDirector = EnemyDirector::Left;
     EnemyStatus enemyStatus = EnemyStatus::Normal;
     engine::Handle<engine::GameObject> hammer;
     engine::Handle<engine::GameObject> burn;
-    int pointsCount = 0;
-    int pointIndex = 0;
 };
 
-// A guard walking its loop route, facing where it goes.
-class SecurityWalker : public Security {
-public:
-    void Init(const SpawnSecurityConfig& record) override;
-    void Update() override;
-};
+// Squared distance within which a route point counts as reached.
+inline constexpr float kArrivalDistanceSquared = 0.2f;
 
-// A ninja guard walking its route segments one after the other.
-class SecurityNinja : public Security {
-public:
-    void Init(const SpawnSecurityConfig& record) override;
-    void Update() override;
-
-private:
-    int segment = 0;
-    float hiddenLeft = 0.0f;
-    float hideSeconds = 1.0f;
-};
-
-// A fan: turns in every state; the multi-blade kinds walk their loop route, the one-blade kind
-// stays where it is placed.
-class CanhQuat : public Security {
-public:
-    void Init(const SpawnSecurityConfig& record) override;
-    void Update() override;
-
-private:
-    float rotationSpeed = 90.0f;
-    bool travels = true;
-};
-
-// Decimal text of a _params entry as a float; `fallback` when absent or not a number.
-float ParamAsFloat(const std::vector<std::string>& params, size_t index, float fallback);
+// The float value of a `_params` entry: decimal text with a point, whatever the machine's
+// locale; nothing when the entry is missing or is not a whole number text.
+std::optional<float> ParamValue(const std::vector<std::string>& params, size_t index);

@@ -38,6 +38,15 @@ const char* GameStatusName(GameStatus status) {
     return "?";
 }
 
+const char* SkillName(Skill skill) {
+    switch (skill) {
+        case Skill::none: return "none";
+        case Skill::hammer: return "hammer";
+        case Skill::burn: return "burn";
+    }
+    return "?";
+}
+
 void GamePlayManager::Awake() {
     if (!_instance) _instance = engine::Handle<GamePlayManager>(this);
 }

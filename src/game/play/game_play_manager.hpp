@@ -3,12 +3,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 #include "game/world/map_config.hpp"
 
 class Hero;
+class Security;
 class StoreHouse;
 class GamePlayUIManager;
 
@@ -22,9 +24,18 @@ enum class GameStatus : int32_t {
     StopBySkill = 5,  // a skill is being aimed
 };
 
+// The skill being aimed: the hammer smashes a fan, the burn sets a guard on fire.
 enum class Skill : int32_t { none = 0, hammer = 1, burn = 2 };
 
 const char* GameStatusName(GameStatus status);
+const char* SkillName(Skill skill);
+
+// What the warning shows when a skill has no free use left and no video is ready.
+inline constexpr const char* kNoVideoWarning = "Not Video, Try again!";
+// Aiming ignores the pointer at or below this world height (the HUD's strip).
+inline constexpr float kAimLowestY = -1.1f;
+// A target is struck when the pointer is within this squared distance of it.
+inline constexpr float kAimReachSquared = 2.0f;
 
 // The controller of one level play: loads the level, builds it through the map, makes the
 // hero, runs the clock and decides how the level ends.
@@ -60,6 +71,27 @@ public:
     void EndLevel(GameStatus status);
     void RevineHero();
 
+    // The skills. Starting one while the level is Playing pays a free use of its booster (or,
+    // with none left, a rewarded video), offers every target still standing and stops play in
+    // StopBySkill; the player then strikes a target by holding the pointer within reach of it
+    // (or with the keyboard, see SkillControls). Nothing happens without a target, and nothing
+    // is charged.
+    void UsedSkillHammer();
+    void UsedSkillBurn();
+    // Called by the struck fan once it has broken / by the struck guard once it burns: play
+    // goes on, the coating and markers go.
+    void EndSkillHammer();
+    void EndSkillBurn();
+    // Aiming, while a skill is aimed.
+    void Update() override;
+
+    // The targets of `skill`: the map's fans for the hammer, its guards for the burn (empty for
+    // none or before the map exists).
+    const std::vector<Security*>& SkillTargets(Skill skill) const;
+    // The hit step of aiming: strikes `target` (a member of the aimed skill's list), then
+    // withdraws the offer from every member of the list. Does nothing outside aiming.
+    void StrikeSkillTarget(Security* target);
+
     // Every change of gameStatus goes through here, so the trace sees each one.
     void SetGameStatus(GameStatus status);
 
@@ -71,6 +103,11 @@ public:
 
 private:
     engine::Routine StartRoutine_();
+    void UsedSkill(Skill skill);
+    void EnterAiming(Skill skill);
+    // A video that ended without its reward: the offer goes (markers, hammers or burns back
+    // to the pool) and play stays as it is.
+    void WithdrawOffer(Skill skill);
 
     static inline engine::Handle<GamePlayManager> _instance;
     std::optional<std::string> _loadError;

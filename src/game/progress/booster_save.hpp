@@ -3,8 +3,13 @@
 // mark live only in memory.
 #pragma once
 
+#include <memory>
+
+#include "engine/core/routine.hpp"
 #include "engine/prefs/json_fields.hpp"
 #include "game/progress/int_event.hpp"
+
+class PlayerData;
 
 class BoosterSave {
 public:
@@ -22,16 +27,21 @@ public:
     IntEventList freeTimeChanged;
     // True while a countdown routine runs for this booster.
     bool isBoosterCounting = false;
+    // The skill's name in the event trace ("hammer", "burn"); null: not traced.
+    const char* traceName = nullptr;
 
     int freeTime() const { return _freeTime; }
     // Stores `value`; a stock of 2 or less (re)starts the countdown at 180 s, also when one is
     // already running. Then tells the listeners of the change, even a change of 0.
-    void SetFreeTime(int value) {
-        const int old = _freeTime;
-        _freeTime = value;
-        if (value <= kRefillBelowOrAt) countDown = kRefillSeconds;
-        if (freeTimeChanged.HasListeners()) freeTimeChanged.Invoke(value - old);
-    }
+    void SetFreeTime(int value);
+
+    // The countdown (start it on a component; it ends with it): ends at once when another
+    // routine already counts this booster or the stock is full; otherwise counts `countDown`
+    // seconds of game time down to 0, adds one free use (the countdown starts over at 180 s
+    // while the stock is still 2 or less) and tells the listeners, which save and start the
+    // next countdown. `owner` is the record holding this booster: the routine keeps it alive,
+    // and stops counting when it is no longer the live record (the home screen loaded it anew).
+    engine::Routine CounterTime(std::shared_ptr<PlayerData> owner);
 
     // Whether a free use is left. Takes nothing away: the caller lowers freeTime itself.
     bool UsingBooster() const { return _freeTime > 0; }

@@ -20,6 +20,9 @@ constexpr const char* kStoredKeys[] = {"hammerBooster", "burnBooster", "_coin", 
 PlayerData::PlayerData() {
     hammerBooster.SetFreeTime(kFreshStock);
     burnBooster.SetFreeTime(kFreshStock);
+    // Named after the first stock is set: creating a record is no change worth a trace line.
+    hammerBooster.traceName = "hammer";
+    burnBooster.traceName = "burn";
 }
 
 void PlayerData::SetCoin(int value) {

@@ -2,6 +2,7 @@
 
 #include "common/trace.hpp"
 #include "engine/assets/resources.hpp"
+#include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/scene.hpp"
@@ -18,8 +19,18 @@
 
 HeadlessGame::HeadlessGame(const Options& options) {
     engine::Engine::Shutdown();
-    engine::Backend::Install(engine::MakeNullBackend());
-    engine::Backend::current()->Init({"headless", 1080, 1920});
+    if (options.window) {
+        auto backend = engine::MakeSdlBackend();
+        engine::WindowConfig window;
+        window.acceptInput = false;  // the recording plays; the player watches
+        if (!backend->Init(window)) return;
+        engine::Backend::Install(std::move(backend));
+        engine::AudioBackend::Install(engine::MakeSdlAudio());
+    } else {
+        engine::Backend::Install(engine::MakeNullBackend());
+        engine::Backend::current()->Init({"headless", 1080, 1920});
+    }
+    _window = options.window;
     engine::PlayerPrefs::Open(options.dataDir);
     if (options.player) {
         engine::PlayerPrefs::SetString(Const::Player_Data, *options.player);
@@ -83,6 +94,7 @@ void HeadlessGame::Stop() {
     _running = false;
     Trace::Disable();
     engine::Engine::Shutdown();
+    if (_window) engine::AudioBackend::Install(nullptr);
     engine::Backend::Uninstall();
     GameLaunch::startLevel.reset();
     AdsManager::UseService(nullptr);

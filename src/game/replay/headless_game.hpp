@@ -21,6 +21,8 @@ public:
         // Start as the game does with no level asked for: the tutorial until it is completed,
         // then home and the first level not yet won. `level` is then not used.
         bool firstRun = false;
+        // Play in a window (with sound) instead of headless, for a person to watch.
+        bool window = false;
         // Start on the home screen, whatever the tutorial says (the player taps into play).
         bool home = false;
         // The desktop ad service behind the ad manager (default settings).
@@ -28,6 +30,8 @@ public:
     };
 
     explicit HeadlessGame(const Options& options);
+    // False when a window was asked for and none could open (the game is not running then).
+    bool running() const { return _running; }
     ~HeadlessGame();
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
@@ -43,4 +47,5 @@ public:
 
 private:
     bool _running = false;
+    bool _window = false;
 };

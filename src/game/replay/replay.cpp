@@ -38,6 +38,19 @@ std::optional<engine::Key> KeyOf(const std::string& direction) {
     return std::nullopt;
 }
 
+// The other keys a replay keeps: the skills' shortcuts and the keyboard's aiming.
+const std::map<std::string, engine::Key> kOtherKeys = {
+    {"hammer", engine::Key::H},    {"burn", engine::Key::B},      {"tab", engine::Key::Tab},
+    {"space", engine::Key::Space}, {"enter", engine::Key::Enter},
+};
+
+const char* OtherKeyName(engine::Key key) {
+    for (const auto& [name, k] : kOtherKeys) {
+        if (k == key) return name.c_str();
+    }
+    return nullptr;
+}
+
 const char* DirectionOf(engine::Key key) {
     switch (key) {
         case engine::Key::Left:
@@ -84,9 +97,15 @@ Result<Replay> ParseReplay(const std::string& text) {
                 return Result<Replay>::Fail("unknown replay event type " + e.at("type").dump());
             ev.kind = kind->second;
             if (ev.kind == ReplayEvent::Kind::Press || ev.kind == ReplayEvent::Kind::Release) {
-                ev.direction = e.at("dir").get<std::string>();
-                if (!KeyOf(ev.direction))
-                    return Result<Replay>::Fail("unknown direction " + ev.direction);
+                if (e.contains("key")) {
+                    ev.key = e.at("key").get<std::string>();
+                    if (!kOtherKeys.count(ev.key))
+                        return Result<Replay>::Fail("unknown key " + ev.key);
+                } else {
+                    ev.direction = e.at("dir").get<std::string>();
+                    if (!KeyOf(ev.direction))
+                        return Result<Replay>::Fail("unknown direction " + ev.direction);
+                }
             } else {
                 ev.position = {e.at("x").get<float>(), e.at("y").get<float>()};
             }
@@ -119,7 +138,11 @@ std::string ReplayToJson(const Replay& replay) {
         ev["frame"] = e.frame;
         ev["type"] = KindName(e.kind);
         if (e.kind == ReplayEvent::Kind::Press || e.kind == ReplayEvent::Kind::Release) {
-            ev["dir"] = e.direction;
+            if (e.key.empty()) {
+                ev["dir"] = e.direction;
+            } else {
+                ev["key"] = e.key;
+            }
         } else {
             ev["x"] = e.position.x;
             ev["y"] = e.position.y;
@@ -155,7 +178,12 @@ std::optional<engine::InputEvent> ToInputEvent(const ReplayEvent& e) {
     switch (e.kind) {
         case ReplayEvent::Kind::Press:
         case ReplayEvent::Kind::Release: {
-            auto key = KeyOf(e.direction);
+            std::optional<engine::Key> key;
+            if (e.key.empty()) {
+                key = KeyOf(e.direction);
+            } else if (auto other = kOtherKeys.find(e.key); other != kOtherKeys.end()) {
+                key = other->second;
+            }
             if (!key) return std::nullopt;
             out.type = e.kind == ReplayEvent::Kind::Press ? engine::InputEvent::Type::KeyDown
                                                           : engine::InputEvent::Type::KeyUp;
@@ -185,10 +213,15 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
         case engine::InputEvent::Type::KeyDown:
         case engine::InputEvent::Type::KeyUp: {
             const char* dir = DirectionOf(e.key);
-            if (!dir) return std::nullopt;
+            const char* other = OtherKeyName(e.key);
+            if (!dir && !other) return std::nullopt;
             out.kind = e.type == engine::InputEvent::Type::KeyDown ? ReplayEvent::Kind::Press
                                                                    : ReplayEvent::Kind::Release;
-            out.direction = dir;
+            if (dir) {
+                out.direction = dir;
+            } else {
+                out.key = other;
+            }
             return out;
         }
         case engine::InputEvent::Type::PointerDown:
@@ -208,10 +241,11 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
 
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options) {
     HeadlessGame::Options setup{options.dataDir, replay.level, replay.seed, replay.player, true,
-                                replay.firstRun};
+                                replay.firstRun, options.window};
     setup.home = replay.home;
     setup.ads = replay.ads;
     HeadlessGame game(setup);
+    if (!game.running()) return {};
 
     std::multimap<uint64_t, const ReplayEvent*> byFrame;
     for (const auto& e : replay.events) byFrame.emplace(e.frame, &e);
@@ -227,6 +261,7 @@ std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions&
             if (auto input = ToInputEvent(*it->second)) engine::Input::Queue(*input);
         }
         game.Step(replay.frameTime);
+        if (options.afterFrame && !options.afterFrame()) break;
         if (!replay.frames && endAt == 0 && VelPlugins::ResultPopupBase::shownCount() > 0) {
             endAt = frame + static_cast<uint64_t>(1.0 / replay.frameTime);
         }

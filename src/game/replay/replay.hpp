@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +16,9 @@ struct ReplayEvent {
     enum class Kind { Press, Release, PointerDown, PointerMove, PointerUp };
     uint64_t frame = 0;
     Kind kind = Kind::Press;
-    std::string direction;  // left, right, up, down (presses and releases)
+    std::string direction;  // left, right, up, down (presses and releases of a direction)
     engine::Vec2 position;  // pixels of the 1080 x 1920 reference screen (pointer events)
+    std::string key;        // hammer, burn, tab, space, enter (presses and releases of others)
 };
 
 // The longest frame a replay may have: the hero then moves 0.24 units a frame, within the reach
@@ -52,9 +54,15 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& event, uint6
                                           engine::Vec2 screenSize);
 
 struct ReplayRunOptions {
+    ReplayRunOptions(std::filesystem::path folder = {}) : dataDir(std::move(folder)) {}
     std::filesystem::path dataDir;  // a fresh folder for the preference store and logs
+    // Plays in a window instead of headless.
+    bool window = false;
+    // Called after each frame (the window's pacing); the replay stops when it returns false.
+    std::function<bool()> afterFrame;
 };
 
 // Plays `replay` headless from a fresh start and returns the event trace, one JSON text a line.
-// The caller installs nothing: this sets up and tears down the engine itself.
+// The caller installs nothing: this sets up and tears down the engine itself. With a window
+// that cannot open, it returns nothing.
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options);

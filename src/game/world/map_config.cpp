@@ -56,20 +56,13 @@ Result<MapConfig> ParseMapConfig(std::string_view json) {
         return R::Fail("level record: spriteMap \"" + config.spriteMap +
                        "\" leaves the asset folders (no \"..\", no absolute path)");
     }
-    // A kind the game has no object for would leave the map without a pool to take it from.
+    // A coin kind the game has no object for would leave the map without a coin to place. (A guard
+    // record the game cannot set up is left out by the map instead, with a log line.)
     for (std::size_t i = 0; i < config.spawnCoinConfigs.size(); ++i) {
         const auto type = config.spawnCoinConfigs[i].coinType;
         if (!IsKnownCoinType(type)) {
             return R::Fail("level record: spawnCoinConfigs[" + std::to_string(i) + "].coinType " +
                            std::to_string(static_cast<int>(type)) + " is not a coin kind");
-        }
-    }
-    for (std::size_t i = 0; i < config.spawnSecurityConfigs.size(); ++i) {
-        const auto type = config.spawnSecurityConfigs[i].securityType;
-        if (!IsKnownSecurityType(type)) {
-            return R::Fail("level record: spawnSecurityConfigs[" + std::to_string(i) +
-                           "].securityType " + std::to_string(static_cast<int>(type)) +
-                           " is not a guard or fan kind");
         }
     }
     return R::Ok(std::move(config));

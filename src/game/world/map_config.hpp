@@ -96,7 +96,8 @@ ENGINE_JSON_FIELDS(MapConfig, spriteMap, map, level, heroStartPos, spawnCoinConf
 // Parses a level's JSON text. Members are matched by name, in any order; unknown members are
 // ignored; an absent member keeps its initial value (an absent `_params` is an empty list).
 // Fails with a message for text that is not JSON, a member of the wrong type, or an unknown
-// coin or guard kind. Never throws.
+// coin kind. Never throws. A guard or fan record the game cannot set up (an unknown kind,
+// missing settings) is kept here and left out by the map.
 Result<MapConfig> ParseMapConfig(std::string_view json);
 
 // Deciphers a level file's text (WriteHandler::Decrypt) and parses it.

@@ -4,11 +4,11 @@
 
 #include "engine/assets/resources.hpp"
 #include "game/guards/security.hpp"
-#include "game/play/game_play_manager.hpp"
-#include "game/world/const.hpp"
-#include "game/world/coin.hpp"
-#include "game/world/pooling.hpp"
 #include "game/hero/hero.hpp"
+#include "game/play/game_play_manager.hpp"
+#include "game/world/coin.hpp"
+#include "game/world/const.hpp"
+#include "game/world/pooling.hpp"
 #include "services/ads_manager.hpp"
 #include "services/sound_manager.hpp"
 
@@ -30,22 +30,28 @@ void StoreHouse::StoreHouseSpawnCoin(const std::vector<SpawnCoinConfig>& spawnCo
     }
 }
 
-void StoreHouse::StoreHouseSpawnSecurity(const std::vector<SpawnSecurityConfig>& spawnSecurityConfigs) {
+void StoreHouse::StoreHouseSpawnSecurity(
+    const std::vector<SpawnSecurityConfig>& spawnSecurityConfigs) {
     secuFan.clear();
     secuMonster.clear();
     ssc = spawnSecurityConfigs;
     const size_t count = ssc.size();
     for (size_t i = 0; i < count; ++i) {
         const SpawnSecurityConfig& record = ssc[i];
-        const PoolingType* kind = Const::SecurityToPool.Find(record.securityType);
-        if (!kind) {
-            spdlog::error("guard kind {} has no pool kind", static_cast<int>(record.securityType));
+        // A record the game cannot set up is left out: the rest of the level still plays.
+        if (auto problem = Security::RecordProblem(record)) {
+            spdlog::error("level {}: guard record {} (\"{}\") left out: {}",
+                          GamePlayManager::lastPlayedLevel, i, record.securityName, *problem);
             continue;
         }
+        const PoolingType* kind = Const::SecurityToPool.Find(record.securityType);
+        if (!kind) continue;
         engine::GameObject* obj = Pooling::Instance()->Pop(*kind);
         if (!obj) continue;
         obj->transform().SetParent(&transform(), true);
         obj->SetActive(true);
+        // Named as the level names it, so the trace and the log tell the guards apart.
+        if (!record.securityName.empty()) obj->SetName(record.securityName);
         Security* security = obj->GetComponent<Security>();
         if (!security) continue;
         security->Init(record);
@@ -55,6 +61,7 @@ void StoreHouse::StoreHouseSpawnSecurity(const std::vector<SpawnSecurityConfig>&
 
 void StoreHouse::StoreHouseSpawnNinjaSecurity() {
     for (const SpawnSecurityConfig& record : ssc) {
+        if (Security::RecordProblem(record)) continue;
         const PoolingType* kind = Const::SecurityToPool.Find(record.securityType);
         if (!kind) continue;
         engine::GameObject* obj = Pooling::Instance()->Pop(*kind);
@@ -68,7 +75,8 @@ void StoreHouse::StoreHouseSpawnNinjaSecurity() {
     }
 }
 
-void StoreHouse::PixelOf(const engine::Picture& picture, float hx, float hy, int& column, int& row) {
+void StoreHouse::PixelOf(const engine::Picture& picture, float hx, float hy, int& column,
+                         int& row) {
     float fx = hx * 100.0f;
     float fy = hy * 100.0f;
     column = static_cast<int>(fx) + picture.width() / 2;

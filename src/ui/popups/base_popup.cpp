@@ -34,7 +34,11 @@ void BasePopup::Show(Action showCompleted, bool overlayOthers, Action hideComple
     float waitTime = 0.0f;
     if (Manager()) Manager()->OnPopupOpen(this);
     if (isShowed) {
-        if (Trace::enabled()) Trace::Emit("popup", {{"popup", PopupName()}, {"again", true}});
+        if (Trace::enabled()) {
+            Trace::Fields fields = {{"popup", PopupName()}, {"again", true}};
+            TraceFields(fields);
+            Trace::Emit("popup", std::move(fields));
+        }
         Reshow();
         if (refStacks && refStacks->size() >= 2 && refStacks->back().Get() &&
             mSortOrder != refStacks->back()->mSortOrder) {
@@ -46,7 +50,11 @@ void BasePopup::Show(Action showCompleted, bool overlayOthers, Action hideComple
     hideCompletedCallback = std::move(hideCompleted);
     overlay = overlayOthers;
     isShowed = true;
-    if (Trace::enabled()) Trace::Emit("popup", {{"popup", PopupName()}});
+    if (Trace::enabled()) {
+        Trace::Fields fields = {{"popup", PopupName()}};
+        TraceFields(fields);
+        Trace::Emit("popup", std::move(fields));
+    }
     if (!refStacks) return;
     if (!overlay && !refStacks->empty()) ForceHideAllCurrent(waitTime);
     if (!StackContains(this)) refStacks->push_back(engine::Handle<BasePopup>(this));

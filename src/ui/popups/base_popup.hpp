@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -65,8 +67,9 @@ public:
     // to the top.
     static void MoveElementToTopStack(PopupStack& stack, int order);
 
-    // The name the trace gives this popup ("win").
+    // The name the trace gives this popup ("win"), and what else its trace line tells.
     virtual const char* PopupName() const { return "popup"; }
+    virtual void TraceFields(nlohmann::ordered_json& fields) const { (void)fields; }
 
 protected:
     // Real-time wait, then `method` on this popup. Popups use it for every wait of theirs.

@@ -82,6 +82,10 @@ void PopupWarning::Show(std::string_view content) {
     BasePopup::Show({}, true, {});
 }
 
+void PopupWarning::TraceFields(nlohmann::ordered_json& fields) const {
+    if (tmeshWarning) fields["text"] = tmeshWarning->text();
+}
+
 void PopupWarning::ShowWithWayHome(std::string_view content) {
     wayHome = true;
     Show(content);

@@ -53,6 +53,7 @@ public:
     std::function<void(bool home)> onWayHome;
     bool wayHome = false;
     const char* PopupName() const override { return "warning"; }
+    void TraceFields(nlohmann::ordered_json& fields) const override;
 };
 
 }  // namespace VelPlugins

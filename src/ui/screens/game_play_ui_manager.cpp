@@ -59,9 +59,13 @@ void GamePlayUIManager::ShowTime(int timeInGame) {
     if (Trace::enabled()) Trace::Emit("clock", {{"seconds", timeInGame}, {"text", _shownTime}});
 }
 
-void GamePlayUIManager::HammerSkill() {}
+void GamePlayUIManager::HammerSkill() {
+    if (GamePlayManager* gm = GamePlayManager::Instance()) gm->UsedSkillHammer();
+}
 
-void GamePlayUIManager::BurnSkill() {}
+void GamePlayUIManager::BurnSkill() {
+    if (GamePlayManager* gm = GamePlayManager::Instance()) gm->UsedSkillBurn();
+}
 
 void GamePlayUIManager::Setting() {
     if (VelPlugins::PausePopup::Exists() && VelPlugins::PausePopup::Instance()->IsShowed()) {

@@ -47,13 +47,15 @@ public:
     void ShowTime(int timeInGame);
     virtual void HammerSkill();
     void BurnSkill();
-    virtual void EndSkillHammer() {}
     // Shows the control layout the player chose (preference "controll", the buttons when none
     // is stored) and hides the other.
     void ChangeControll();
     // The pause button: the banner, then the pause popup. Pressed again (Escape) while the
     // pause popup shows, it resumes.
     void Setting();
+    // A struck fan outside the level scene ends the hammer through here: the tutorial's HUD
+    // moves its tutorial on and ends the skill; this HUD does nothing.
+    virtual void EndSkillHammer() {}
 
     const std::string& shownTime() const { return _shownTime; }
     int shownSeconds() const { return _shownSeconds; }

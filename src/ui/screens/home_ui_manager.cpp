@@ -17,6 +17,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "game/progress/player_data.hpp"
+#include "game/progress/player_extend.hpp"
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
 #include "services/services_config.hpp"
@@ -45,7 +46,11 @@ void HomeUIManager::Awake() { _this = engine::Handle<HomeUIManager>(this); }
 
 void HomeUIManager::Start() { StartRoutine(IeStart()); }
 
-void HomeUIManager::LoadPlayerData() { PlayerData::LoadPlayerData(); }
+void HomeUIManager::LoadPlayerData() {
+    PlayerData::LoadPlayerData();
+    // The stocks count and save from the kept "Manager" object, in every scene.
+    PlayerExtend::Ensure()->PlayerCalculatorTime();
+}
 
 bool HomeUIManager::HasNetwork() {
     if (!ServicesConfig::Current().network.check) return true;

@@ -62,7 +62,8 @@ TEST_F(ListsTest, AVerticalListStacksItsRowsAndGrowsToHoldThem) {
     EXPECT_FLOAT_EQ(scroll->content->rect().height, 1000.0f);
     auto* content = &scroll->content->gameObject();
     for (size_t i = 0; i < 5; ++i) {
-        auto* row = content->transform().GetChild(i)->gameObject().GetComponent<engine::RectTransform>();
+        auto* row =
+            content->transform().GetChild(i)->gameObject().GetComponent<engine::RectTransform>();
         // Row i's top edge lies 200 * i below the content's top; rows span the list's width.
         Vec2 top = row->LocalToCanvas().Apply({0, row->rect().y + row->rect().height});
         EXPECT_NEAR(top.y, 960 + 400 - 200.0f * i, 0.01f) << "row " << i;
@@ -81,7 +82,8 @@ TEST_F(ListsTest, AGridFillsRowsOfItsColumnsCentredAcross) {
     engine::UiSystem::RunLayout();
     EXPECT_FLOAT_EQ(panel->rectTransform().rect().height, 3 * 150 + 2 * 30);
     auto corner = [&](size_t i) {
-        auto* c = panel->transform().GetChild(i)->gameObject().GetComponent<engine::RectTransform>();
+        auto* c =
+            panel->transform().GetChild(i)->gameObject().GetComponent<engine::RectTransform>();
         return c->LocalToCanvas().Apply(c->rect().min());
     };
     // The block is 640 wide, centred in 1000: it starts 180 in from the panel's left (40).
@@ -193,7 +195,7 @@ TEST_F(SwitchesTest, AClickFlipsASwitchAndShowsItsMark) {
     EXPECT_TRUE(t->graphic->enabled());
     Tap({300, 300});
     EXPECT_FALSE(t->isOn());
-    t->SetIsOn(false);      // no change: no call
+    t->SetIsOn(false);        // no change: no call
     t->SetIsOn(true, false);  // set quietly
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
 }

@@ -19,7 +19,7 @@ protected:
         config.spawnSecurityConfigs.push_back(StandingGuard({1.0f, -0.25f}));
         config.spawnSecurityConfigs.emplace_back(SecurityType::Quat1Canh, "fan", 0.0f,
                                                  std::vector<Vector2>{}, Vector2{-1.0f, 2.0f},
-                                                 std::vector<std::string>{});
+                                                 std::vector<std::string>{"90", "1"});
         return config;
     }
     static std::vector<nlohmann::json> Events(const std::string& event, const std::string& key,

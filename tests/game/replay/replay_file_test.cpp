@@ -15,11 +15,18 @@ TEST(ReplayFile, WritesAndReadsBackEveryField) {
     r.seed = 77;
     r.frames = 900;
     r.player = R"({"_coin":500})";
-    r.events.push_back({12, ReplayEvent::Kind::Press, "right", {}});
-    r.events.push_back({40, ReplayEvent::Kind::Release, "right", {}});
-    r.events.push_back({41, ReplayEvent::Kind::PointerDown, "", {540.0f, 1500.5f}});
-    r.events.push_back({42, ReplayEvent::Kind::PointerMove, "", {560.0f, 1500.0f}});
-    r.events.push_back({43, ReplayEvent::Kind::PointerUp, "", {560.0f, 1490.0f}});
+    r.events.push_back({12, ReplayEvent::Kind::Press, "right", {}, ""});
+    r.events.push_back({40, ReplayEvent::Kind::Release, "right", {}, ""});
+    r.events.push_back({41, ReplayEvent::Kind::PointerDown, "", {540.0f, 1500.5f}, ""});
+    r.events.push_back({42, ReplayEvent::Kind::PointerMove, "", {560.0f, 1500.0f}, ""});
+    r.events.push_back({43, ReplayEvent::Kind::PointerUp, "", {560.0f, 1490.0f}, ""});
+    // The skills' keys and the keyboard's aiming.
+    r.events.push_back({50, ReplayEvent::Kind::Press, "", {}, "hammer"});
+    r.events.push_back({51, ReplayEvent::Kind::Release, "", {}, "hammer"});
+    r.events.push_back({52, ReplayEvent::Kind::Press, "", {}, "tab"});
+    r.events.push_back({53, ReplayEvent::Kind::Press, "", {}, "space"});
+    r.events.push_back({54, ReplayEvent::Kind::Press, "", {}, "burn"});
+    r.events.push_back({55, ReplayEvent::Kind::Press, "", {}, "enter"});
     auto back = ParseReplay(ReplayToJson(r));
     ASSERT_TRUE(back) << back.Error();
     EXPECT_EQ(back->level, 3);
@@ -33,6 +40,25 @@ TEST(ReplayFile, WritesAndReadsBackEveryField) {
         EXPECT_EQ(back->events[i].kind, r.events[i].kind);
         EXPECT_EQ(back->events[i].direction, r.events[i].direction);
         EXPECT_EQ(back->events[i].position, r.events[i].position);
+        EXPECT_EQ(back->events[i].key, r.events[i].key);
+    }
+}
+
+TEST(ReplayFile, SkillKeysBecomeTheKeysTheyStandFor) {
+    const std::pair<const char*, engine::Key> cases[] = {
+        {"hammer", engine::Key::H},    {"burn", engine::Key::B},      {"tab", engine::Key::Tab},
+        {"space", engine::Key::Space}, {"enter", engine::Key::Enter},
+    };
+    for (auto [name, key] : cases) {
+        auto input = ToInputEvent({1, ReplayEvent::Kind::Press, "", {}, name});
+        ASSERT_TRUE(input) << name;
+        EXPECT_EQ(input->key, key) << name;
+        EXPECT_EQ(input->type, engine::InputEvent::Type::KeyDown) << name;
+        // And a recording keeps the key it saw.
+        auto back = FromInputEvent(*input, 1, {1080.0f, 1920.0f});
+        ASSERT_TRUE(back) << name;
+        EXPECT_EQ(back->key, name);
+        EXPECT_TRUE(back->direction.empty()) << name;
     }
 }
 
@@ -43,6 +69,7 @@ TEST(ReplayFile, RefusesWhatIsNoReplay) {
         {"an unknown event", R"({"events": [{"frame": 1, "type": "jump"}]})"},
         {"an unknown direction", R"({"events": [{"frame": 1, "type": "press", "dir": "north"}]})"},
         {"a press without direction", R"({"events": [{"frame": 1, "type": "press"}]})"},
+        {"an unknown key", R"({"events": [{"frame": 1, "type": "press", "key": "x"}]})"},
         {"a pointer without position", R"({"events": [{"frame": 1, "type": "pointer_down"}]})"},
         {"a frame of text", R"({"events": [{"frame": "1", "type": "press", "dir": "up"}]})"},
         {"a negative level", R"({"level": -1})"},
@@ -86,9 +113,10 @@ TEST(ReplayFile, KeysAndPointersMapBothWays) {
         EXPECT_EQ(recorded->kind, ReplayEvent::Kind::Press);
         EXPECT_EQ(recorded->frame, 9u);
     }
-    engine::InputEvent space;
-    space.key = engine::Key::Space;
-    EXPECT_FALSE(FromInputEvent(space, 1, {540, 960})) << "only steering keys are kept";
+    engine::InputEvent escape;
+    escape.key = engine::Key::Escape;
+    EXPECT_FALSE(FromInputEvent(escape, 1, {540, 960}))
+        << "only steering, skill and aiming keys are kept";
 
     // A pointer on a 540 x 960 window is stored in reference pixels (1080 x 1920).
     engine::InputEvent down;

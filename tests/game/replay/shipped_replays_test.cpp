@@ -155,6 +155,42 @@ INSTANTIATE_TEST_SUITE_P(ReplayShipped, ReplayShippedLevel, testing::Range(0, Sh
                              return "level" + std::to_string(info.param);
                          });
 
+// One replay per skill wins a level by using it: tests/data/replays/skills/<skill>.json, written
+// by tools/replaybot --skill. The hammer is aimed with the held pointer, the burn with the
+// keyboard's highlight and Enter.
+TEST(ReplayShippedSkills, EachSkillIsUsedOnItsTargetAndTheLevelWon) {
+    struct Case {
+        const char* skill;
+        const char* targetState;  // what becomes of the struck one
+    };
+    for (const Case& c : {Case{"hammer", "broken"}, Case{"burn", "burnt"}}) {
+        SCOPED_TRACE(c.skill);
+        auto replay = LoadReplayFile(fs::path(NIGHTSHIFT_TEST_DATA) / "replays" / "skills" /
+                                     (std::string(c.skill) + ".json"));
+        ASSERT_TRUE(replay) << replay.Error();
+        const std::vector<std::string> first = Play(*replay);
+        const std::vector<std::string> second = Play(*replay);
+        EXPECT_EQ(first, second) << "two playbacks part at " << FirstDifference(first, second);
+        const auto starts = Events(first, "skill_start");
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].value("skill", ""), c.skill);
+        EXPECT_EQ(starts[0].value("paid", ""), "free_use");
+        const auto strikes = Events(first, "skill_strike");
+        ASSERT_EQ(strikes.size(), 1u);
+        const std::string target = strikes[0].value("target", "");
+        bool gone = false;
+        for (const auto& g : Events(first, "guard")) {
+            if (g.value("name", "") == target && g.value("state", "") == c.targetState) gone = true;
+        }
+        EXPECT_TRUE(gone) << target << " never became " << c.targetState;
+        EXPECT_EQ(Events(first, "skill_end").size(), 1u);
+        EXPECT_TRUE(Events(first, "caught").empty());
+        const auto popups = Events(first, "popup");
+        ASSERT_FALSE(popups.empty());
+        EXPECT_EQ(popups.back().value("popup", ""), "win");
+    }
+}
+
 TEST(ReplayCommand, PrintsTheTraceOnStandardOutputAndExitsZero) {
     Scratch scratch;
     const fs::path file = ReplayFile(0);

@@ -37,8 +37,11 @@ protected:
     void StartWith(const std::vector<Placed>& placed) {
         MapConfig config = OpenLevel(kHeroStart, {{3.5f, 7.0f}}, {-3.5f, 7.0f});
         for (const Placed& p : placed) {
+            // A fan's record gives its scale and spin.
+            std::vector<std::string> params;
+            if (IsFanType(p.type)) params = {"1", "90"};
             config.spawnSecurityConfigs.emplace_back(p.type, "s", 0.0f, std::vector<Vector2>{},
-                                                     p.at, std::vector<std::string>{});
+                                                     p.at, params);
         }
         StartCustomLevel(config);
         std::vector<Security*> all = map()->secuMonster;

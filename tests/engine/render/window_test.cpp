@@ -1,0 +1,150 @@
+// The window as a player meets it: no display gives a message and an exit code rather than a
+// game nobody can see; clicks land where the game's view is, bars and all; losing focus pauses.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/time.hpp"
+#include "engine/platform/app_state.hpp"
+#include "engine/render/screen.hpp"
+#include "engine/ui/button.hpp"
+#include "support/files.hpp"
+#include "support/scoped_env.hpp"
+#include "support/ui_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+ProgramRun RunGame(const std::string& env, const std::string& arguments) {
+    fs::path err = fs::temp_directory_path() / ("nightshift-window-" + std::to_string(getpid()));
+    std::string command = env + " '" NIGHTSHIFT_BINARY_DIR "/src/nightshift' " + arguments +
+                          " 2>'" + err.string() + "'";
+    ProgramRun r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+    int status = pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = ReadFile(err);
+    fs::remove(err);
+    return r;
+}
+
+TEST(WindowProgram, WithNoDisplayItSaysSoAndExitsWithOne) {
+    fs::path data =
+        fs::temp_directory_path() / ("nightshift-nodisplay-" + std::to_string(getpid()));
+    const std::string env =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
+    ProgramRun play = RunGame(env, "--frames 5 --data-dir '" + data.string() + "'");
+    EXPECT_EQ(play.exitCode, 1);
+    EXPECT_NE(play.err.find("no window could be opened"), std::string::npos) << play.err;
+    ProgramRun replay = RunGame(env, "--replay '" NIGHTSHIFT_TEST_DATA "/replays/level0.json'");
+    EXPECT_EQ(replay.exitCode, 1);
+    EXPECT_NE(replay.err.find("no window could be opened"), std::string::npos) << replay.err;
+    EXPECT_TRUE(replay.out.empty());
+    fs::remove_all(data);
+}
+
+TEST(WindowProgram, AReplayInTheWindowPlaysTheSameAsHeadless) {
+    const std::string env = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+    const std::string args = "--frames 30 --replay '" NIGHTSHIFT_TEST_DATA "/replays/level0.json'";
+    ProgramRun headless = RunGame(env, "--headless " + args);
+    ProgramRun window = RunGame(env, args);
+    ASSERT_EQ(headless.exitCode, 0) << headless.err;
+    ASSERT_EQ(window.exitCode, 0) << window.err;
+    EXPECT_FALSE(window.out.empty());
+    EXPECT_EQ(window.out, headless.out);
+}
+
+class WindowInputTest : public WindowTest {
+protected:
+    static void PushMouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    static void PushWindow(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    }
+    void TearDown() override {
+        engine::AppState::Reset();
+        WindowTest::TearDown();
+    }
+};
+
+TEST_F(WindowInputTest, AClickInALandscapeWindowLandsInTheGamesColumn) {
+    if (!OpenWindow(640, 360)) GTEST_SKIP() << "no offscreen video here";
+    engine::PixelRect view = engine::Screen::viewport();
+    ASSERT_GT(view.x, 0.0f);
+    auto* canvas = ui_test::MakeCanvas();
+    // A button on the left edge of the game's view, 300 canvas units wide.
+    auto* image = ui_test::MakeImage(canvas, {0, 0.5f}, {150, 0}, {300, 300});
+    int clicks = 0;
+    image->gameObject().AddComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
+    engine::Engine::Step(1.0 / 60.0);
+    float k = view.w / 1080.0f;
+    int y = static_cast<int>(view.h / 2);
+    // On the bar left of the view: nothing. Just inside the view: the button.
+    PushMouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(view.x / 2), y);
+    PushMouse(SDL_MOUSEBUTTONUP, static_cast<int>(view.x / 2), y);
+    engine::Engine::Step(1.0 / 60.0);
+    EXPECT_EQ(clicks, 0);
+    int inside = static_cast<int>(view.x + 100 * k);
+    PushMouse(SDL_MOUSEBUTTONDOWN, inside, y);
+    PushMouse(SDL_MOUSEBUTTONUP, inside, y);
+    engine::Engine::Step(1.0 / 60.0);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowInputTest, LosingFocusPausesAndComingBackPlaysOnOrStaysPaused) {
+    if (!OpenWindow(270, 480)) GTEST_SKIP() << "no offscreen video here";
+    std::vector<bool> heard;
+    engine::AppState::AddListener([&](bool background) { heard.push_back(background); });
+    engine::Time::SetTimeScale(0.5f);  // the hero dying in slow motion
+    PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+    engine::Engine::Step(1.0 / 60.0);
+    EXPECT_TRUE(engine::AppState::inBackground());
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    double t = engine::Time::time();
+    engine::Engine::Step(1.0 / 60.0);
+    EXPECT_EQ(engine::Time::time(), t);  // the game stands still in the background
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    engine::Engine::Step(1.0 / 60.0);
+    EXPECT_FALSE(engine::AppState::inBackground());
+    EXPECT_EQ(engine::Time::timeScale(), 0.5f);
+    // A game with a pause screen comes back paused.
+    engine::AppState::resumeOnReturn = false;
+    PushWindow(SDL_WINDOWEVENT_MINIMIZED);
+    engine::Engine::Step(1.0 / 60.0);
+    PushWindow(SDL_WINDOWEVENT_RESTORED);
+    engine::Engine::Step(1.0 / 60.0);
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, true, false}));
+}
+
+}  // namespace
