@@ -52,8 +52,12 @@ void OpenPopup(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
-void BM_OpenPausePopup(benchmark::State& state) { OpenPopup<VelPlugins::PausePopup>(state); }
-void BM_OpenLosePopup(benchmark::State& state) { OpenPopup<VelPlugins::LosePopup>(state); }
+void BM_OpenPausePopup(benchmark::State& state) {
+    OpenPopup<VelPlugins::PausePopup>(state);
+}
+void BM_OpenLosePopup(benchmark::State& state) {
+    OpenPopup<VelPlugins::LosePopup>(state);
+}
 
 // CPU time of the main thread, as the phone's frame budget counts it.
 BENCHMARK(BM_OpenPausePopup)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);

@@ -116,9 +116,8 @@ GameObject* BuildCompletePopup() {
     popup->tmeshTime = TextAt(*panel, "Time", "", 40.0f, 390.0f, Palette::TextQuiet, false);
     ResultMiddle(*panel, *popup, 200.0f);
     widgets::ButtonParts next =
-        ButtonAt(*panel, "NextLevel", "PLAY", "Sprites/UI/Icons/next", Look::Main,
-                 {0.0f, -400.0f}, {760.0f, widgets::kMainButtonHeight},
-                 [popup] { popup->NextLevel(); });
+        ButtonAt(*panel, "NextLevel", "PLAY", "Sprites/UI/Icons/next", Look::Main, {0.0f, -400.0f},
+                 {760.0f, widgets::kMainButtonHeight}, [popup] { popup->NextLevel(); });
     engine::Text* caption = next.caption;
     engine::Text* line = popup->tmeshTime;
     popup->onMode = [title, caption, line](bool allWon) {
@@ -133,7 +132,8 @@ GameObject* BuildSaveMePopup() {
     GameObject* panel = nullptr;
     auto* popup = PopupRoot<SaveMePopup>("SaveMePopup", panel, {860.0f, 1100.0f});
     TextAt(*panel, "Title", "SAVE ME?", 88.0f, 430.0f, Palette::Hero);
-    engine::Image* ringBack = widgets::Picture(*panel, "RingBack", "Sprites/UI/ring", Palette::Quiet);
+    engine::Image* ringBack =
+        widgets::Picture(*panel, "RingBack", "Sprites/UI/ring", Palette::Quiet);
     widgets::Place(ringBack->gameObject(), {0.5f, 0.5f}, {0.0f, 150.0f}, {340.0f, 340.0f});
     popup->skeEmoji = widgets::Picture(*panel, "Ring", "Sprites/UI/ring", Palette::Hero);
     popup->skeEmoji->type = engine::Image::Type::Filled;
@@ -152,9 +152,9 @@ GameObject* BuildWarningPopup() {
     auto* popup = PopupRoot<PopupWarning>("PopupWarning", panel, {860.0f, 560.0f});
     popup->tmeshWarning = TextAt(*panel, "Warning", "", 52.0f, 90.0f, Palette::Text, false, 740.0f);
     engine::Text* caption =
-        ButtonAt(*panel, "Ok", "OK", "", Look::Main, {0.0f, -150.0f}, {420.0f, 160.0f},
-                 [popup] { popup->Hiden(); })
-            .caption;
+        ButtonAt(*panel, "Ok", "OK", "", Look::Main, {0.0f, -150.0f}, {420.0f, 160.0f}, [popup] {
+            popup->Hiden();
+        }).caption;
     popup->onWayHome = [caption](bool home) { caption->SetText(home ? "HOME" : "OK"); };
     return &popup->gameObject();
 }
@@ -173,9 +173,11 @@ engine::Toggle* SwitchRow(GameObject& panel, const char* name, std::string_view 
     engine::Image* on = widgets::Panel(back->gameObject(), "On", Palette::Accent);
     on->raycastTarget = false;
     widgets::Fill(on->gameObject(), 8.0f);
-    engine::Text* onText = widgets::Label(on->gameObject(), "Text", "ON", 48.0f, Palette::AccentText);
+    engine::Text* onText =
+        widgets::Label(on->gameObject(), "Text", "ON", 48.0f, Palette::AccentText);
     widgets::Fill(onText->gameObject());
-    engine::Text* offText = widgets::Label(back->gameObject(), "Off", "OFF", 48.0f, Palette::TextQuiet);
+    engine::Text* offText =
+        widgets::Label(back->gameObject(), "Off", "OFF", 48.0f, Palette::TextQuiet);
     widgets::Fill(offText->gameObject());
     toggle->graphic = on;
     toggle->offGraphic = offText;
@@ -203,8 +205,10 @@ GameObject* BuildPausePopup() {
     GameObject* panel = nullptr;
     auto* popup = PopupRoot<PausePopup>("PausePopup", panel, {920.0f, 1420.0f});
     TextAt(*panel, "Title", "PAUSED", 92.0f, 600.0f, Palette::Text);
-    popup->toggleSound = SwitchRow(*panel, "ToggleSound", "Sound", "Sprites/UI/Icons/sound", 430.0f);
-    popup->toggleMusic = SwitchRow(*panel, "ToggleMusic", "Music", "Sprites/UI/Icons/music", 270.0f);
+    popup->toggleSound =
+        SwitchRow(*panel, "ToggleSound", "Sound", "Sprites/UI/Icons/sound", 430.0f);
+    popup->toggleMusic =
+        SwitchRow(*panel, "ToggleMusic", "Music", "Sprites/UI/Icons/music", 270.0f);
     TextAt(*panel, "Controls", "Steer with", 44.0f, 140.0f, Palette::TextQuiet, false);
     popup->toggleControll[0] =
         ModeTile(*panel, "ToggleJoystick", "Joystick", "Sprites/UI/Icons/joystick", -200.0f, 0.0f);
@@ -242,7 +246,7 @@ GameObject* BuildQuitPopup() {
 
 void RegisterPopupTemplates(PopupManagerVel& manager) {
     const std::pair<const char*, GameObject* (*)()> builds[] = {
-        {"Popups/WinPopup", BuildWinPopup},         {"Popups/LosePopup", BuildLosePopup},
+        {"Popups/WinPopup", BuildWinPopup},           {"Popups/LosePopup", BuildLosePopup},
         {"Popups/CompletePopup", BuildCompletePopup}, {"Popups/SaveMePopup", BuildSaveMePopup},
         {"Popups/PopupWarning", BuildWarningPopup},   {"Popups/PausePopup", BuildPausePopup},
         {"Popups/QuitPopup", BuildQuitPopup},

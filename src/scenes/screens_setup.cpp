@@ -49,8 +49,8 @@ GameObject* BuildLevelEntry() {
     auto* button = root->AddComponent<engine::Button>();
     button->onClick.AddListener([entry] { entry->ChooseLevel(); });
 
-    entry->tmeshLevel = LabelAt(*root, "Number", "", 72.0f, {0.0f, 0.5f}, {110.0f, 0.0f},
-                                {180.0f, 120.0f});
+    entry->tmeshLevel =
+        LabelAt(*root, "Number", "", 72.0f, {0.0f, 0.5f}, {110.0f, 0.0f}, {180.0f, 120.0f});
     entry->extraText = LabelAt(*root, "Extra", "", 36.0f, {0.5f, 0.5f}, {20.0f, 0.0f},
                                {420.0f, 100.0f}, Palette::TextQuiet, false);
 
@@ -137,7 +137,8 @@ void EnsureManagerObject() {
 }
 
 void BuildHomeScreen() {
-    if (!engine::Templates::Exists(kLevelEntry)) engine::Templates::Register(kLevelEntry, BuildLevelEntry);
+    if (!engine::Templates::Exists(kLevelEntry))
+        engine::Templates::Register(kLevelEntry, BuildLevelEntry);
     auto* canvasObject = GameObject::Create("HomeCanvas");
     canvasObject->AddComponent<engine::Canvas>();
     widgets::Fill(*canvasObject);
@@ -150,29 +151,29 @@ void BuildHomeScreen() {
     LabelAt(*canvasObject, "Tagline", "Take every coin. Then the key. Don't get caught.", 44.0f,
             {0.5f, 1.0f}, {0.0f, -440.0f}, {960.0f, 90.0f}, Palette::TextQuiet, false);
 
-    engine::Image* globe = widgets::Picture(*canvasObject, "Earth", "Sprites/UI/globe", {1, 1, 1, 1});
+    engine::Image* globe =
+        widgets::Picture(*canvasObject, "Earth", "Sprites/UI/globe", {1, 1, 1, 1});
     globe->raycastTarget = true;
-    widgets::Place(globe->gameObject(), {0.5f, 0.5f}, {0.0f, 110.0f}, {640.0f, 640.0f});
+    widgets::Place(globe->gameObject(), {0.5f, 0.5f}, {0.0f, 160.0f}, {600.0f, 600.0f});
     globe->gameObject().AddComponent<Earth>();
 
     engine::Image* coin = widgets::Picture(*canvasObject, "CoinIcon", "Sprites/coin", {1, 1, 1, 1});
-    widgets::Place(coin->gameObject(), {0.5f, 0.5f}, {-250.0f, -320.0f}, {90.0f, 90.0f});
-    home->tmeshScore = LabelAt(*canvasObject, "Score", "", 64.0f, {0.5f, 0.5f}, {40.0f, -320.0f},
+    widgets::Place(coin->gameObject(), {0.5f, 0.5f}, {-250.0f, -250.0f}, {90.0f, 90.0f});
+    home->tmeshScore = LabelAt(*canvasObject, "Score", "", 64.0f, {0.5f, 0.5f}, {40.0f, -250.0f},
                                {520.0f, 110.0f}, Palette::Gold);
 
-    widgets::ButtonParts play = widgets::MakeButton(*canvasObject, "Play", "PLAY",
-                                                    "Sprites/UI/Icons/resume", Look::Main,
-                                                    [home] { home->Play(); });
-    widgets::Place(play.background->gameObject(), {0.5f, 0.0f}, {0.0f, 520.0f},
-                   {760.0f, 220.0f});
-    widgets::ButtonParts levels = widgets::MakeButton(*canvasObject, "PlayNow", "LEVELS",
-                                                      "Sprites/UI/Icons/list", Look::Quiet,
-                                                      [home] { home->PlayNow(); });
-    widgets::Place(levels.background->gameObject(), {0.5f, 0.0f}, {0.0f, 290.0f},
-                   {560.0f, 150.0f});
-    widgets::ButtonParts quit = widgets::MakeButton(*canvasObject, "Quit", "", "Sprites/UI/Icons/close",
-                                                    Look::Quiet, [home] { home->AskToQuit(); });
-    widgets::Place(quit.background->gameObject(), {0.0f, 1.0f}, {100.0f, -240.0f},
+    widgets::ButtonParts play =
+        widgets::MakeButton(*canvasObject, "Play", "PLAY", "Sprites/UI/Icons/resume", Look::Main,
+                            [home] { home->Play(); });
+    widgets::Place(play.background->gameObject(), {0.5f, 0.0f}, {0.0f, 520.0f}, {760.0f, 220.0f});
+    widgets::ButtonParts levels =
+        widgets::MakeButton(*canvasObject, "PlayNow", "LEVELS", "Sprites/UI/Icons/list",
+                            Look::Quiet, [home] { home->PlayNow(); });
+    widgets::Place(levels.background->gameObject(), {0.5f, 0.0f}, {0.0f, 290.0f}, {560.0f, 150.0f});
+    widgets::ButtonParts quit =
+        widgets::MakeButton(*canvasObject, "Quit", "", "Sprites/UI/Icons/close", Look::Quiet,
+                            [home] { home->AskToQuit(); });
+    widgets::Place(quit.background->gameObject(), {0.0f, 0.0f}, {110.0f, 110.0f},
                    {widgets::kTouch, widgets::kTouch});
     quit.background->gameObject().AddComponent<engine::KeyShortcut>();
 
@@ -181,12 +182,14 @@ void BuildHomeScreen() {
 
 void BuildHud(GameObject& canvas, GamePlayUIManager& hud) {
     GamePlayUIManager* ui = &hud;
-    engine::Image* bar = widgets::Flat(canvas, "TopBar", Palette::Panel);
+    // Low and see-through: the top row of the floor (coins too) shows through it.
+    engine::Image* bar = widgets::Flat(
+        canvas, "TopBar", {Palette::Panel.r, Palette::Panel.g, Palette::Panel.b, 0.6f});
     auto* barRect = widgets::RectOf(bar->gameObject());
     barRect->anchorMin = {0.0f, 1.0f};
     barRect->anchorMax = {1.0f, 1.0f};
     barRect->pivot = {0.5f, 1.0f};
-    barRect->sizeDelta = {0.0f, 170.0f};
+    barRect->sizeDelta = {0.0f, 112.0f};
     barRect->SetAnchoredPosition({0.0f, 0.0f});
     bar->raycastTarget = false;
     GameObject& top = bar->gameObject();
@@ -195,14 +198,14 @@ void BuildHud(GameObject& canvas, GamePlayUIManager& hud) {
     widgets::Place(coin->gameObject(), {0.0f, 0.5f}, {80.0f, 0.0f}, {84.0f, 84.0f});
     hud.tmeshCoins = LabelAt(top, "Coins", "", 64.0f, {0.0f, 0.5f}, {230.0f, 0.0f},
                              {200.0f, 100.0f}, Palette::Gold);
-    hud.tmeshTime = LabelAt(top, "Clock", "04:00", 96.0f, {0.5f, 0.5f}, {0.0f, 0.0f},
-                            {360.0f, 140.0f});
+    hud.tmeshTime =
+        LabelAt(top, "Clock", "04:00", 88.0f, {0.5f, 0.5f}, {0.0f, 0.0f}, {360.0f, 112.0f});
     hud.tmeshLevel = LabelAt(top, "Level", "", 40.0f, {1.0f, 0.5f}, {-280.0f, 0.0f},
                              {220.0f, 80.0f}, Palette::TextQuiet);
 
     widgets::ButtonParts pause = widgets::MakeButton(top, "Setting", "", "Sprites/UI/Icons/pause",
                                                      Look::Quiet, [ui] { ui->Setting(); });
-    widgets::Place(pause.background->gameObject(), {1.0f, 0.5f}, {-90.0f, 0.0f},
+    widgets::Place(pause.background->gameObject(), {1.0f, 0.5f}, {-84.0f, -8.0f},
                    {widgets::kTouch, widgets::kTouch});
     pause.background->gameObject().AddComponent<engine::KeyShortcut>();
 
@@ -212,8 +215,9 @@ void BuildHud(GameObject& canvas, GamePlayUIManager& hud) {
         float x;
         void (GamePlayUIManager::*press)();
     };
-    const Skill skills[] = {{"Hammer", "Sprites/UI/Icons/hammer", 110.0f, &GamePlayUIManager::HammerSkill},
-                            {"Burn", "Sprites/UI/Icons/burn", -110.0f, &GamePlayUIManager::BurnSkill}};
+    const Skill skills[] = {
+        {"Hammer", "Sprites/UI/Icons/hammer", 110.0f, &GamePlayUIManager::HammerSkill},
+        {"Burn", "Sprites/UI/Icons/burn", -110.0f, &GamePlayUIManager::BurnSkill}};
     for (size_t i = 0; i < 2; ++i) {
         const Skill& s = skills[i];
         auto press = s.press;
@@ -229,11 +233,13 @@ void BuildHud(GameObject& canvas, GamePlayUIManager& hud) {
         widgets::Fill(dark->gameObject());
         dark->gameObject().SetActive(false);
         panel.rawDark = &dark->gameObject();
-        panel.rawIconVideo = widgets::Picture(button, "Video", "Sprites/UI/Icons/video", Palette::Gold);
-        widgets::Place(panel.rawIconVideo->gameObject(), {0.5f, 0.5f}, {0.0f, 0.0f}, {90.0f, 90.0f});
+        panel.rawIconVideo =
+            widgets::Picture(button, "Video", "Sprites/UI/Icons/video", Palette::Gold);
+        widgets::Place(panel.rawIconVideo->gameObject(), {0.5f, 0.5f}, {0.0f, 0.0f},
+                       {90.0f, 90.0f});
         panel.rawIconVideo->SetEnabled(false);
-        panel.tmeshTime = LabelAt(button, "Countdown", "", 30.0f, {0.5f, 0.5f}, {0.0f, 0.0f},
-                                  {160.0f, 90.0f});
+        panel.tmeshTime =
+            LabelAt(button, "Countdown", "", 30.0f, {0.5f, 0.5f}, {0.0f, 0.0f}, {160.0f, 90.0f});
         panel.tmeshTime->SetEnabled(false);
         engine::Image* badge = widgets::Panel(button, "Stock", Palette::Accent);
         badge->raycastTarget = false;

@@ -16,9 +16,12 @@ namespace {
 
 engine::Color LookColor(Look look) {
     switch (look) {
-        case Look::Main: return Palette::Accent;
-        case Look::Danger: return Palette::Danger;
-        case Look::Quiet: break;
+        case Look::Main:
+            return Palette::Accent;
+        case Look::Danger:
+            return Palette::Danger;
+        case Look::Quiet:
+            break;
     }
     return Palette::Quiet;
 }
@@ -94,8 +97,8 @@ engine::Image* Picture(engine::GameObject& parent, const char* name, std::string
     return image;
 }
 
-engine::Text* Label(engine::GameObject& parent, const char* name, std::string_view text,
-                    float size, engine::Color color, bool display) {
+engine::Text* Label(engine::GameObject& parent, const char* name, std::string_view text, float size,
+                    engine::Color color, bool display) {
     auto* go = Node(parent, name);
     auto* label = go->AddComponent<engine::Text>();
     label->font = display ? kDisplayFont : kBodyFont;

@@ -46,8 +46,8 @@ engine::Image* Flat(engine::GameObject& parent, const char* name, engine::Color 
 engine::Image* Picture(engine::GameObject& parent, const char* name, std::string_view sprite,
                        engine::Color color = Palette::Text);
 // A label. Display labels use the bold face.
-engine::Text* Label(engine::GameObject& parent, const char* name, std::string_view text,
-                    float size, engine::Color color = Palette::Text, bool display = true);
+engine::Text* Label(engine::GameObject& parent, const char* name, std::string_view text, float size,
+                    engine::Color color = Palette::Text, bool display = true);
 
 // A button: a rounded panel in the look's colour, an optional icon and caption, pressing in
 // to 0.92 while held. `onClick` runs on a click (press and release on it).

@@ -34,7 +34,8 @@ void StoreHouseScreenCapture::Generate() {
     StartRoutine(SetOther(mapConfig));
 }
 
-void StoreHouseScreenCapture::StoreHouseSpawnCoin(const std::vector<SpawnCoinConfig>& spawnCoinConfigs) {
+void StoreHouseScreenCapture::StoreHouseSpawnCoin(
+    const std::vector<SpawnCoinConfig>& spawnCoinConfigs) {
     if (!coinType1) return;
     engine::Transform* parent = coinType1->transform().parent();
     for (const SpawnCoinConfig& record : spawnCoinConfigs) {

@@ -81,13 +81,17 @@ void DesktopAdView::Ensure() {
         engine::Image* hero = widgets::Picture(p, "Hero", "Sprites/hero", {1, 1, 1, 1});
         widgets::Place(hero->gameObject(), {0.5f, 0.5f}, {0.0f, 300.0f}, {260.0f, 260.0f});
         view->cardTitle = widgets::Label(p, "Title", "", 64.0f, Palette::Hero);
-        widgets::Place(view->cardTitle->gameObject(), {0.5f, 0.5f}, {0.0f, 540.0f}, {860.0f, 120.0f});
+        widgets::Place(view->cardTitle->gameObject(), {0.5f, 0.5f}, {0.0f, 540.0f},
+                       {860.0f, 120.0f});
         view->cardBody = widgets::Label(p, "Body", "", 56.0f, Palette::Text, false);
-        widgets::Place(view->cardBody->gameObject(), {0.5f, 0.5f}, {0.0f, -30.0f}, {820.0f, 360.0f});
+        widgets::Place(view->cardBody->gameObject(), {0.5f, 0.5f}, {0.0f, -30.0f},
+                       {820.0f, 360.0f});
         view->cardCount = widgets::Label(p, "Count", "", 48.0f, Palette::TextQuiet, false);
-        widgets::Place(view->cardCount->gameObject(), {0.5f, 0.5f}, {0.0f, -330.0f}, {820.0f, 100.0f});
-        widgets::ButtonParts close = widgets::MakeButton(*view->card, "AdClose", "", "Sprites/UI/Icons/close",
-                                                         widgets::Look::Quiet, [view] { view->CloseCard(); });
+        widgets::Place(view->cardCount->gameObject(), {0.5f, 0.5f}, {0.0f, -330.0f},
+                       {820.0f, 100.0f});
+        widgets::ButtonParts close =
+            widgets::MakeButton(*view->card, "AdClose", "", "Sprites/UI/Icons/close",
+                                widgets::Look::Quiet, [view] { view->CloseCard(); });
         widgets::Place(close.background->gameObject(), {1.0f, 1.0f}, {-110.0f, -110.0f},
                        {widgets::kTouch, widgets::kTouch});
         view->cardClose = &close.background->gameObject();
@@ -101,19 +105,22 @@ void DesktopAdView::Ensure() {
         engine::GameObject& rp = ratePanel->gameObject();
         engine::Text* ask = widgets::Label(rp, "Ask", "Enjoying Nightshift?", 64.0f, Palette::Text);
         widgets::Place(ask->gameObject(), {0.5f, 0.5f}, {0.0f, 230.0f}, {840.0f, 110.0f});
-        engine::Text* how = widgets::Label(rp, "How", "Tap a star to rate it.", 44.0f, Palette::TextQuiet, false);
+        engine::Text* how =
+            widgets::Label(rp, "How", "Tap a star to rate it.", 44.0f, Palette::TextQuiet, false);
         widgets::Place(how->gameObject(), {0.5f, 0.5f}, {0.0f, 130.0f}, {840.0f, 80.0f});
         for (int i = 1; i <= 5; ++i) {
-            widgets::ButtonParts star = widgets::MakeButton(rp, "Star", "", "Sprites/UI/Icons/star",
-                                                            widgets::Look::Quiet, [view, i] { view->Rate(i); });
+            widgets::ButtonParts star =
+                widgets::MakeButton(rp, "Star", "", "Sprites/UI/Icons/star", widgets::Look::Quiet,
+                                    [view, i] { view->Rate(i); });
             star.icon->color = Palette::Gold;
             widgets::Place(star.background->gameObject(), {0.5f, 0.5f},
                            {(static_cast<float>(i) - 3.0f) * 160.0f, -20.0f},
                            {widgets::kTouch + 12.0f, widgets::kTouch + 12.0f});
         }
-        widgets::ButtonParts later = widgets::MakeButton(rp, "NotNow", "NOT NOW", "", widgets::Look::Quiet,
-                                                         [view] { view->Rate(0); });
-        widgets::Place(later.background->gameObject(), {0.5f, 0.5f}, {0.0f, -230.0f}, {480.0f, 140.0f});
+        widgets::ButtonParts later = widgets::MakeButton(
+            rp, "NotNow", "NOT NOW", "", widgets::Look::Quiet, [view] { view->Rate(0); });
+        widgets::Place(later.background->gameObject(), {0.5f, 0.5f}, {0.0f, -230.0f},
+                       {480.0f, 140.0f});
         view->rateDialog->SetActive(false);
     }
     g_view = engine::Handle<DesktopAdView>(view);
@@ -155,7 +162,8 @@ void DesktopAdView::Update() {
             _shownSeconds = seconds;
             char text[64] = {};
             if (!rewarded) {
-                std::snprintf(text, sizeof text, "%s", c.canClose ? "" : "Closing is possible in a moment");
+                std::snprintf(text, sizeof text, "%s",
+                              c.canClose ? "" : "Closing is possible in a moment");
             } else if (c.rewardEarned) {
                 std::snprintf(text, sizeof text, "Reward earned. Close to go on.");
             } else {

@@ -5,7 +5,9 @@
 
 namespace LevelFlow {
 
-int LevelCount() { return engine::Resources::CountText("MapConfig"); }
+int LevelCount() {
+    return engine::Resources::CountText("MapConfig");
+}
 
 bool IsLastLevel(int level) {
     const int count = LevelCount();

@@ -100,6 +100,8 @@ void PausePopup::Rate() {
     if (::Rate* rate = ::Rate::Find()) rate->Review();
 }
 
-void QuitPopup::Quit() { engine::Engine::QuitNow(); }
+void QuitPopup::Quit() {
+    engine::Engine::QuitNow();
+}
 
 }  // namespace VelPlugins

@@ -26,8 +26,12 @@ namespace {
 
 constexpr float kCountSeconds = 0.5f;
 
-int CoinTotal() { return PlayerData::Instance ? PlayerData::Instance->coin() : 0; }
-int LevelPlayed() { return PlayerData::Instance ? PlayerData::Instance->MapPlay.level : 0; }
+int CoinTotal() {
+    return PlayerData::Instance ? PlayerData::Instance->coin() : 0;
+}
+int LevelPlayed() {
+    return PlayerData::Instance ? PlayerData::Instance->MapPlay.level : 0;
+}
 
 void PlaySound(Sound sound) {
     if (SoundManager::instance) SoundManager::instance->PlaySound(sound);
@@ -45,18 +49,22 @@ void ResultPopupBase::ShowGold(engine::GameObject& owner, int v) {
     engine::Text* money = tmeshMoneyInGame;
     engine::Text* score = tmeshScore;
     engine::Tween::Int(total - v, total, kCountSeconds, [money](int running) {
-        if (money) money->SetText(Optimizer::JoinString({"TOTAL IN GAME: ", static_cast<int64_t>(running)}));
+        if (money)
+            money->SetText(
+                Optimizer::JoinString({"TOTAL IN GAME: ", static_cast<int64_t>(running)}));
     }).SetTarget(owner);
     engine::Tween::Int(v, v, kCountSeconds, [score](int running) {
-        if (score) score->SetText(Optimizer::JoinString({"Your Earned: + ", static_cast<int64_t>(running)}));
+        if (score)
+            score->SetText(
+                Optimizer::JoinString({"Your Earned: + ", static_cast<int64_t>(running)}));
     }).SetTarget(owner);
 }
 
 void ResultPopupBase::ShowLevel() {
     if (!tmeshLevel) return;
-    tmeshLevel->SetText(Optimizer::JoinString({"CHALLENGE ", "<color=red><size=39>",
-                                               static_cast<int64_t>(LevelPlayed() + 1),
-                                               "</size></color>"}));
+    tmeshLevel->SetText(
+        Optimizer::JoinString({"CHALLENGE ", "<color=red><size=39>",
+                               static_cast<int64_t>(LevelPlayed() + 1), "</size></color>"}));
 }
 
 bool ResultPopupBase::ShowRankName() {
@@ -113,7 +121,8 @@ void LosePopup::Show() {
 engine::Routine LosePopup::ShowRank() {
     if (!ShowRankName()) co_return;
     PlaySound(Sound::levelLose);
-    if (LevelPlayed() > 1 && AdsManager::_this()) AdsManager::_this()->ShowInterstitialWithCountDown();
+    if (LevelPlayed() > 1 && AdsManager::_this())
+        AdsManager::_this()->ShowInterstitialWithCountDown();
     co_await engine::NextFrame{};
 }
 
@@ -131,7 +140,8 @@ void LosePopup::Rate() {
     if (::Rate* rate = ::Rate::Find()) rate->Review();
 }
 
-// ---- completion ------------------------------------------------------------------------------------
+// ---- completion
+// ------------------------------------------------------------------------------------
 
 void CompletePopup::Show() {
     ++_shown;

@@ -5,10 +5,10 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
-#include "game/world/const.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "game/world/const.hpp"
 #include "services/ads_manager.hpp"
 #include "ui/popups/result_popups.hpp"
 
@@ -69,7 +69,8 @@ void SaveMePopup::Revive() {
 
 void SaveMePopup::LossStands() {
     // A lost level always gets its result: the same as the countdown running out.
-    if (GamePlayManager* gm = GamePlayManager::Instance(); gm && gm->gameStatus == GameStatus::Lose) {
+    if (GamePlayManager* gm = GamePlayManager::Instance();
+        gm && gm->gameStatus == GameStatus::Lose) {
         gm->EndLevel(GameStatus::Lose);
         return;
     }

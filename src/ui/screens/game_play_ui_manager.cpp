@@ -83,14 +83,16 @@ void GamePlayUIManager::ShowBooster(UIBooster& panel, const BoosterSave& booster
     if (panel.tmeshTotalVideo) panel.tmeshTotalVideo->SetText(text);
     if (n >= 3) {
         if (panel.rawDark && panel.rawDark->activeSelf()) panel.rawDark->SetActive(false);
-        if (panel.rawIconVideo && panel.rawIconVideo->enabled()) panel.rawIconVideo->SetEnabled(false);
+        if (panel.rawIconVideo && panel.rawIconVideo->enabled())
+            panel.rawIconVideo->SetEnabled(false);
         if (panel.tmeshTime && panel.tmeshTime->enabled()) panel.tmeshTime->SetEnabled(false);
         return;
     }
     if (panel.rawDark && !panel.rawDark->activeSelf()) panel.rawDark->SetActive(true);
     if (n >= 1) {
         if (panel.tmeshTime && !panel.tmeshTime->enabled()) panel.tmeshTime->SetEnabled(true);
-        if (panel.rawIconVideo && panel.rawIconVideo->enabled()) panel.rawIconVideo->SetEnabled(false);
+        if (panel.rawIconVideo && panel.rawIconVideo->enabled())
+            panel.rawIconVideo->SetEnabled(false);
         std::snprintf(text, sizeof text, "+1 FREE<br>%d", booster.countDown);
         if (panel.tmeshTime) panel.tmeshTime->SetText(text);
         return;
@@ -103,16 +105,16 @@ engine::Routine GamePlayUIManager::IeBooster(int index) {
     UIBooster* panel = &uIBoosters[static_cast<size_t>(index)];
     while (true) {
         if (PlayerData::Instance && panel->tmeshTotalVideo) {
-            const BoosterSave& b =
-                index == 0 ? PlayerData::Instance->hammerBooster : PlayerData::Instance->burnBooster;
+            const BoosterSave& b = index == 0 ? PlayerData::Instance->hammerBooster
+                                              : PlayerData::Instance->burnBooster;
             char text[16] = {};
             std::snprintf(text, sizeof text, "%d", b.freeTime());
             panel->tmeshTotalVideo->SetText(text);
         }
         co_await WaitForCache::Instance().Wait(0.5f);
         if (PlayerData::Instance) {
-            const BoosterSave& b =
-                index == 0 ? PlayerData::Instance->hammerBooster : PlayerData::Instance->burnBooster;
+            const BoosterSave& b = index == 0 ? PlayerData::Instance->hammerBooster
+                                              : PlayerData::Instance->burnBooster;
             ShowBooster(*panel, b);
         }
     }

@@ -28,7 +28,9 @@ namespace {
 
 constexpr const char* kNoInternet = "Please check internet connection.";
 
-int LevelCount() { return engine::Resources::CountText("MapConfig"); }
+int LevelCount() {
+    return engine::Resources::CountText("MapConfig");
+}
 
 // The first level not yet won, never past the last level (every level won: the last again).
 int CurrentLevel() {
@@ -42,9 +44,13 @@ int CurrentLevel() {
 
 // ---- home ----------------------------------------------------------------------------------
 
-void HomeUIManager::Awake() { _this = engine::Handle<HomeUIManager>(this); }
+void HomeUIManager::Awake() {
+    _this = engine::Handle<HomeUIManager>(this);
+}
 
-void HomeUIManager::Start() { StartRoutine(IeStart()); }
+void HomeUIManager::Start() {
+    StartRoutine(IeStart());
+}
 
 void HomeUIManager::LoadPlayerData() {
     PlayerData::LoadPlayerData();
@@ -114,7 +120,9 @@ void HomeUIManager::AskToQuit() {
 
 // ---- level list ------------------------------------------------------------------------------
 
-void PanelSelectLevel::Start() { StartRoutine(IeStart()); }
+void PanelSelectLevel::Start() {
+    StartRoutine(IeStart());
+}
 
 engine::Routine PanelSelectLevel::IeStart() {
     count = LevelCount();
@@ -131,7 +139,8 @@ void PanelSelectLevel::Setup() {
     if (!content || !levelExample) return;
     levelSelects.assign(static_cast<size_t>(count), nullptr);
     for (int i = 0; i < count; ++i) {
-        engine::GameObject* copy = engine::GameObject::Instantiate(*levelExample, &content->transform());
+        engine::GameObject* copy =
+            engine::GameObject::Instantiate(*levelExample, &content->transform());
         if (!copy) continue;
         copy->SetActive(true);
         auto* entry = copy->GetComponent<LevelSelect>();
@@ -141,7 +150,8 @@ void PanelSelectLevel::Setup() {
     const int n = PlayerData::Instance ? PlayerData::Instance->GetNextMap().level : 0;
     engine::LayoutGroup::ArrangeAll();
     if (n - 8 >= 1 && count - 8 >= n && levelSelects[static_cast<size_t>(n)]) {
-        auto* entryRect = levelSelects[static_cast<size_t>(n)]->GetComponent<engine::RectTransform>();
+        auto* entryRect =
+            levelSelects[static_cast<size_t>(n)]->GetComponent<engine::RectTransform>();
         auto* contentRect = content->GetComponent<engine::RectTransform>();
         if (entryRect && contentRect) {
             const engine::Vec2 at = contentRect->anchoredPosition();
@@ -213,13 +223,19 @@ void LevelSelect::UnSelectLevel() {
     LevelSelection->SetActive(false);
 }
 
-bool LevelSelect::selected() const { return LevelSelection && LevelSelection->activeSelf(); }
+bool LevelSelect::selected() const {
+    return LevelSelection && LevelSelection->activeSelf();
+}
 
 // ---- globe ---------------------------------------------------------------------------------
 
-float Earth::Clamp180(float angle) { return angle >= 180.0f ? angle - 360.0f : angle; }
+float Earth::Clamp180(float angle) {
+    return angle >= 180.0f ? angle - 360.0f : angle;
+}
 
-void Earth::OnBeginDrag(engine::PointerEventData& e) { xDragBegin = e.position.x; }
+void Earth::OnBeginDrag(engine::PointerEventData& e) {
+    xDragBegin = e.position.x;
+}
 
 void Earth::OnEndDrag(engine::PointerEventData& e) {
     xDragEnd = e.position.x;

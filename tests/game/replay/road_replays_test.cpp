@@ -20,8 +20,8 @@ fs::path RoadFile(const std::string& name) {
 }
 
 std::vector<std::string> Play(const Replay& replay) {
-    const fs::path data = fs::temp_directory_path() /
-                          ("nightshift-road-" + std::to_string(::getpid()));
+    const fs::path data =
+        fs::temp_directory_path() / ("nightshift-road-" + std::to_string(::getpid()));
     fs::remove_all(data);
     auto lines = RunReplay(replay, {data});
     fs::remove_all(data);
@@ -37,11 +37,13 @@ std::vector<std::string> Road(const std::vector<std::string>& lines) {
         if (event == "button") out.push_back("button " + j.value("button", ""));
         if (event == "popup") out.push_back("popup " + j.value("popup", ""));
         if (event == "end_level") {
-            out.push_back("end " + j.value("status", "") + " " + std::to_string(j.value("level", -1)));
+            out.push_back("end " + j.value("status", "") + " " +
+                          std::to_string(j.value("level", -1)));
         }
         if (event == "status" && j.value("status", "") == "Playing") out.push_back("playing");
         if (event == "revived") out.push_back("revived");
-        if (event == "ad" && j.value("ad", "") == "rewarded") out.push_back("video " + j.value("what", ""));
+        if (event == "ad" && j.value("ad", "") == "rewarded")
+            out.push_back("video " + j.value("what", ""));
     }
     return out;
 }
@@ -65,14 +67,13 @@ TEST_P(RoadReplay, PlaysTheRoadThroughTheScreensTheSameEveryTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, RoadReplay,
-    ::testing::Values(
-        RoadCase{"road_win_next",
-                 {"button Play", "playing", "end Win 0", "popup win", "button NextLevel",
-                  "playing"}},
-        RoadCase{"road_save_me",
-                 {"button Play", "playing", "end Lose 2", "popup saveme", "button SaveMe",
-                  "video requested", "video shown", "button AdClose", "video rewarded",
-                  "video closed", "revived", "playing"}}),
+    ::testing::Values(RoadCase{"road_win_next",
+                               {"button Play", "playing", "end Win 0", "popup win",
+                                "button NextLevel", "playing"}},
+                      RoadCase{"road_save_me",
+                               {"button Play", "playing", "end Lose 2", "popup saveme",
+                                "button SaveMe", "video requested", "video shown", "button AdClose",
+                                "video rewarded", "video closed", "revived", "playing"}}),
     [](const auto& info) { return std::string(info.param.file); });
 
 TEST(RoadReplayFile, TheHomeAndAdsSettingsRoundTrip) {

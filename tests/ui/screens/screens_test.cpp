@@ -39,7 +39,9 @@ constexpr Vector2 kKey{-2.0f, 1.0f};
 constexpr Vector2 kGuard{0.0f, 2.3f};
 constexpr Vector2 kFarCoin{3.5f, 2.0f};
 
-std::string TextOf(engine::Text* label) { return label ? label->text() : "<no label>"; }
+std::string TextOf(engine::Text* label) {
+    return label ? label->text() : "<no label>";
+}
 
 class Screens : public LevelTest {
 protected:
@@ -114,7 +116,8 @@ TEST_F(Screens, HomeShowsTheScoreAndPlaysOnlyWithANetwork) {
         Tap(*FindIn(HomeCanvas(), c.button));
         StepSeconds(0.6);
         ASSERT_TRUE(PopupWarning::Exists());
-        EXPECT_EQ(TextOf(PopupWarning::Instance()->tmeshWarning), "Please check internet connection.");
+        EXPECT_EQ(TextOf(PopupWarning::Instance()->tmeshWarning),
+                  "Please check internet connection.");
         EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Home");
         EXPECT_FALSE(HomeUIManager::_this->SelectLevel->activeSelf());
         ASSERT_TRUE(TapIn<PopupWarning>("Ok"));
@@ -149,9 +152,10 @@ protected:
     std::string Marks() const {
         std::string out;
         for (LevelSelect* e : list->levelSelects) {
-            out += e->LevelPass->activeSelf() ? 'W' : e->LevelCurrent->activeSelf() ? 'C'
-                   : e->LevelBlock->activeSelf()                                  ? 'L'
-                                                                                  : '?';
+            out += e->LevelPass->activeSelf()      ? 'W'
+                   : e->LevelCurrent->activeSelf() ? 'C'
+                   : e->LevelBlock->activeSelf()   ? 'L'
+                                                   : '?';
         }
         return out;
     }
@@ -221,7 +225,8 @@ TEST_F(Screens, TheGlobeTurnsTheSameWayForADragEitherWayAndTheShortWayRound) {
         EXPECT_FLOAT_EQ(earth->rotateTo.z, -20.0f) << drag;
         StepSeconds(8.0);
         // From 10 to -20 across 0, the short way: it ends near 340 (or -20), never via 180.
-        const float a = Earth::Clamp180(std::fmod(earth->transform().localRotation() + 360.0f, 360.0f));
+        const float a =
+            Earth::Clamp180(std::fmod(earth->transform().localRotation() + 360.0f, 360.0f));
         EXPECT_NEAR(a, -20.0f, 0.5f) << drag;
     }
 }
@@ -238,8 +243,9 @@ TEST_F(Screens, SkillPanelsShowTheStock) {
     };
     StartCustomLevel(GuardedLevel(), 0);
     GamePlayUIManager* hud = gm()->playUIManager;
-    for (const Case c : {Case{3, 0, false, false, nullptr}, Case{2, 175, true, false, "+1 FREE<br>175"},
-                         Case{0, 100, true, true, nullptr}}) {
+    for (const Case c :
+         {Case{3, 0, false, false, nullptr}, Case{2, 175, true, false, "+1 FREE<br>175"},
+          Case{0, 100, true, true, nullptr}}) {
         SCOPED_TRACE("stock " + std::to_string(c.stock));
         player().hammerBooster.SetFreeTime(c.stock);
         player().hammerBooster.countDown = c.countDown;
@@ -377,7 +383,8 @@ TEST_F(Screens, TheWinPopupCountsTheTotalUpAndLeadsToTheNextLevel) {
     StepSeconds(0.55);
     EXPECT_EQ(TextOf(win->tmeshMoneyInGame), "TOTAL IN GAME: 1300");
     EXPECT_EQ(TextOf(win->tmeshRank), "Rookie");
-    EXPECT_TRUE(ads->TimesOf("show_interstitial").empty()) << "no interstitial before the third level";
+    EXPECT_TRUE(ads->TimesOf("show_interstitial").empty())
+        << "no interstitial before the third level";
 
     ASSERT_TRUE(TapIn<WinPopup>("NextLevel"));
     ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Playing; }, 3.0));

@@ -1,6 +1,7 @@
 // Every screen and popup drawn in a real window at the two reference sizes. Each must draw
 // over what is behind it and dim the rest with the backdrop. With NIGHTSHIFT_GALLERY set to a
 // folder, the pictures are kept there to be looked at.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -32,8 +33,9 @@ class ScreensInAWindow : public WindowTest, public ::testing::WithParamInterface
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        folder = std::filesystem::temp_directory_path() /
-                 ("nightshift-screens-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
+        folder =
+            std::filesystem::temp_directory_path() /
+            ("nightshift-screens-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
         std::filesystem::remove_all(folder);
         engine::PlayerPrefs::Close();
         ASSERT_TRUE(engine::PlayerPrefs::Open(folder));
@@ -59,7 +61,8 @@ protected:
         if (!Capture()) return false;
         if (!gallery.empty()) {
             std::filesystem::create_directories(gallery);
-            std::filesystem::copy_file(_file, gallery / (name + "-" + std::to_string(GetParam()) + ".png"),
+            std::filesystem::copy_file(_file,
+                                       gallery / (name + "-" + std::to_string(GetParam()) + ".png"),
                                        std::filesystem::copy_options::overwrite_existing);
         }
         return true;
@@ -96,13 +99,48 @@ TEST_P(ScreensInAWindow, EveryPopupDrawsOverTheHomeScreenAndDimsIt) {
         std::function<BasePopup*()> open;
     };
     const std::vector<Case> cases = {
-        {"warning", [] { auto* p = PopupWarning::Instance(); p->Show("Please check internet connection."); return p; }},
-        {"pause", [] { auto* p = PausePopup::Instance(); p->Show(); return p; }},
-        {"saveme", [] { auto* p = SaveMePopup::Instance(); p->Show(); return p; }},
-        {"win", [] { auto* p = WinPopup::Instance(); p->Show(); return p; }},
-        {"lose", [] { auto* p = LosePopup::Instance(); p->Show(); return p; }},
-        {"complete", [] { auto* p = CompletePopup::Instance(); p->ShowAllLevelsWon(); return p; }},
-        {"quit", [] { auto* p = QuitPopup::Instance(); p->Show(); return p; }},
+        {"warning",
+         [] {
+             auto* p = PopupWarning::Instance();
+             p->Show("Please check internet connection.");
+             return p;
+         }},
+        {"pause",
+         [] {
+             auto* p = PausePopup::Instance();
+             p->Show();
+             return p;
+         }},
+        {"saveme",
+         [] {
+             auto* p = SaveMePopup::Instance();
+             p->Show();
+             return p;
+         }},
+        {"win",
+         [] {
+             auto* p = WinPopup::Instance();
+             p->Show();
+             return p;
+         }},
+        {"lose",
+         [] {
+             auto* p = LosePopup::Instance();
+             p->Show();
+             return p;
+         }},
+        {"complete",
+         [] {
+             auto* p = CompletePopup::Instance();
+             p->ShowAllLevelsWon();
+             return p;
+         }},
+        {"quit",
+         [] {
+             auto* p = QuitPopup::Instance();
+             p->Show();
+             return p;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +148,8 @@ TEST_P(ScreensInAWindow, EveryPopupDrawsOverTheHomeScreenAndDimsIt) {
         ASSERT_NE(popup, nullptr);
         Frames(50);
         ASSERT_TRUE(Shot(c.name));
-        EXPECT_LT(Brightness(side, sideY), homeSide * 0.7f + 0.02f) << "the backdrop dims the screen";
+        EXPECT_LT(Brightness(side, sideY), homeSide * 0.7f + 0.02f)
+            << "the backdrop dims the screen";
         EXPECT_FALSE(Near(PixelAt(w * 0.5f, h * 0.5f), homeMiddle, 0.02f)) << "the panel is drawn";
         popup->Hide();
         Frames(40);
@@ -155,8 +194,12 @@ TEST_P(ScreensInAWindow, TheHudDrawsOverTheLevel) {
     Frames(200);
     GameLaunch::startLevel.reset();
     ASSERT_TRUE(Shot("hud"));
-    // The top bar's panel colour at its left end, under nothing else.
-    EXPECT_TRUE(Near(PixelAt(w * 0.4f, w * 16.0f / 9.0f * 0.005f), Palette::Panel, 0.1f));
+    // The clock's white digits across the middle of the top bar.
+    const float scale = static_cast<float>(w) / 1080.0f;
+    float brightest = 0.0f;
+    for (float x = 0.4f * w; x < 0.6f * w; x += 1.0f)
+        brightest = std::max(brightest, Brightness(x, 56.0f * scale));
+    EXPECT_GT(brightest, 2.6f) << "the clock is drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreensInAWindow, ::testing::Values(540, 1080));
