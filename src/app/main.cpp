@@ -223,8 +223,8 @@ int main(int argc, char** argv) {
         if (!homeReported && HomeUIManager::_this && HomeUIManager::_this->interactive()) {
             // The frame just drawn shows a home screen that takes a tap.
             homeReported = true;
-            const auto ms = std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - started)
+            const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                      started)
                                 .count();
             spdlog::info("home screen interactive {:.1f} ms after start", ms);
         }

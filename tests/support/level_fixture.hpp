@@ -26,6 +26,7 @@
 #include "game/guards/security.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "ui/popups/result_popups.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/const.hpp"
@@ -36,7 +37,6 @@
 #include "services/analytics_manager.hpp"
 #include "services/attribution_manager.hpp"
 #include "services/services_config.hpp"
-#include "ui/popups/result_popups.hpp"
 
 // The real game, headless, stepped frame by frame with a fixed frame time: a preference store
 // and the services' files in a folder of the test's own, the null backend, a running trace and

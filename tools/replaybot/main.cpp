@@ -33,12 +33,12 @@
 #include "game/hero/hero.hpp"
 #include "game/hero/hero_shape.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "ui/popups/result_popups.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/store_house.hpp"
 #include "planner.hpp"
 #include "session.hpp"
 #include "skill_use.hpp"
-#include "ui/popups/result_popups.hpp"
 
 using engine::Vec2;
 

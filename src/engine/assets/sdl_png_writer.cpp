@@ -34,8 +34,7 @@ void OnPngWarning(png_structp, png_const_charp) {}
 // Writes the picture into `out`; false with `error` set when libpng or the file fails.
 bool Encode(FILE* out, int width, int height, const uint8_t* rgba, std::string& error) {
     PngError sink{&error};
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
     if (!png) {
         error = "out of memory";
         return false;
@@ -91,8 +90,9 @@ bool WriteTemp(const std::filesystem::path& temp, int width, int height,
     return ok;
 #else
     // SDL only reads through the surface; the pixels stay ours.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                           width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         error = SDL_GetError();
         return false;

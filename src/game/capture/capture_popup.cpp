@@ -25,24 +25,18 @@ double WallSeconds() {
 
 }  // namespace
 
-std::filesystem::path ScreenshotPath() {
-    return ServicesDataFolder() / kScreenshotFile;
-}
+std::filesystem::path ScreenshotPath() { return ServicesDataFolder() / kScreenshotFile; }
 
-CapturePopup* CapturePopup::Instance() {
-    return _instance.Get();
-}
+CapturePopup* CapturePopup::Instance() { return _instance.Get(); }
 
-void CapturePopup::Awake() {
-    _instance = engine::Handle<CapturePopup>(this);
-}
+void CapturePopup::Awake() { _instance = engine::Handle<CapturePopup>(this); }
 
 std::string CapturePopup::WhereLine() {
     std::filesystem::path folder = engine::ShareSheet::Current().SavesInto();
     if (folder.empty()) return {};
     std::string shown = folder.string();
-    if (const char* home = std::getenv("HOME");
-        home && home[0] == '/' && shown.rfind(home, 0) == 0) {
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/' &&
+                                                shown.rfind(home, 0) == 0) {
         shown = "~" + shown.substr(std::string(home).size());
     }
     return "Share saves the picture in " + shown;
@@ -95,9 +89,9 @@ engine::Routine CapturePopup::Sharing() {
     }
     if (state != engine::CaptureJob::State::Written) {
         CallBackShare();
-        Warn("Could not save the picture!", state == engine::CaptureJob::State::Pending
-                                                ? "the picture took too long to write"
-                                                : _job->error());
+        Warn("Could not save the picture!",
+             state == engine::CaptureJob::State::Pending ? "the picture took too long to write"
+                                                         : _job->error());
         co_return;
     }
 

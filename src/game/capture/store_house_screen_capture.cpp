@@ -34,8 +34,7 @@ void StoreHouseScreenCapture::Generate() {
     StartRoutine(SetOther(mapConfig));
 }
 
-void StoreHouseScreenCapture::StoreHouseSpawnCoin(
-    const std::vector<SpawnCoinConfig>& spawnCoinConfigs) {
+void StoreHouseScreenCapture::StoreHouseSpawnCoin(const std::vector<SpawnCoinConfig>& spawnCoinConfigs) {
     if (!coinType1) return;
     engine::Transform* parent = coinType1->transform().parent();
     for (const SpawnCoinConfig& record : spawnCoinConfigs) {

@@ -4,9 +4,9 @@
 #include <locale>
 #include <sstream>
 
-#include "common/trace.hpp"
 #include "engine/core/time.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "common/trace.hpp"
 #include "game/world/const.hpp"
 #include "game/world/pooling.hpp"
 #include "services/sound_manager.hpp"

@@ -40,12 +40,9 @@ const char* GameStatusName(GameStatus status) {
 
 const char* SkillName(Skill skill) {
     switch (skill) {
-        case Skill::none:
-            return "none";
-        case Skill::hammer:
-            return "hammer";
-        case Skill::burn:
-            return "burn";
+        case Skill::none: return "none";
+        case Skill::hammer: return "hammer";
+        case Skill::burn: return "burn";
     }
     return "?";
 }

@@ -8,11 +8,11 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "game/guards/security.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "ui/popups/save_me_popup.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
 #include "services/ads_manager.hpp"
-#include "ui/popups/save_me_popup.hpp"
 
 namespace {
 

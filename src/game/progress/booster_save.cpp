@@ -1,8 +1,8 @@
 #include "game/progress/booster_save.hpp"
 
-#include "common/trace.hpp"
 #include "common/wait_for_cache.hpp"
 #include "game/progress/player_data.hpp"
+#include "common/trace.hpp"
 
 void BoosterSave::SetFreeTime(int value) {
     const int old = _freeTime;

@@ -9,13 +9,13 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/backend.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "ui/popups/result_popups.hpp"
 #include "game/world/const.hpp"
 #include "game/world/map_config.hpp"
 #include "game/world/write_handler.hpp"
 #include "scenes/scenes.hpp"
 #include "services/ads_manager.hpp"
 #include "services/desktop/desktop_ad_service.hpp"
-#include "ui/popups/result_popups.hpp"
 
 HeadlessGame::HeadlessGame(const Options& options) {
     engine::Engine::Shutdown();

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "common/trace.hpp"
+#include "ui/popups/result_popups.hpp"
 #include "game/replay/headless_game.hpp"
 #include "game/world/const.hpp"
-#include "ui/popups/result_popups.hpp"
 
 namespace {
 
@@ -240,7 +240,7 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
 }
 
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options) {
-    HeadlessGame::Options setup{options.dataDir, replay.level,  replay.seed, replay.player, true,
+    HeadlessGame::Options setup{options.dataDir, replay.level, replay.seed, replay.player, true,
                                 replay.firstRun, options.window};
     setup.home = replay.home;
     setup.ads = replay.ads;

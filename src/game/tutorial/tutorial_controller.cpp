@@ -2,10 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
-#include "common/trace.hpp"
 #include "common/wait_for_cache.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "common/trace.hpp"
 #include "game/tutorial/tutorial_lift.hpp"
 
 void TutorialController::Awake() {

@@ -1,7 +1,7 @@
 #include "game/tutorial/tutorial_controls.hpp"
 
-#include "common/trace.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "common/trace.hpp"
 
 void TutorialDirectionReleased(const char* by) {
     GamePlayManager* gm = GamePlayManager::Instance();

@@ -72,14 +72,11 @@ protected:
     engine::Color PixelAt(const std::shared_ptr<engine::Picture>& shot, engine::Vec2 world) {
         const float ppu = static_cast<float>(shot->height()) / 16.0f;
         const int x = static_cast<int>(static_cast<float>(shot->width()) / 2 + world.x * ppu);
-        const int yFromTop =
-            static_cast<int>(static_cast<float>(shot->height()) / 2 - world.y * ppu);
+        const int yFromTop = static_cast<int>(static_cast<float>(shot->height()) / 2 - world.y * ppu);
         return shot->GetPixel(x, shot->height() - 1 - yFromTop);
     }
     // Where a point of the map is drawn in the still view.
-    static engine::Vec2 InView(Vector2 map) {
-        return {map.x * kViewScale, kViewY + map.y * kViewScale};
-    }
+    static engine::Vec2 InView(Vector2 map) { return {map.x * kViewScale, kViewY + map.y * kViewScale}; }
 
     fs::path pictures;
 
@@ -127,12 +124,10 @@ TEST_F(CaptureTest, TheScreenshotShowsTheLevelAsItStartedAndIsSavedToPictures) {
     ASSERT_EQ(shares.size(), 1u);
     EXPECT_TRUE(shares[0]["shared"].get<bool>()) << shares[0].dump();
     const std::string saved = shares[0]["saved_as"];
-    EXPECT_TRUE(
-        std::regex_match(saved, std::regex(R"(nightshift-level-1-\d{4}-\d\d-\d\d-\d{6}\.png)")))
+    EXPECT_TRUE(std::regex_match(saved, std::regex(R"(nightshift-level-1-\d{4}-\d\d-\d\d-\d{6}\.png)")))
         << saved;
     EXPECT_TRUE(fs::exists(pictures / saved));
-    EXPECT_EQ(fs::file_size(pictures / saved),
-              fs::file_size(folder / "data" / "screenshotmygame.png"));
+    EXPECT_EQ(fs::file_size(pictures / saved), fs::file_size(folder / "data" / "screenshotmygame.png"));
     EXPECT_NE(CapturePopup::WhereLine().find("Pictures"), std::string::npos);
 }
 

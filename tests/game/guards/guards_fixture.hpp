@@ -7,7 +7,6 @@
 #include "engine/anim/skeleton_animation.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/sprite_renderer.hpp"
-#include "engine/ui/text.hpp"
 #include "game/guards/canh_quat.hpp"
 #include "game/guards/rotate_around.hpp"
 #include "game/guards/security_ninja_red.hpp"
@@ -16,6 +15,7 @@
 #include "services/ads_manager.hpp"
 #include "support/fake_ad_service.hpp"
 #include "support/level_fixture.hpp"
+#include "engine/ui/text.hpp"
 #include "ui/popups/save_me_popup.hpp"
 
 // A level of guards and fans on the open floor, with the hero far from all of them.
@@ -23,7 +23,9 @@ class GuardTest : public LevelTest {
 protected:
     static constexpr Vector2 kHeroStart{0.0f, -6.5f};
 
-    void SetUp() override { LevelTest::SetUp(); }
+    void SetUp() override {
+        LevelTest::SetUp();
+    }
     // The warning popups shown, and the text of the one up now.
     static int WarningsShown() {
         int n = 0;

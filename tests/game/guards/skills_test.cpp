@@ -121,7 +121,7 @@ TEST_F(SkillVideo, AVideoEndedWithoutItsRewardWithdrawsTheOffer) {
     EXPECT_EQ(Pooling::Instance()->CountOf(PoolingType::Burn), 2u);
     EXPECT_TRUE(ObjectsNamed("HoleCroating").empty()) << "the markers are gone";
     // A later start offers afresh from the pool.
-    gm()->UsedSkillBurn();
+        gm()->UsedSkillBurn();
     service->FinishVideo();
     EXPECT_EQ(Status(), GameStatus::StopBySkill);
     EXPECT_EQ(ObjectsNamed("HoleCroating").size(), 3u);

@@ -9,8 +9,8 @@
 #include "game/world/pooling.hpp"
 #include "services/ads_manager.hpp"
 #include "support/fake_ad_service.hpp"
-#include "support/level_fixture.hpp"
 #include "support/screen_input.hpp"
+#include "support/level_fixture.hpp"
 #include "ui/screens/game_play_ui_manager.hpp"
 
 namespace {

@@ -1,12 +1,12 @@
 // Every shipped level has a committed replay that wins it (tests/data/replays/level<N>.json,
 // written by tools/replaybot). A change that makes a level unwinnable along the recorded way, or
 // that makes play depend on anything but the input, fails here.
+#include "ui/popups/level_flow.hpp"
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 #include "support/files.hpp"
-#include "ui/popups/level_flow.hpp"
 
 #include <cstdio>
 #include <filesystem>

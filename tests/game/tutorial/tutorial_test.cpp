@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "game/tutorial/complete_popup.hpp"
+#include "support/screen_input.hpp"
+#include "ui/popups/result_popups.hpp"
 #include "game/tutorial/tutorial_content.hpp"
 #include "game/tutorial/tutorial_controller.hpp"
 #include "game/tutorial/tutorial_lift.hpp"
 #include "support/level_fixture.hpp"
-#include "support/screen_input.hpp"
-#include "ui/popups/result_popups.hpp"
 
 namespace {
 
@@ -58,24 +58,20 @@ protected:
         Key last = Key::Up;
         switch (n) {
             case 1:  // straight up from the start
-                Walk(
-                    Key::Up, [] { return CoinsTaken() >= 1; }, false);
+                Walk(Key::Up, [] { return CoinsTaken() >= 1; }, false);
                 break;
             case 2:  // up-left
                 Walk(Key::Left, [] { return HeroPos().x <= -2.75f; });
-                Walk(
-                    Key::Up, [] { return CoinsTaken() >= 2; }, false);
+                Walk(Key::Up, [] { return CoinsTaken() >= 2; }, false);
                 break;
             case 3:  // across the hall
                 Walk(Key::Up, [] { return HeroPos().y >= 1.25f; });
-                Walk(
-                    Key::Right, [] { return CoinsTaken() >= 3; }, false);
+                Walk(Key::Right, [] { return CoinsTaken() >= 3; }, false);
                 last = Key::Right;
                 break;
             case 4:  // in front of the door
                 Walk(Key::Left, [] { return HeroPos().x <= -0.25f; });
-                Walk(
-                    Key::Up, [] { return CoinsTaken() >= 4; }, false);
+                Walk(Key::Up, [] { return CoinsTaken() >= 4; }, false);
                 break;
         }
         EXPECT_EQ(CoinsTaken(), n) << "coin " << n << " was not reached";
