@@ -1,15 +1,20 @@
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
+#include "engine/assets/resources.hpp"
 #include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -53,34 +58,66 @@ struct Options {
     long frames = -1;
     double frameTime = 0.0;
     std::string dataDir;
+    std::string levelText;
     int level = -1;
     std::string replay;
     std::string record;
     std::string screenshot;
 };
 
-std::filesystem::path FreshReplayFolder() {
-    auto base = std::filesystem::temp_directory_path() / "nightshift-replay";
-    std::filesystem::create_directories(base);
-    char pattern[] = "run-XXXXXX";
-    std::string templ = (base / pattern).string();
-    if (!mkdtemp(templ.data())) return base;
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "nightshift: %s\n", message.c_str());
+    return 1;
+}
+
+// A folder of its own under the temporary folder, for one playback; empty (with the reason in
+// `error`) when none can be made.
+std::filesystem::path FreshReplayFolder(std::string& error) {
+    std::error_code ec;
+    const auto temp = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        error = "no temporary folder for the replay's data (" + ec.message() +
+                "): set TMPDIR to a folder, or give --data-dir";
+        return {};
+    }
+    const auto base = temp / "nightshift-replay";
+    std::filesystem::create_directories(base, ec);
+    std::string templ = (base / "run-XXXXXX").string();
+    if (!mkdtemp(templ.data())) {
+        error = "cannot make a folder for the replay's data under " + base.string() + " (" +
+                std::error_code(errno, std::generic_category()).message() + "): give --data-dir";
+        return {};
+    }
     return templ;
 }
 
-int PlayReplay(const Options& opt) {
+std::string LevelRange(int levels) {
+    return "--level takes a level number from 1 to " + std::to_string(levels);
+}
+
+int PlayReplay(const Options& opt, int levels) {
     engine::InitConsoleLog();
     spdlog::set_level(spdlog::level::warn);
     auto replay = LoadReplayFile(opt.replay);
-    if (!replay) {
-        std::fprintf(stderr, "nightshift: %s\n", replay.Error().c_str());
-        return 1;
-    }
+    if (!replay) return Refuse(replay.Error());
     if (opt.level >= 0) replay->level = opt.level;
+    if (replay->level >= levels) {
+        return Refuse("the replay plays level " + std::to_string(replay->level + 1) +
+                      ", which is not a level of this game: " + LevelRange(levels));
+    }
     if (opt.frameTime > 0) replay->frameTime = opt.frameTime;
     if (opt.frames >= 0) replay->frames = static_cast<uint64_t>(opt.frames);
-    bool fresh = opt.dataDir.empty();
-    std::filesystem::path dir = fresh ? FreshReplayFolder() : std::filesystem::path(opt.dataDir);
+    const bool fresh = opt.dataDir.empty();
+    std::filesystem::path dir;
+    std::string error;
+    if (fresh) {
+        dir = FreshReplayFolder(error);
+    } else if (engine::EnsureDataFolder(opt.dataDir, &error)) {
+        dir = opt.dataDir;
+    }
+    // Without a folder of its own the store would fall back to memory and the services to the
+    // player's real data folder: a replay never touches the saved game, so it does not run.
+    if (dir.empty()) return Refuse(error);
     ReplayRunOptions run{dir};
     if (!opt.headless) {
         // In the window, at the recording's own speed; closing the window stops it.
@@ -92,6 +129,9 @@ int PlayReplay(const Options& opt) {
             std::this_thread::sleep_until(next);
             return !engine::Engine::quitRequested();
         };
+    } else {
+        // Headless replays may run long: each line goes out as it is made.
+        run.onLine = [](const std::string& line) { std::cout << line << '\n'; };
     }
     auto lines = RunReplay(*replay, run);
     if (run.window && lines.empty()) {
@@ -110,7 +150,17 @@ int PlayReplay(const Options& opt) {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    return 0;
+    return std::cout ? 0 : 1;
+}
+
+// The player counts levels from 1; anything else, or a level the game does not have, is refused.
+std::optional<int> ParseLevel(const std::string& text, int levels) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || value < 1 || value > levels) {
+        return std::nullopt;
+    }
+    return value - 1;
 }
 
 }  // namespace
@@ -120,13 +170,13 @@ int main(int argc, char** argv) {
     Options opt;
     CLI::App app{"Nightshift: take every coin, then the key, and don't get caught."};
     app.add_flag("--headless", opt.headless, "Run without a window or audio device");
-    app.add_option("--frames", opt.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--frames", opt.frames, "Stop after N frames")
+        ->check(CLI::Range(0L, static_cast<long>(kMaxFrames)));
     app.add_option("--frame-time", opt.frameTime,
                    "Fixed frame time in seconds, up to 0.1 (default: measured)")
-        ->check(CLI::Range(0.001, 0.1));
+        ->check(CLI::Range(kMinFrameTime, kMaxFrameTime));
     app.add_option("--data-dir", opt.dataDir, "Folder for the saved game and logs");
-    app.add_option("--level", opt.level, "Start level N (1 is the first)")
-        ->check(CLI::PositiveNumber);
+    app.add_option("--level", opt.levelText, "Start level N (1 is the first)");
     app.add_flag("--fullscreen", opt.fullscreen, "Start fullscreen (F11 switches)");
     app.add_option("--replay", opt.replay,
                    "Play a replay in the window at its own speed (headless with --headless) and "
@@ -136,9 +186,14 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", opt.screenshot,
                    "Save a picture of the last frame (with --frames) to FILE");
     CLI11_PARSE(app, argc, argv);
-    if (opt.level > 0) opt.level -= 1;  // the player counts levels from 1
+    const int levels = engine::Resources::CountText("MapConfig");
+    if (!opt.levelText.empty()) {
+        const auto level = ParseLevel(opt.levelText, levels);
+        if (!level) return Refuse(LevelRange(levels));
+        opt.level = *level;
+    }
 
-    if (!opt.replay.empty()) return PlayReplay(opt);
+    if (!opt.replay.empty()) return PlayReplay(opt, levels);
 
     std::filesystem::path dir =
         opt.dataDir.empty() ? engine::DefaultDataFolder() : std::filesystem::path(opt.dataDir);
@@ -232,8 +287,10 @@ int main(int argc, char** argv) {
     }
     if (g_stopSignal) spdlog::info("stopped by a signal; progress saved");
     SaveOnExit();
+    int status = 0;
     if (!opt.screenshot.empty() && !engine::Backend::current()->CaptureScreen(opt.screenshot)) {
         spdlog::error("could not save a screenshot to {}", opt.screenshot);
+        status = 1;
     }
     engine::Vec2 windowed = engine::Backend::current()->windowedSize();
     if (windowed.x > 0 && windowed.y > 0) {
@@ -249,8 +306,11 @@ int main(int argc, char** argv) {
         recording.level = GamePlayManager::lastPlayedLevel;
         std::ofstream out(opt.record, std::ios::binary);
         out << ReplayToJson(recording);
-        if (!out) spdlog::error("could not write the replay to {}", opt.record);
+        if (!out) {
+            spdlog::error("could not write the replay to {}", opt.record);
+            status = 1;
+        }
     }
     engine::PlayerPrefs::Close();
-    return 0;
+    return status;
 }

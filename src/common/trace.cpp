@@ -9,6 +9,7 @@ namespace {
 struct State {
     std::vector<std::string> lines;
     std::function<void(const std::string&)> sink;
+    bool keep = true;
 };
 
 State& S() {
@@ -18,9 +19,10 @@ State& S() {
 
 }  // namespace
 
-void Trace::Enable(std::function<void(const std::string&)> sink) {
+void Trace::Enable(std::function<void(const std::string&)> sink, bool keep) {
     S().lines.clear();
     S().sink = std::move(sink);
+    S().keep = keep || !S().sink;
     _enabled = true;
 }
 
@@ -41,7 +43,7 @@ void Trace::Emit(std::string_view event, Fields fields) {
     }
     std::string text = line.dump();
     if (S().sink) S().sink(text);
-    S().lines.push_back(std::move(text));
+    if (S().keep) S().lines.push_back(std::move(text));
 }
 
 const std::vector<std::string>& Trace::lines() { return S().lines; }

@@ -14,8 +14,10 @@ public:
     using Fields = nlohmann::ordered_json;
 
     static bool enabled() { return _enabled; }
-    // Starts collecting; `sink`, when given, also receives each line as it is made.
-    static void Enable(std::function<void(const std::string&)> sink = {});
+    // Starts collecting; `sink`, when given, also receives each line as it is made. Without
+    // `keep` the lines go to the sink only and lines() stays empty, so a long run (a replay
+    // printing its trace) does not grow in memory.
+    static void Enable(std::function<void(const std::string&)> sink = {}, bool keep = true);
     static void Disable();
 
     // Records `event` with extra `fields` (an object, or null for none). The fields are built

@@ -7,6 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "common/singleton.hpp"
 #include "common/trace.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
@@ -49,6 +50,9 @@ struct AnalyticsManager::StartupHandoff {
 AnalyticsManager* AnalyticsManager::Instance() {
     if (!_instance) {
         auto* go = engine::GameObject::Create("AnalyticsManager");
+        // One sender for the run: made again in every scene, its start-up check would run again
+        // and isInitialized go back to false after each scene load.
+        go->AddComponent<KeepOnSceneLoad>();
         // Taken here too: inside a build scope Awake runs later.
         _instance = engine::Handle<AnalyticsManager>(go->AddComponent<AnalyticsManager>());
     }

@@ -1,5 +1,6 @@
 #include "services/services_config.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -8,8 +9,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/core/log.hpp"
 #include "engine/platform/data_folder.hpp"
 #include "engine/prefs/player_prefs.hpp"
+#include "game/progress/record_backup.hpp"
 
 namespace {
 
@@ -34,9 +37,51 @@ bool IsPlainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
+bool StartsWith(std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
+// The files the game itself keeps in the data folder (with their temporaries, rotated and
+// damaged copies). Event lines appended to one of them would damage it.
+bool IsGameOwnFile(std::string_view name) {
+    const std::string_view log = engine::kLogFileName;
+    const std::string_view logStem = log.substr(0, log.rfind('.'));
+    return StartsWith(name, engine::kPrefsFileName) ||
+           StartsWith(name, record_backup::kBackupFileName) ||
+           StartsWith(name, record_backup::kDamagedFileName) ||
+           (StartsWith(name, logStem) && name.size() >= 4 &&
+            name.substr(name.size() - 4) == ".log");
+}
+
+// Where in `text` byte `offset` lies, counting lines and columns from 1.
+std::string LineAndColumn(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 }  // namespace
 
 Result<ServicesConfig> ServicesConfig::Parse(std::string_view text) {
+    // The parser's own message quotes the text it last read, which may be part of a key: say
+    // only where the text goes wrong.
+    try {
+        const engine::Json checked = engine::Json::parse(text);
+        (void)checked;
+    } catch (const engine::Json::parse_error& e) {
+        // The parser counts the byte it stopped at from 1.
+        return Result<ServicesConfig>::Fail("not valid JSON at " +
+                                            LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0));
+    }
     ServicesConfig config;
     std::string error;
     if (!engine::FromJson(text, config, &error)) return Result<ServicesConfig>::Fail(error);
@@ -45,6 +90,10 @@ Result<ServicesConfig> ServicesConfig::Parse(std::string_view text) {
         if (!IsPlainFileName(name)) {
             return Result<ServicesConfig>::Fail(std::string(setting) +
                                                 " must be a plain file name");
+        }
+        if (IsGameOwnFile(name)) {
+            return Result<ServicesConfig>::Fail(std::string(setting) +
+                                                " names one of the game's own files");
         }
     }
     return Result<ServicesConfig>::Ok(std::move(config));

@@ -77,9 +77,11 @@ struct ServicesConfig {
     NetworkSettings network;
     ShareSettings share;
 
-    // Reads the settings text. Fails on text that is not JSON or of the wrong shape; a file
-    // name that is not a plain name in the data folder ("a/b", "..", "") is refused too, so the
-    // settings cannot steer writes elsewhere. Unknown members are ignored.
+    // Reads the settings text. Fails on text that is not JSON (the message gives the line and
+    // column, never the text, which may hold a key) or of the wrong shape; a file name that is
+    // not a plain name in the data folder ("a/b", "..", "") or names one of the game's own files
+    // there (the preference store, the record's backup, the log) is refused too, so the settings
+    // cannot steer writes elsewhere. Unknown members are ignored.
     static Result<ServicesConfig> Parse(std::string_view text);
     // Parse of the file at `path`; defaults (and one log line) when it is missing or bad. The
     // attribution key from the environment is applied on top.

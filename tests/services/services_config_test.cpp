@@ -26,6 +26,14 @@ TEST(ServicesSettings, ParsesWhatItCanUseAndRefusesTheRest) {
         {R"({"attribution":{"developerKey":12}})", false, "", ""},
         {R"({"ads":null})", false, "", ""},
         {"not json", false, "", ""},
+        // The game's own files in the data folder: event lines would damage them.
+        {R"({"analytics":{"file":"prefs.json"}})", false, "", ""},
+        {R"({"analytics":{"file":"prefs.json.tmp"}})", false, "", ""},
+        {R"({"attribution":{"file":"PlayerData.backup.json"}})", false, "", ""},
+        {R"({"attribution":{"file":"PlayerData.damaged.json"}})", false, "", ""},
+        {R"({"analytics":{"file":"nightshift.log"}})", false, "", ""},
+        {R"({"analytics":{"file":"nightshift.1.log"}})", false, "", ""},
+        {R"({"analytics":{"file":"nightshift.jsonl"}})", true, "nightshift.jsonl", ""},
     };
     for (const Case& c : cases) {
         const auto parsed = ServicesConfig::Parse(c.text);
@@ -33,6 +41,30 @@ TEST(ServicesSettings, ParsesWhatItCanUseAndRefusesTheRest) {
         if (!c.ok) continue;
         EXPECT_EQ(parsed->analytics.file, c.analyticsFile) << c.text;
         EXPECT_EQ(parsed->attribution.developerKey, c.key) << c.text;
+    }
+}
+
+// The parser's own message quotes what it read last, which may be part of a key: only where
+// the text goes wrong is said.
+TEST(ServicesSettings, ABrokenFileIsReportedByLineAndColumnWithoutItsText) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"a line break inside a key", "{\n  \"ads\": {\"sdkKey\": \"SECRETabc\nSECRETdef\"}\n}",
+         "line 2, column 31"},
+        {"a bad escape inside a key", "{\"ads\": {\"sdkKey\": \"SECRET\\q\"}}",
+         "line 1, column 28"},
+        {"cut short inside a key", "{\n\"ads\": {\"sdkKey\": \"SECRET", "line 2, column 26"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto parsed = ServicesConfig::Parse(c.text);
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.Error().find("SECRET"), std::string::npos) << parsed.Error();
+        EXPECT_NE(parsed.Error().find(c.where), std::string::npos) << parsed.Error();
     }
 }
 

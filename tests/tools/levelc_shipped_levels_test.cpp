@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include "support/files.hpp"
 
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -95,44 +97,98 @@ TEST(LevelcShippedLevels, GentleStartEveryKindModerateCoins) {
     }
 }
 
-// Same sources, same bytes; and on request only what the game reads.
-TEST(LevelcCompiler, DeterministicAndCanWriteGameFilesOnly) {
-    const auto sources = Sources();
-    ASSERT_GE(sources.size(), 3u);
-    const fs::path base = fs::temp_directory_path() / ("levelc_test_" + std::to_string(getpid()));
-    fs::remove_all(base);
-    const fs::path tool = fs::path(NIGHTSHIFT_BINARY_DIR) / "tools" / "levelc" / "levelc";
-    std::string picked;
-    for (const auto& s : {sources.front(), sources[sources.size() / 2], sources.back()}) {
-        picked += " '" + s.string() + "'";
+// Every file under `root`, by path relative to it, with its bytes.
+std::map<std::string, std::string> FilesUnder(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(root)) return files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = ReadFile(e.path());
     }
-    auto run = [&](const fs::path& out, const std::string& flags) {
-        const std::string cmd = "'" + tool.string() + "' --out '" + out.string() + "' " + flags +
-                                picked + " > /dev/null";
-        return std::system(cmd.c_str());
-    };
-    ASSERT_EQ(run(base / "a", ""), 0);
-    ASSERT_EQ(run(base / "b", "--game-files-only"), 0);
-    // A stale file from an earlier run is swept away.
-    std::ofstream(base / "b" / "MapConfig" / "stale.txt") << "old";
-    ASSERT_EQ(run(base / "b", "--game-files-only"), 0);
+    return files;
+}
 
-    std::set<std::string> listA, listB;
-    for (const auto& e : fs::recursive_directory_iterator(base / "a")) {
-        if (e.is_regular_file()) listA.insert(fs::relative(e.path(), base / "a").string());
+class LevelcCompiler : public testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("levelc_test_" + std::to_string(getpid()));
+        fs::remove_all(base);
+        fs::create_directories(base / "sources");
+        const auto sources = Sources();
+        ASSERT_GE(sources.size(), 3u);
+        for (const auto& s : {sources.front(), sources[sources.size() / 2], sources.back()}) {
+            fs::copy_file(s, base / "sources" / s.filename());
+            picked += " '" + (base / "sources" / s.filename()).string() + "'";
+        }
     }
-    for (const auto& e : fs::recursive_directory_iterator(base / "b")) {
-        if (e.is_regular_file()) listB.insert(fs::relative(e.path(), base / "b").string());
+    void TearDown() override { fs::remove_all(base); }
+    int Run(const fs::path& out, const std::string& flags) const {
+        const fs::path tool = fs::path(NIGHTSHIFT_BINARY_DIR) / "tools" / "levelc" / "levelc";
+        const std::string cmd = "'" + tool.string() + "' --out '" + out.string() + "' " + flags +
+                                picked + " > /dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    EXPECT_EQ(listA.size(), 9u);  // per level: picture, level file, readable JSON
-    EXPECT_EQ(listB.size(), 6u);
-    for (const std::string& f : listB) {
+
+    fs::path base;
+    std::string picked;
+};
+
+// Same sources, same bytes; the shipped assets hold only what the game reads, the readable
+// copies go elsewhere in the build tree.
+TEST_F(LevelcCompiler, DeterministicAndShipsNoReadableCopies) {
+    ASSERT_EQ(Run(base / "a", "--json-out '" + (base / "json").string() + "'"), 0);
+    ASSERT_EQ(Run(base / "b", ""), 0);
+    // A stale file from an earlier run is swept away, as are readable copies an older build
+    // left among the assets.
+    std::ofstream(base / "b" / "MapConfig" / "stale.txt") << "old";
+    fs::create_directories(base / "b" / "MapJson");
+    std::ofstream(base / "b" / "MapJson" / "0.json") << "{}";
+    ASSERT_EQ(Run(base / "b", ""), 0);
+
+    const auto a = FilesUnder(base / "a");
+    EXPECT_EQ(a.size(), 6u);  // per level: picture, level file
+    for (const auto& [f, bytes] : a) {
         EXPECT_TRUE(f.rfind("Maps/", 0) == 0 || f.rfind("MapConfig/", 0) == 0) << f;
-        ASSERT_TRUE(listA.count(f)) << f;
-        EXPECT_EQ(ReadFile(base / "a" / f), ReadFile(base / "b" / f))
-            << f << " differs between runs";
     }
-    fs::remove_all(base);
+    EXPECT_EQ(FilesUnder(base / "b"), a) << "the same sources give the same bytes";
+    const auto json = FilesUnder(base / "json");
+    EXPECT_EQ(json.size(), 3u);
+    EXPECT_TRUE(json.count("0.json"));
+}
+
+// A level that cannot be made fails the run before anything is removed or written: the last
+// good outputs stay as they were.
+TEST_F(LevelcCompiler, AFailedRunLeavesTheLastGoodOutputs) {
+    const std::string jsonFlag = "--json-out '" + (base / "json").string() + "'";
+    ASSERT_EQ(Run(base / "out", jsonFlag), 0);
+    const auto good = FilesUnder(base / "out");
+    const auto goodJson = FilesUnder(base / "json");
+    struct Case {
+        const char* name;
+        const char* linePrefix;  // the first line of the last source starting so is replaced
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a title that is not UTF-8", "title ", "title Night \xff shift"},
+        {"a guard named in bytes that are not UTF-8", "guard ", "guard Watch\xc3man"},
+        {"a line the format does not know", "title ", "sparkles 3"},
+    };
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(base / "sources")) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    const std::string kept = ReadFile(files.back());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t at = kept.find(std::string("\n") + c.linePrefix);
+        ASSERT_NE(at, std::string::npos);
+        const size_t end = kept.find('\n', at + 1);
+        std::ofstream(files.back(), std::ios::trunc)
+            << kept.substr(0, at + 1) + c.line + kept.substr(end);
+        EXPECT_EQ(Run(base / "out", jsonFlag), 1);
+        EXPECT_EQ(FilesUnder(base / "out"), good);
+        EXPECT_EQ(FilesUnder(base / "json"), goodJson);
+    }
+    std::ofstream(files.back(), std::ios::trunc) << kept;
 }
 
 }  // namespace

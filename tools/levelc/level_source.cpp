@@ -462,7 +462,58 @@ std::string KindWord(int kind) {
     return "";
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at `at`, or 0 when the bytes there are not one.
+size_t Utf8SequenceAt(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    size_t length = 0;
+    char32_t lowest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        lowest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        lowest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    char32_t code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+// The first line (from 1) holding bytes that are not UTF-8; 0 when the whole text is UTF-8.
+int FirstLineNotUtf8(std::string_view text) {
+    int line = 1;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = Utf8SequenceAt(text, at);
+        if (length == 0) return line;
+        if (text[at] == '\n') ++line;
+        at += length;
+    }
+    return 0;
+}
+
+}  // namespace
+
 ParseResult ParseLevelSource(std::string_view text, const std::string& fileName) {
+    // Names and labels go into the level record, which is JSON: UTF-8 only.
+    if (const int line = FirstLineNotUtf8(text); line != 0) {
+        ParseResult result;
+        result.errors.push_back({fileName, line, "the text is not UTF-8"});
+        return result;
+    }
     return Parser(text, fileName).Run();
 }
 

@@ -1,6 +1,7 @@
 // levelc: compiles the readable level sources (levels/*.level) into what the game ships: the
-// map picture, the enciphered level record under its enciphered name and, for people, the
-// record as readable JSON. A level that fails its checks fails the build.
+// map picture and the enciphered level record under its enciphered name; for people, and only
+// in the build tree, the record as readable JSON. A level that fails its checks fails the build
+// and leaves the last good outputs as they were.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <CLI/CLI.hpp>
@@ -26,6 +27,11 @@ struct Compiled {
     levelc::LevelSource level;
     levelc::Picture picture;
     levelc::CheckReport report;
+    // What is written, made before anything is: a level that cannot be made leaves the last
+    // good outputs in place.
+    MapConfig config;
+    std::string record;    // enciphered
+    std::string readable;  // the record as indented JSON
 };
 
 bool ReadFile(const fs::path& path, std::string& out) {
@@ -43,6 +49,20 @@ bool WriteFile(const fs::path& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
+// The record's texts; false (with the reason) when the record cannot be written as JSON.
+bool MakeTexts(Compiled& c, int index, std::string& error) {
+    c.config = levelc::BuildMapConfig(c.level, index);
+    try {
+        const engine::OrderedJson json = c.config;
+        c.readable = json.dump(2) + "\n";
+        c.record = WriteHandler().Encrypt(json.dump());
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
 bool WritePng(const fs::path& path, levelc::Picture& pic) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         pic.rgb.data(), pic.width, pic.height, 24, pic.width * 3, SDL_PIXELFORMAT_RGB24);
@@ -53,7 +73,7 @@ bool WritePng(const fs::path& path, levelc::Picture& pic) {
 }
 
 // Removes what an earlier run generated, so a renamed or deleted level leaves nothing behind.
-void RemoveGenerated(const fs::path& out) {
+void RemoveGenerated(const fs::path& out, const fs::path& jsonOut) {
     const auto sweep = [](const fs::path& dir, const std::string& prefix, const std::string& ext) {
         if (!fs::is_directory(dir)) return;
         for (const auto& entry : fs::directory_iterator(dir)) {
@@ -66,7 +86,9 @@ void RemoveGenerated(const fs::path& out) {
     };
     sweep(out / "MapConfig", "", ".txt");
     sweep(out / "Maps", "level", ".png");
+    // Readable copies used to lie among the assets; an older build tree may still hold them.
     sweep(out / "MapJson", "", ".json");
+    if (!jsonOut.empty()) sweep(jsonOut, "", ".json");
 }
 
 }  // namespace
@@ -76,12 +98,12 @@ int main(int argc, char** argv) {
     std::string outDir;
     std::vector<std::string> sources;
     std::string stamp;
-    bool gameFilesOnly = false;
+    std::string jsonDir;
     bool checkOnly = false;
+    app.add_option("--out", outDir, "assets folder to write into (Maps/, MapConfig/)");
+    app.add_option("--json-out", jsonDir,
+                   "folder for a readable JSON copy of each level record (not shipped)");
     bool tutorial = false;
-    app.add_option("--out", outDir, "assets folder to write into (Maps/, MapConfig/, MapJson/)");
-    app.add_flag("--game-files-only", gameFilesOnly,
-                 "write only what the game reads (no MapJson/ debugging copies)");
     app.add_flag("--check-only", checkOnly, "check the sources, write nothing");
     app.add_option("--stamp", stamp, "file to touch after a successful run");
     app.add_flag("--tutorial", tutorial,
@@ -120,10 +142,14 @@ int main(int argc, char** argv) {
             faults.insert(faults.end(), parsed.errors.begin(), parsed.errors.end());
             continue;
         }
-        Compiled c{file, std::move(parsed.level), {}, {}};
+        Compiled c{file, std::move(parsed.level), {}, {}, {}, {}, {}};
         c.picture = levelc::DrawMapPicture(c.level);
         auto found = levelc::CheckLevel(c.level, c.picture, &c.report, options);
         faults.insert(faults.end(), found.begin(), found.end());
+        std::string error;
+        if (!MakeTexts(c, static_cast<int>(levels.size()), error)) {
+            faults.push_back({file, 0, "the level record cannot be written: " + error});
+        }
         levels.push_back(std::move(c));
     }
     for (const auto& d : faults) std::fprintf(stderr, "%s\n", d.Format().c_str());
@@ -134,8 +160,10 @@ int main(int argc, char** argv) {
     }
     if (checkOnly) return 0;
 
+    // Everything is checked and made: only now are the old outputs replaced.
     const WriteHandler cipher;
     const fs::path out(outDir);
+    const fs::path jsonOut(jsonDir);
     std::error_code ec;
     if (tutorial) {
         Compiled& c = levels.front();
@@ -161,21 +189,18 @@ int main(int argc, char** argv) {
     }
     fs::create_directories(out / "Maps", ec);
     fs::create_directories(out / "MapConfig", ec);
-    RemoveGenerated(out);
-    if (!gameFilesOnly) fs::create_directories(out / "MapJson", ec);
+    RemoveGenerated(out, jsonOut);
+    if (!jsonOut.empty()) fs::create_directories(jsonOut, ec);
 
     for (size_t i = 0; i < levels.size(); ++i) {
         Compiled& c = levels[i];
         const int index = static_cast<int>(i);
-        const MapConfig config = levelc::BuildMapConfig(c.level, index);
-        const fs::path png = out / (config.spriteMap + ".png");
+        const fs::path png = out / (c.config.spriteMap + ".png");
         const fs::path record = out / (MapConfigResourceName(index) + ".txt");
         bool ok = WritePng(png, c.picture);
-        ok = ok && WriteFile(record, cipher.Encrypt(config.ToString()));
-        if (ok && !gameFilesOnly) {
-            const engine::OrderedJson json = config;
-            ok =
-                WriteFile(out / "MapJson" / (std::to_string(index) + ".json"), json.dump(2) + "\n");
+        ok = ok && WriteFile(record, c.record);
+        if (ok && !jsonOut.empty()) {
+            ok = WriteFile(jsonOut / (std::to_string(index) + ".json"), c.readable);
         }
         if (!ok) {
             std::fprintf(stderr, "%s:0: cannot write the level's files into %s\n", c.file.c_str(),

@@ -19,7 +19,7 @@ std::filesystem::path FreshFolder() {
 GameSession::GameSession(const Replay& setup)
     : _dataDir(FreshFolder()), _frameTime(setup.frameTime) {
     _game = std::make_unique<HeadlessGame>(
-        HeadlessGame::Options{_dataDir, setup.level, setup.seed, setup.player, true});
+        HeadlessGame::Options{_dataDir, setup.level, setup.seed, setup.player, true, false, false, {}});
 }
 
 GameSession::~GameSession() {

@@ -114,14 +114,22 @@ int Resources::CountText(std::string_view folder) {
 
 std::shared_ptr<ResourceRequest<std::string>> Resources::LoadTextAsync(std::string_view path) {
     auto request = std::make_shared<ResourceRequest<std::string>>();
-    if (auto text = LoadText(path)) request->Complete(std::move(*text));
+    if (auto text = LoadText(path)) {
+        request->Complete(std::move(*text));
+    } else {
+        request->Fail();
+    }
     return request;
 }
 
 std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::LoadPictureAsync(
     std::string_view path) {
     auto request = std::make_shared<ResourceRequest<std::shared_ptr<const Picture>>>();
-    if (auto picture = LoadPicture(path)) request->Complete(std::move(picture));
+    if (auto picture = LoadPicture(path)) {
+        request->Complete(std::move(picture));
+    } else {
+        request->Fail();
+    }
     return request;
 }
 

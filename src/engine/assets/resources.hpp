@@ -11,20 +11,26 @@
 
 namespace engine {
 
-// A load that is ready in the same or a later frame. A missing resource never becomes ready.
+// A load that is ready in the same or a later frame. A missing or unreadable resource never
+// becomes ready: it is marked failed instead, so a waiter can say what is missing.
 template <class T>
 class ResourceRequest {
 public:
     bool isDone() const { return _done; }
+    bool failed() const { return _failed; }
+    // Done or failed: nothing more will come.
+    bool isSettled() const { return _done || _failed; }
     const T& asset() const { return _asset; }
 
     void Complete(T asset) {
         _asset = std::move(asset);
         _done = true;
     }
+    void Fail() { _failed = true; }
 
 private:
     bool _done = false;
+    bool _failed = false;
     T _asset{};
 };
 

@@ -1,5 +1,8 @@
 #include "engine/platform/data_folder.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -33,7 +36,18 @@ bool EnsureDataFolder(const std::filesystem::path& folder, std::string* error) {
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (std::filesystem::is_directory(folder)) return true;
+    // With error codes throughout: a folder on the way that we may not enter must give a
+    // message, not an exception.
+    std::error_code statusError;
+    if (std::filesystem::is_directory(folder, statusError)) {
+        if (access(folder.c_str(), W_OK | X_OK) == 0) return true;
+        if (error != nullptr) {
+            *error = "cannot write in data folder " + folder.string() + ": " +
+                     std::error_code(errno, std::generic_category()).message();
+        }
+        return false;
+    }
+    if (!ec) ec = statusError;
     if (error != nullptr) {
         *error = "cannot create data folder " + folder.string() +
                  (ec ? ": " + ec.message() : std::string(": a file of that name is in the way"));

@@ -11,7 +11,8 @@ namespace engine {
 std::filesystem::path DefaultDataFolder();
 
 // Creates `folder` (and its parents) when missing. Returns false, with a reason in `error` when
-// given, if it cannot be created or exists but is not a folder.
+// given, if it cannot be created, exists but is not a folder, or cannot be written in. Never
+// throws, also when a folder on the way may not be entered.
 bool EnsureDataFolder(const std::filesystem::path& folder, std::string* error = nullptr);
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
@@ -47,6 +48,7 @@ struct Store {
     fs::path folder;  // empty while memory only
     Entries entries;
     bool dirty = false;
+    bool keepOff = false;  // the file there could not be read: never write over it
 };
 
 Store& TheStore() {
@@ -73,9 +75,12 @@ std::string Serialise(const Entries& entries) {
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// Parses a store file. Anything but an object of ints, floats and strings is damage: we are
-// the only writer, so a foreign shape means the file is not what we saved.
-bool Parse(const std::string& text, Entries& out, std::string& error) {
+// Parses a store file into `out`. Text that is not a JSON object is damage and fails with a
+// reason. Within an object, an entry that is not an int, a float or a string we could have
+// written (a flag, a nested object, a number out of range) is left out and described in
+// `dropped`; the other entries are kept.
+bool Parse(const std::string& text, Entries& out, std::string& error,
+           std::vector<std::string>& dropped) {
     Json j;
     try {
         j = Json::parse(text);
@@ -97,28 +102,29 @@ bool Parse(const std::string& text, Entries& out, std::string& error) {
                     ? value.get<std::uint64_t>() <= std::uint64_t{kMax}
                     : value.get<std::int64_t>() >= kMin && value.get<std::int64_t>() <= kMax;
             if (!inRange) {
-                error = "value of \"" + key + "\" is out of range";
-                return false;
+                dropped.push_back("\"" + key + "\" is out of range");
+                continue;
             }
             entries.emplace(key, static_cast<int>(value.get<std::int64_t>()));
         } else if (value.is_number_float()) {
-            const auto number = static_cast<float>(value.get<double>());
-            if (!std::isfinite(number)) {
-                error = "value of \"" + key + "\" is out of range";
-                return false;
+            const double number = value.get<double>();
+            if (!std::isfinite(number) ||
+                std::fabs(number) > double{std::numeric_limits<float>::max()}) {
+                dropped.push_back("\"" + key + "\" is out of range");
+                continue;
             }
-            entries.emplace(key, number);
+            entries.emplace(key, static_cast<float>(number));
         } else if (value.is_string()) {
             entries.emplace(key, value.get<std::string>());
         } else {
-            error = "value of \"" + key + "\" is a " + value.type_name();
-            return false;
+            dropped.push_back("\"" + key + "\" is a " + value.type_name());
         }
     }
     out = std::move(entries);
     return true;
 }
 
+// Reads the whole file; on failure says why (permissions, a folder in its place).
 bool ReadWhole(const fs::path& file, std::string& text, std::string& error) {
     std::error_code ec;
     if (fs::is_directory(file, ec)) {
@@ -156,9 +162,19 @@ fs::path DamagedName(const fs::path& file) {
     return candidate;
 }
 
-// Loads `folder`/prefs.json into `entries`. A damaged file is moved aside; the caller starts
-// empty. Exactly one warning describes the whole event.
-bool Load(const fs::path& folder, Entries& entries) {
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+// Loads `folder`/prefs.json into `entries`. Exactly one warning describes whatever went wrong:
+// - a file that cannot be read (permissions, a folder in its place) is not damaged: it stays
+//   where it is, the store starts empty and is not written over it this run (`keepOff`);
+// - a file that is not a store at all is moved aside and the store starts empty;
+// - entries the store cannot hold are left out, the others kept; a copy of the file as it was
+//   is kept aside.
+bool Load(const fs::path& folder, Entries& entries, bool& keepOff) {
     const fs::path file = folder / kPrefsFileName;
     std::error_code ec;
     // A temporary left by a save that never finished holds nothing the store needs.
@@ -167,7 +183,31 @@ bool Load(const fs::path& folder, Entries& entries) {
 
     std::string text;
     std::string reason;
-    if (ReadWhole(file, text, reason) && Parse(text, entries, reason)) return true;
+    if (!ReadWhole(file, text, reason)) {
+        keepOff = true;
+        spdlog::warn(
+            "Preferences file {} cannot be read ({}); starting with empty preferences and "
+            "leaving the file as it is: nothing is saved over it this run",
+            file.string(), reason);
+        entries.clear();
+        return false;
+    }
+    std::vector<std::string> dropped;
+    if (Parse(text, entries, reason, dropped)) {
+        if (dropped.empty()) return true;
+        const fs::path copy = DamagedName(file);
+        fs::copy_file(file, copy, ec);
+        if (ec) {
+            spdlog::warn("Preferences file {}: {} left out; a copy could not be kept ({})",
+                         file.string(), Joined(dropped), ec.message());
+        } else {
+            spdlog::warn(
+                "Preferences file {}: {} left out, the rest kept; the file as it was is "
+                "kept as {}",
+                file.string(), Joined(dropped), copy.string());
+        }
+        return false;
+    }
 
     const fs::path aside = DamagedName(file);
     fs::rename(file, aside, ec);
@@ -187,7 +227,7 @@ bool Load(const fs::path& folder, Entries& entries) {
 }
 
 bool SaveLocked(Store& store) {
-    if (store.folder.empty()) return false;
+    if (store.folder.empty() || store.keepOff) return false;
     if (!store.dirty) return true;
     std::string error;
     if (!ReplaceFileAtomically(store.folder / kPrefsFileName, Serialise(store.entries), error,
@@ -236,7 +276,7 @@ bool PlayerPrefs::Open(const std::filesystem::path& dataDir) {
         return false;
     }
     store.folder = dataDir;
-    return Load(dataDir, store.entries);
+    return Load(dataDir, store.entries, store.keepOff);
 }
 
 void PlayerPrefs::Close() {
@@ -246,6 +286,7 @@ void PlayerPrefs::Close() {
     store.folder.clear();
     store.entries.clear();
     store.dirty = false;
+    store.keepOff = false;
 }
 
 std::filesystem::path PlayerPrefs::FilePath() {

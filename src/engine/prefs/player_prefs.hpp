@@ -8,9 +8,12 @@
 // then the folder synced), so a crash or power cut at any moment leaves either the old or the
 // new store on disk, never a mix.
 //
-// A file that cannot be read or is not a store written by us does not stop the game: the store
-// starts empty, one warning says so, and the damaged file is kept aside as
-// prefs.json.damaged-<date>-<time> for a person to look at.
+// A damaged file does not stop the game, and one warning says what happened. A file that is not
+// a store written by us is moved aside as prefs.json.damaged-<date>-<time> for a person to look
+// at, and the store starts empty. Entries the store cannot hold (a flag, a nested object, a
+// number out of range) are left out and the rest kept; a copy of the file as it was is kept
+// under the same kind of name. A file that is there but cannot be read (permissions) is not
+// damaged: the store starts empty, leaves the file alone and saves nothing over it that run.
 //
 // Values have a type: GetInt of a key that holds a string or float answers the default, as does
 // any Get of a missing key. Main thread use is expected; calls are serialised anyway.
@@ -26,9 +29,9 @@ inline constexpr const char* kPrefsFileName = "prefs.json";
 class PlayerPrefs {
 public:
     // Closes any open store (saving it if changed), then loads `dataDir`/prefs.json, creating
-    // the folder if needed. Returns false when an existing file could not be loaded (the store
-    // then starts empty, see above) or the folder cannot be made; true otherwise, including on a
-    // first run with no file. Before the first Open the store lives in memory only.
+    // the folder if needed. Returns false when an existing file could not be loaded whole (see
+    // above) or the folder cannot be made; true otherwise, including on a first run with no
+    // file. Before the first Open the store lives in memory only.
     static bool Open(const std::filesystem::path& dataDir);
     // Saves if changed, then forgets the store and its folder: back to memory only, empty.
     static void Close();

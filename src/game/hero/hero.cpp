@@ -82,7 +82,7 @@ void Hero::OnTriggerEnter(engine::Collider& other) {
         Coin* coin = touched.GetComponent<Coin>();
         if (coin) coin->BeTake();
         coinTakeCurrentLevel += 100;
-        if (PlayerData::Instance) PlayerData::Instance->SetCoin(PlayerData::Instance->coin() + 100);
+        if (PlayerData::Instance) PlayerData::Instance->AddCoin(100);
         if (Trace::enabled()) Trace::Emit("coin", {{"level_coins", coinTakeCurrentLevel},
                              {"player_coins", PlayerData::Instance ? PlayerData::Instance->coin() : 0}});
         Play(Sound::takeMoney);

@@ -77,23 +77,24 @@ engine::Routine GamePlayManager::LoadMapConfig() {
     std::string name = ownWarehouse ? levelResource : MapConfigResourceName(n);
     auto request = engine::Resources::LoadTextAsync(name);
     auto* pending = request.get();
-    if (!pending->isDone()) {
-        // Text resources load at once: one that is not there now never comes.
-        LevelCannotLoad("level " + std::to_string(n) + " has no level file");
+    co_await engine::WaitUntil([pending] { return pending->isSettled(); });
+    if (request->failed()) {
+        ReportLoadError("level " + std::to_string(n) + " has no level file " + name);
+        co_return;
     }
-    co_await engine::WaitUntil([pending] { return pending->isDone(); });
     const std::string& stored = request->asset();
-    spdlog::info("level {} file: {}", n, stored);
+    // The whole texts are for a developer chasing a level that will not load.
+    spdlog::debug("level {} file: {}", n, stored);
     WriteHandler handler;
     Result<std::string> json = handler.Decrypt(stored);
     if (!json) {
-        LevelCannotLoad("level " + std::to_string(n) + " does not decipher: " + json.Error());
+        ReportLoadError("level " + std::to_string(n) + " does not decipher: " + json.Error());
         co_return;
     }
-    spdlog::info("level {} record: {}", n, *json);
+    spdlog::debug("level {} record: {}", n, *json);
     Result<MapConfig> parsed = ParseMapConfig(*json);
     if (!parsed) {
-        LevelCannotLoad("level " + std::to_string(n) + " does not parse: " + parsed.Error());
+        ReportLoadError("level " + std::to_string(n) + " does not parse: " + parsed.Error());
         co_return;
     }
     mapConfig = std::move(parsed).Value();
@@ -106,6 +107,18 @@ engine::Routine GamePlayManager::LoadMapConfig() {
             {mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
     }
     heroRevineRequestTime = 0;
+}
+
+void GamePlayManager::ReportLoadError(std::string error) {
+    const bool first = !_loadError;
+    _loadError = std::move(error);
+    spdlog::error("{}", *_loadError);
+    if (Trace::enabled()) Trace::Emit("level_error", {{"error", *_loadError}});
+    // One warning, whatever else fails after the first error.
+    if (!first) return;
+    if (auto* warning = VelPlugins::PopupWarning::Instance()) {
+        warning->ShowWithWayHome("This level could not be loaded.");
+    }
 }
 
 engine::Routine GamePlayManager::TimeInGame() {
@@ -156,15 +169,6 @@ void GamePlayManager::EndLevel(GameStatus status) {
     }
 }
 
-void GamePlayManager::LevelCannotLoad(const std::string& why) {
-    if (_loadError) return;
-    _loadError = why;
-    spdlog::error("{}", why);
-    if (Trace::enabled()) Trace::Emit("level_error", {{"error", why}});
-    if (auto* warning = VelPlugins::PopupWarning::Instance()) {
-        warning->ShowWithWayHome("This level could not be loaded.");
-    }
-}
 
 void GamePlayManager::RevineHero() {
     if (!mainHero) return;

@@ -97,9 +97,10 @@ public:
 
     // The error that stopped level loading, if any (the level then stays in Prepair).
     const std::optional<std::string>& loadError() const { return _loadError; }
-    // The level cannot be played (its file or picture is missing or unreadable): logs why and
-    // shows the player a warning with a way home, instead of a level that never starts.
-    void LevelCannotLoad(const std::string& why);
+    // Level loading stopped (its file or picture is missing or unreadable): keeps `error`, logs
+    // it, emits "level_error" with it and shows the player a warning with a way home, instead
+    // of a level that never starts. The level stays in Prepair.
+    void ReportLoadError(std::string error);
 
 private:
     engine::Routine StartRoutine_();

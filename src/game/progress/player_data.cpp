@@ -1,5 +1,9 @@
 #include "game/progress/player_data.hpp"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include <spdlog/spdlog.h>
 
 #include "common/trace.hpp"
@@ -10,10 +14,6 @@
 namespace {
 
 constexpr int kFreshStock = 3;
-
-// The members every record we write holds. A text missing one was not written by Save.
-constexpr const char* kStoredKeys[] = {"hammerBooster", "burnBooster", "_coin", "MapPlay",
-                                       "playerMap"};
 
 }  // namespace
 
@@ -28,7 +28,15 @@ PlayerData::PlayerData() {
 void PlayerData::SetCoin(int value) {
     const int old = _coin;
     _coin = value;
-    if (CoinChanged.HasListeners()) CoinChanged.Invoke(value - old);
+    // Widened: from a negative total (an edited record) the change may not fit an int.
+    const auto change = std::clamp<std::int64_t>(std::int64_t{value} - old, INT_MIN, INT_MAX);
+    if (CoinChanged.HasListeners()) CoinChanged.Invoke(static_cast<int>(change));
+}
+
+void PlayerData::AddCoin(int amount) {
+    // Saturates: a total past the int range would wrap to a negative total and be saved so.
+    SetCoin(
+        static_cast<int>(std::clamp<std::int64_t>(std::int64_t{_coin} + amount, INT_MIN, INT_MAX)));
 }
 
 std::string PlayerData::ToJsonText() const {
@@ -36,24 +44,12 @@ std::string PlayerData::ToJsonText() const {
 }
 
 bool PlayerData::Parse(std::string_view text, PlayerData& out, std::string* error) {
-    engine::Json j;
-    try {
-        j = engine::Json::parse(text);
-    } catch (const std::exception& e) {
-        if (error != nullptr) *error = engine::json_fields_detail::StripPrefix(e.what());
-        return false;
+    std::vector<std::string> skipped;
+    if (!engine::FromJsonKeeping(text, out, skipped, error)) return false;
+    for (const std::string& member : skipped) {
+        spdlog::warn("Player record: {}; that member keeps its initial value", member);
     }
-    if (!j.is_object()) {
-        if (error != nullptr) *error = std::string("not an object but ") + j.type_name();
-        return false;
-    }
-    for (const char* key : kStoredKeys) {
-        if (!j.contains(key)) {
-            if (error != nullptr) *error = std::string("no \"") + key + "\" member";
-            return false;
-        }
-    }
-    return engine::FromJson(text, out, error);
+    return true;
 }
 
 void PlayerData::Save() const {
@@ -71,7 +67,9 @@ void PlayerData::Save() const {
 
 PlayerMap PlayerData::GetNextMap() const {
     if (playerMap.empty()) return PlayerMap(0, 0);
-    return PlayerMap(playerMap.back().level + 1, 0);
+    // The last level of the int range has no next one; the caller clamps to the shipped levels.
+    const int last = playerMap.back().level;
+    return PlayerMap(last == INT_MAX ? last : last + 1, 0);
 }
 
 bool PlayerData::CheckMapEarlyPass(int level) const {

@@ -43,6 +43,8 @@ public:
     int coin() const { return _coin; }
     // Stores the new total, then tells CoinChanged of (new - old), a change of 0 included.
     void SetCoin(int value);
+    // SetCoin(coin() + amount), held at the ends of the int range instead of wrapping.
+    void AddCoin(int amount);
 
     // Writes the whole record under "PlayerData", flushes the store to disk at once and
     // refreshes the backup file (see record_backup.hpp). Emits a "save" trace event.
@@ -56,8 +58,10 @@ public:
 
     // The stored text of this record.
     std::string ToJsonText() const;
-    // Parses a stored record. A text that is not JSON, not an object, lacks one of the five
-    // stored keys or holds a member of the wrong type is refused, with a reason in `error`.
+    // Parses a stored record by field name into `out`: an absent member keeps the value it has
+    // in `out`, an unknown one is ignored, a member that cannot be read (wrong type, a number
+    // out of range) keeps its value too, with a warning naming it. Only a text that is not a
+    // JSON object is refused, with a reason in `error`.
     static bool Parse(std::string_view text, PlayerData& out, std::string* error = nullptr);
 
     // Puts the record into Instance, from the first of these that reads whole:

@@ -38,7 +38,13 @@ HeadlessGame::HeadlessGame(const Options& options) {
     }
     engine::Random::Seed(options.seed);
     VelPlugins::ResultPopupBase::ResetCount();
-    if (options.trace) Trace::Enable();
+    if (options.trace) {
+        if (options.traceSink) {
+            Trace::Enable(options.traceSink, false);
+        } else {
+            Trace::Enable();
+        }
+    }
     if (options.firstRun || options.home) {
         GameLaunch::startLevel.reset();
     } else {

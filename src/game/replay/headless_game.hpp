@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <optional>
 
 class GamePlayManager;
@@ -23,6 +25,8 @@ public:
         bool firstRun = false;
         // Play in a window (with sound) instead of headless, for a person to watch.
         bool window = false;
+        // When set, trace lines go here as they are made instead of being kept in memory.
+        std::function<void(const std::string&)> traceSink;
         // Start on the home screen, whatever the tutorial says (the player taps into play).
         bool home = false;
         // The desktop ad service behind the ad manager (default settings).

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/trace.hpp"
+#include "engine/prefs/json_fields.hpp"
 #include "ui/popups/result_popups.hpp"
 #include "game/replay/headless_game.hpp"
 #include "game/world/const.hpp"
@@ -72,52 +73,90 @@ const char* DirectionOf(engine::Key key) {
 
 }  // namespace
 
+namespace {
+
+namespace fields = engine::json_fields_detail;
+
+// Reads member `name` of `j` into `out` when it is there; a value of the wrong type or out of
+// range throws a message naming the member's path.
+template <class T>
+void Read(const nlohmann::json& j, const char* name, T& out) {
+    const auto it = j.find(name);
+    if (it == j.end()) return;
+    fields::PathStep step(name);
+    fields::ReadValue(*it, out);
+}
+
+template <class T>
+T Required(const nlohmann::json& j, const char* name) {
+    if (!j.contains(name)) fields::Fail(std::string("no \"") + name + "\" member");
+    T out{};
+    Read(j, name, out);
+    return out;
+}
+
+}  // namespace
+
 Result<Replay> ParseReplay(const std::string& text) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object())
         return Result<Replay>::Fail("a replay must be a JSON object");
     Replay r;
+    fields::State() = {};
     try {
-        r.level = j.value("level", 0);
-        r.frameTime = j.value("frameTime", 1.0 / 60.0);
-        r.seed = j.value("seed", uint64_t{1});
-        r.frames = j.value("frames", uint64_t{0});
-        r.firstRun = j.value("firstRun", false);
-        r.home = j.value("home", false);
-        r.ads = j.value("ads", false);
+        Read(j, "level", r.level);
+        Read(j, "frameTime", r.frameTime);
+        Read(j, "seed", r.seed);
+        Read(j, "frames", r.frames);
+        Read(j, "firstRun", r.firstRun);
+        Read(j, "home", r.home);
+        Read(j, "ads", r.ads);
         if (j.contains("player") && !j["player"].is_null()) {
             r.player =
                 j["player"].is_string() ? j["player"].get<std::string>() : j["player"].dump();
         }
-        for (const auto& e : j.value("events", nlohmann::json::array())) {
-            ReplayEvent ev;
-            ev.frame = e.at("frame").get<uint64_t>();
-            auto kind = kKinds.find(e.at("type").get<std::string>());
-            if (kind == kKinds.end())
-                return Result<Replay>::Fail("unknown replay event type " + e.at("type").dump());
-            ev.kind = kind->second;
-            if (ev.kind == ReplayEvent::Kind::Press || ev.kind == ReplayEvent::Kind::Release) {
-                if (e.contains("key")) {
-                    ev.key = e.at("key").get<std::string>();
-                    if (!kOtherKeys.count(ev.key))
-                        return Result<Replay>::Fail("unknown key " + ev.key);
+        if (j.contains("events")) {
+            const auto& events = j["events"];
+            fields::PathStep inEvents("events");
+            if (!events.is_array()) fields::Fail("type must be array");
+            for (std::size_t i = 0; i < events.size(); ++i) {
+                fields::PathStep at("[" + std::to_string(i) + "]");
+                const auto& e = events[i];
+                if (!e.is_object()) fields::Fail("type must be object");
+                ReplayEvent ev;
+                ev.frame = Required<uint64_t>(e, "frame");
+                const auto type = Required<std::string>(e, "type");
+                const auto kind = kKinds.find(type);
+                if (kind == kKinds.end())
+                    fields::Fail("unknown replay event type \"" + type + "\"");
+                ev.kind = kind->second;
+                if (ev.kind == ReplayEvent::Kind::Press || ev.kind == ReplayEvent::Kind::Release) {
+                    if (e.contains("key")) {
+                        ev.key = Required<std::string>(e, "key");
+                        if (!kOtherKeys.count(ev.key)) fields::Fail("unknown key " + ev.key);
+                    } else {
+                        ev.direction = Required<std::string>(e, "dir");
+                        if (!KeyOf(ev.direction)) fields::Fail("unknown direction " + ev.direction);
+                    }
                 } else {
-                    ev.direction = e.at("dir").get<std::string>();
-                    if (!KeyOf(ev.direction))
-                        return Result<Replay>::Fail("unknown direction " + ev.direction);
+                    ev.position = {Required<float>(e, "x"), Required<float>(e, "y")};
                 }
-            } else {
-                ev.position = {e.at("x").get<float>(), e.at("y").get<float>()};
+                r.events.push_back(std::move(ev));
             }
-            r.events.push_back(std::move(ev));
         }
     } catch (const std::exception& ex) {
-        return Result<Replay>::Fail(std::string("replay of the wrong shape: ") + ex.what());
+        fields::State() = {};
+        return Result<Replay>::Fail(std::string("replay: ") + fields::StripPrefix(ex.what()));
     }
     if (r.level < 0) return Result<Replay>::Fail("a replay's level must not be negative");
-    // Longer frames would let the hero step through a wall between two movement tests.
-    if (!(r.frameTime > 0.0 && r.frameTime <= kMaxFrameTime)) {
-        return Result<Replay>::Fail("a replay's frameTime must be more than 0 and at most 0.1");
+    // Longer frames would let the hero step through a wall between two movement tests; shorter
+    // ones than the command line takes only make the run endless.
+    if (!(r.frameTime >= kMinFrameTime && r.frameTime <= kMaxFrameTime)) {
+        return Result<Replay>::Fail("a replay's frameTime must be from 0.001 to 0.1");
+    }
+    if (r.frames > kMaxFrames) {
+        return Result<Replay>::Fail("a replay's frames must be at most " +
+                                    std::to_string(kMaxFrames));
     }
     return Result<Replay>::Ok(std::move(r));
 }
@@ -240,8 +279,8 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
 }
 
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options) {
-    HeadlessGame::Options setup{options.dataDir, replay.level, replay.seed, replay.player, true,
-                                replay.firstRun, options.window};
+    HeadlessGame::Options setup{options.dataDir, replay.level,   replay.seed,  replay.player,
+                                true,            replay.firstRun, options.window, options.onLine};
     setup.home = replay.home;
     setup.ads = replay.ads;
     HeadlessGame game(setup);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,6 +25,11 @@ struct ReplayEvent {
 // The longest frame a replay may have: the hero then moves 0.24 units a frame, within the reach
 // of its probes, so it never steps through a wall between two movement tests.
 inline constexpr double kMaxFrameTime = 0.1;
+// The shortest fixed frame time, from a replay or the command line: shorter ones only make a
+// run last longer without showing anything new.
+inline constexpr double kMinFrameTime = 0.001;
+// The most frames a run may be asked for: 46 hours of play at 60 frames a second.
+inline constexpr uint64_t kMaxFrames = 10'000'000;
 
 struct Replay {
     int level = 0;
@@ -43,6 +49,9 @@ struct Replay {
     bool ads = false;
 };
 
+// Reads a replay file's text. Refuses, with a message naming the member, a member of the wrong
+// type, a number out of range, a frameTime outside kMinFrameTime..kMaxFrameTime (the command
+// line's limits), frames above kMaxFrames, an unknown event type or direction.
 Result<Replay> ParseReplay(const std::string& text);
 std::string ReplayToJson(const Replay& replay);
 Result<Replay> LoadReplayFile(const std::filesystem::path& file);
@@ -56,6 +65,9 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& event, uint6
 struct ReplayRunOptions {
     ReplayRunOptions(std::filesystem::path folder = {}) : dataDir(std::move(folder)) {}
     std::filesystem::path dataDir;  // a fresh folder for the preference store and logs
+    // When set, each trace line is handed here as it is made and none are kept (RunReplay then
+    // returns nothing): a long replay does not grow in memory.
+    std::function<void(const std::string&)> onLine;
     // Plays in a window instead of headless.
     bool window = false;
     // Called after each frame (the window's pacing); the replay stops when it returns false.

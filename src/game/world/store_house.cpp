@@ -137,15 +137,21 @@ void StoreHouse::ShowCoating(bool v) {
 }
 
 engine::Routine StoreHouse::IeLoadPicture(std::string spriteMap) {
+    if (spriteMap.empty()) {
+        if (GamePlayManager* gm = GamePlayManager::Instance()) {
+            gm->ReportLoadError("the level names no map picture");
+        }
+        co_return;
+    }
     auto request = engine::Resources::LoadPictureAsync(spriteMap);
     auto* pending = request.get();
-    if (!pending->isDone()) {
-        // Pictures load at once: one that is not there now never comes.
+    co_await engine::WaitUntil([pending] { return pending->isSettled(); });
+    if (request->failed()) {
         if (GamePlayManager* gm = GamePlayManager::Instance()) {
-            gm->LevelCannotLoad("the picture " + spriteMap + " is missing or unreadable");
+            gm->ReportLoadError("map picture " + spriteMap + " is missing or cannot be read");
         }
+        co_return;
     }
-    co_await engine::WaitUntil([pending] { return pending->isDone(); });
     tture = request->asset();
     if (sprStoreHouse) sprStoreHouse->sprite = tture;
     if (GamePlayManager* gm = GamePlayManager::Instance()) gm->SetGameStatus(GameStatus::Playing);

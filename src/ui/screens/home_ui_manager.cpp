@@ -1,6 +1,7 @@
 #include "ui/screens/home_ui_manager.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include <spdlog/spdlog.h>
@@ -32,12 +33,22 @@ int LevelCount() {
     return engine::Resources::CountText("MapConfig");
 }
 
-// The first level not yet won, never past the last level (every level won: the last again).
-int CurrentLevel() {
-    if (!PlayerData::Instance) return 0;
-    const int n = PlayerData::Instance->GetNextMap().level;
+// A level to play among the shipped ones: every level won plays the last one again rather than
+// wait for a level that is not there; a stored level outside them (a damaged or edited record)
+// plays the nearest.
+void KeepToShippedLevels(PlayerMap& play) {
     const int levels = LevelCount();
-    return levels > 0 && n >= levels ? levels - 1 : n;
+    if (levels > 0 && play.level >= levels) {
+        if (play.level > levels) {
+            spdlog::warn("Player record names level {}, past the last level ({}); playing level {}",
+                         std::int64_t{play.level} + 1, levels, levels);
+        }
+        play = PlayerMap(levels - 1, 0);
+    } else if (play.level < 0) {
+        spdlog::warn("Player record names level {}, before the first; playing level 1",
+                     std::int64_t{play.level} + 1);
+        play = PlayerMap(0, 0);
+    }
 }
 
 }  // namespace
@@ -67,14 +78,16 @@ engine::Routine HomeUIManager::IeStart() {
     LoadPlayerData();
     co_await engine::WaitUntil([] { return PlayerData::Instance != nullptr; });
     Show();
+    PlayerData& player = *PlayerData::Instance;
+    // The default choice is the first level not yet won (the level list marks it so too).
+    player.MapPlay = player.GetNextMap();
+    KeepToShippedLevels(player.MapPlay);
     _interactive = true;
     // A level asked for on the command line (or by a test) is played at once, once.
     if (GameLaunch::startLevel) {
-        PlayerData& player = *PlayerData::Instance;
         player.MapPlay = PlayerMap(*GameLaunch::startLevel, 0);
         GameLaunch::startLevel.reset();
-        const int levels = LevelCount();
-        if (levels > 0 && player.MapPlay.level >= levels) player.MapPlay = PlayerMap(levels - 1, 0);
+        KeepToShippedLevels(player.MapPlay);
         engine::SceneManager::LoadScene(Const::GamePlayScene);
     }
 }
@@ -99,9 +112,7 @@ void HomeUIManager::Play() {
         return;
     }
     if (PlayerData::Instance) {
-        const int levels = LevelCount();
-        PlayerMap& play = PlayerData::Instance->MapPlay;
-        if (levels > 0 && play.level >= levels) play = PlayerMap(levels - 1, 0);
+        KeepToShippedLevels(PlayerData::Instance->MapPlay);
     }
     engine::SceneManager::LoadScene(Const::GamePlayScene);
 }

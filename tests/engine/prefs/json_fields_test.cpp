@@ -148,6 +148,15 @@ TEST(PrefsJsonFields, RejectsBadTextAndLeavesRecordUntouched) {
         {R"({"playerMap":{"level":1}})", "playerMap"},
         {R"({"playerMap":[{"level":1},{"coin":[]}]})", "playerMap"},
         {R"({"alpha":{"_freeTime":3},"zeta":{"countDown":"soon"}})", "zeta.countDown"},
+        // Numbers an int cannot hold exactly: converting them would be undefined behaviour.
+        {R"({"_coin":1e20})", "_coin"},
+        {R"({"_coin":3e9})", "_coin"},
+        {R"({"_coin":3000000000})", "_coin"},
+        {R"({"_coin":-3000000000})", "_coin"},
+        {R"({"_coin":18446744073709551615})", "_coin"},
+        {R"({"_coin":2.5})", "_coin"},
+        {R"({"_coin":-1e308})", "_coin"},
+        {R"({"playerMap":[{"level":0},{"level":1e10}]})", "playerMap[1].level"},
     };
     for (const Case& c : cases) {
         Record r;
@@ -162,6 +171,109 @@ TEST(PrefsJsonFields, RejectsBadTextAndLeavesRecordUntouched) {
         EXPECT_EQ(r.alpha._freeTime, 1) << c.text;
         ASSERT_EQ(r.playerMap.size(), 1u) << c.text;
         EXPECT_EQ(r.playerMap[0].coin, 400) << c.text;
+    }
+}
+
+TEST(PrefsJsonFields, ReadsEveryNumberThatIsExactlyItsFieldsKind) {
+    struct Case {
+        const char* text;
+        int coin;
+    };
+    const Case cases[] = {
+        {R"({"_coin":2147483647})", 2147483647},
+        {R"({"_coin":-2147483648})", -2147483648},
+        {R"({"_coin":3.0})", 3},
+        {R"({"_coin":1e2})", 100},
+        {R"({"_coin":-0.0})", 0},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        std::string error;
+        EXPECT_TRUE(engine::FromJson(c.text, r, &error)) << c.text << ": " << error;
+        EXPECT_EQ(r._coin, c.coin) << c.text;
+    }
+    Mixed m;
+    EXPECT_FALSE(engine::FromJson(R"({"speed":1e300})", m)) << "too large for a float";
+    EXPECT_FALSE(engine::FromJson(R"({"mood":4294967297})", m)) << "too large for the enum";
+    EXPECT_FALSE(engine::FromJson(R"({"route":[1,2.5]})", m));
+}
+
+// Stored progress keeps every member it can: one bad member, or one bad entry of a list, costs
+// that member or entry only, and each loss is named.
+TEST(PrefsJsonFields, KeepingReaderPassesOverWhatItCannotRead) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int coin;
+        int alphaFreeTime;
+        std::vector<Stage> playerMap;
+        std::vector<std::string> skipped;  // each names its member
+    };
+    const std::vector<Stage> before = {{4, 400}};
+    const Case cases[] = {
+        {"everything readable", R"({"_coin":5,"alpha":{"_freeTime":2}})", 5, 2, before, {}},
+        {"a member of the wrong type",
+         R"({"_coin":"lots","alpha":{"_freeTime":2}})",
+         77,
+         2,
+         before,
+         {"_coin"}},
+        {"a number out of range",
+         R"({"_coin":1e20,"alpha":{"_freeTime":3e9}})",
+         77,
+         1,
+         before,
+         {"alpha._freeTime", "_coin"}},
+        {"a nested record of the wrong type",
+         R"({"alpha":[1],"_coin":9})",
+         9,
+         1,
+         before,
+         {"alpha"}},
+        {"one bad list entry",
+         R"({"playerMap":[{"level":0,"coin":5},7,{"level":2}]})",
+         77,
+         1,
+         {{0, 5}, {2, 0}},
+         {"playerMap[1]"}},
+        {"a bad member inside a list entry",
+         R"({"playerMap":[{"level":1,"coin":null}]})",
+         77,
+         1,
+         {{1, 0}},
+         {"playerMap[0].coin"}},
+        {"a list of the wrong type",
+         R"({"playerMap":"none","_coin":1})",
+         1,
+         1,
+         before,
+         {"playerMap"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record r;
+        r._coin = 77;
+        r.alpha._freeTime = 1;
+        r.playerMap = before;
+        std::vector<std::string> skipped;
+        std::string error;
+        ASSERT_TRUE(engine::FromJsonKeeping(c.text, r, skipped, &error)) << error;
+        EXPECT_EQ(r._coin, c.coin);
+        EXPECT_EQ(r.alpha._freeTime, c.alphaFreeTime);
+        ASSERT_EQ(r.playerMap.size(), c.playerMap.size());
+        for (size_t i = 0; i < c.playerMap.size(); ++i) {
+            EXPECT_EQ(r.playerMap[i].level, c.playerMap[i].level) << i;
+            EXPECT_EQ(r.playerMap[i].coin, c.playerMap[i].coin) << i;
+        }
+        ASSERT_EQ(skipped.size(), c.skipped.size()) << testing::PrintToString(skipped);
+        for (size_t i = 0; i < skipped.size(); ++i) {
+            EXPECT_EQ(skipped[i].rfind(c.skipped[i] + ":", 0), 0u) << "[" << skipped[i] << "]";
+        }
+    }
+    for (const char* text : {"", "[1]", "{\"_coin\":", "7"}) {
+        Record r;
+        std::vector<std::string> skipped;
+        EXPECT_FALSE(engine::FromJsonKeeping(text, r, skipped)) << text;
     }
 }
 

@@ -153,12 +153,6 @@ TEST_F(PrefsStore, DamagedFileStartsEmptyAndIsKeptAside) {
         {"cut short", R"({"Sound":1,"PlayerData":"{\"_co)"},
         {"binary", std::string("\0\xff\xfe{", 4)},
         {"array", "[1,2]"},
-        {"nested object", R"({"Sound":1,"x":{"a":1}})"},
-        {"bool value", R"({"Sound":true})"},
-        {"null value", R"({"Sound":null})"},
-        {"int too big", R"({"coins":4294967296})"},
-        {"int too small", R"({"coins":-2147483649})"},
-        {"float too big", R"({"volume":1e300})"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -189,13 +183,86 @@ TEST_F(PrefsStore, DamagedFileStartsEmptyAndIsKeptAside) {
     }
 }
 
-TEST_F(PrefsStore, UnreadableFileAndRepeatedDamageKeepEveryCopy) {
+// An entry the store cannot hold costs that entry only: the other preferences stay, and a copy
+// of the file as it was is kept for a person to look at.
+TEST_F(PrefsStore, AnEntryTheStoreCannotHoldIsLeftOutAlone) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* warns;
+    };
+    const Case cases[] = {
+        {"flag", R"({"Hint":true,"Sound":1,"PlayerData":"{}"})", "\"Hint\" is a boolean"},
+        {"null", R"({"Sound":1,"Hint":null,"PlayerData":"{}"})", "\"Hint\" is a null"},
+        {"nested object", R"({"Sound":1,"Hint":{"a":1},"PlayerData":"{}"})",
+         "\"Hint\" is a object"},
+        {"int too big", R"({"Sound":1,"Hint":4294967296,"PlayerData":"{}"})",
+         "\"Hint\" is out of range"},
+        {"int too small", R"({"Sound":1,"Hint":-2147483649,"PlayerData":"{}"})",
+         "\"Hint\" is out of range"},
+        {"float too big", R"({"Sound":1,"Hint":1e300,"PlayerData":"{}"})",
+         "\"Hint\" is out of range"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Folder("case" + std::to_string(n++));
+        fs::create_directories(folder);
+        WriteFile(folder / "prefs.json", c.text);
+
+        engine::LogCapture log;
+        EXPECT_FALSE(PlayerPrefs::Open(folder));
+        EXPECT_EQ(PlayerPrefs::GetInt("Sound", 0), 1);
+        EXPECT_EQ(PlayerPrefs::GetString("PlayerData"), "{}");
+        EXPECT_FALSE(PlayerPrefs::HasKey("Hint"));
+        ASSERT_EQ(log.Count(spdlog::level::warn), 1u);
+        EXPECT_TRUE(log.Contains(c.warns)) << log.Lines()[0].text;
+        const auto copies = DamagedFiles(folder);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadFile(copies[0]), c.text);
+        EXPECT_EQ(ReadFile(folder / "prefs.json"), c.text) << "nothing written yet";
+
+        PlayerPrefs::SetInt("Music", 0);
+        ASSERT_TRUE(PlayerPrefs::Save());
+        ASSERT_TRUE(PlayerPrefs::Open(folder)) << "the next start reads the file whole";
+        EXPECT_EQ(PlayerPrefs::GetInt("Sound", 0), 1);
+        EXPECT_EQ(log.Count(spdlog::level::warn), 1u);
+    }
+}
+
+// A file that cannot be read is not damaged: it stays as it is and nothing is saved over it.
+TEST_F(PrefsStore, AFileThatCannotBeReadIsLeftAlone) {
+    const fs::path folder = Folder();
+    fs::create_directories(folder);
+    WriteFile(folder / "prefs.json", R"({"Sound":0})");
+    fs::permissions(folder / "prefs.json", fs::perms::none);
+    if (std::ifstream(folder / "prefs.json")) GTEST_SKIP() << "running as root: every file reads";
+
+    engine::LogCapture log;
+    EXPECT_FALSE(PlayerPrefs::Open(folder));
+    ASSERT_EQ(log.Count(spdlog::level::warn), 1u);
+    EXPECT_TRUE(log.Contains("cannot be read")) << log.Lines()[0].text;
+    EXPECT_TRUE(DamagedFiles(folder).empty());
+    PlayerPrefs::SetInt("Sound", 1);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+
+    fs::permissions(folder / "prefs.json", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadFile(folder / "prefs.json"), R"({"Sound":0})") << "the file is untouched";
+    ASSERT_TRUE(PlayerPrefs::Open(folder));
+    EXPECT_EQ(PlayerPrefs::GetInt("Sound", 1), 0);
+}
+
+TEST_F(PrefsStore, AFolderInTheFilesPlaceIsLeftAloneAndRepeatedDamageKeepsEveryCopy) {
     const fs::path folder = Folder();
     fs::create_directories(folder / "prefs.json");  // a folder where the file should be
     engine::LogCapture log;
     EXPECT_FALSE(PlayerPrefs::Open(folder));
     EXPECT_EQ(log.Count(spdlog::level::warn), 1u);
+    EXPECT_TRUE(fs::is_directory(folder / "prefs.json"));
+    EXPECT_TRUE(DamagedFiles(folder).empty());
 
+    fs::remove(folder / "prefs.json");
     WriteFile(folder / "prefs.json", "garbage one");
     EXPECT_FALSE(PlayerPrefs::Open(folder));
     WriteFile(folder / "prefs.json", "garbage two");
@@ -204,11 +271,9 @@ TEST_F(PrefsStore, UnreadableFileAndRepeatedDamageKeepEveryCopy) {
 
     // Within the same second the names must still differ, or one copy would overwrite another.
     const auto aside = DamagedFiles(folder);
-    ASSERT_EQ(aside.size(), 3u);
+    ASSERT_EQ(aside.size(), 2u);
     std::vector<std::string> contents;
-    for (const auto& p : aside) {
-        if (fs::is_regular_file(p)) contents.push_back(ReadFile(p));
-    }
+    for (const auto& p : aside) contents.push_back(ReadFile(p));
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"garbage one", "garbage two"}));
 }

@@ -1,13 +1,19 @@
 // Starting a level: what the controller and the map build before play, the switch to Playing,
 // the start sound and the delayed music, and the levels that never start.
+#include "support/screen_input.hpp"
+#include "ui/screens/home_ui_manager.hpp"
+#include <climits>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.hpp"
 #include "services/ads_manager.hpp"
+#include "services/analytics_manager.hpp"
 #include "support/level_fixture.hpp"
 
 namespace {
@@ -129,6 +135,9 @@ TEST_F(LevelStart, ALevelFileThatIsMissingLeavesTheLevelInPrepair) {
     EXPECT_EQ(Status(), GameStatus::Prepair);
     EXPECT_EQ(hero(), nullptr) << "nothing is built";
     EXPECT_TRUE(ClockShown().empty());
+    ASSERT_TRUE(gm()->loadError().has_value()) << "the screens need a reason to show";
+    EXPECT_NE(gm()->loadError()->find("no level file"), std::string::npos) << *gm()->loadError();
+    ASSERT_EQ(Trace::Find("level_error").size(), 1u);
 }
 
 struct BadLevelCase {
@@ -163,21 +172,105 @@ INSTANTIATE_TEST_SUITE_P(
                                    WriteHandler().Encrypt(R"({"heroStartPos":"here"})")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LevelStart, AMissingPictureLeavesTheLevelInPrepair) {
-    MapConfig config = Level();
-    config.spriteMap = "Maps/no-such-picture";
+// A record naming a level that was never shipped (edited, or damaged) must not leave the player
+// waiting in Prepair: the nearest shipped level is played, with one warning.
+TEST_F(LevelStart, ARecordedLevelOutsideTheShippedOnesPlaysTheNearest) {
+    const int levels = engine::Resources::CountText("MapConfig");
+    ASSERT_GT(levels, 1);
+    struct Case {
+        int lastWon;
+        int plays;
+    };
+    const Case cases[] = {{-5, 0}, {INT_MAX, levels - 1}, {levels + 3, levels - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastWon);
+        PlayerData record;
+        record.playerMap.emplace_back(c.lastWon, 100);
+        StorePlayerRecord(record);
+        engine::LogCapture log;
+        GameLaunch::startLevel.reset();
+        engine::PlayerPrefs::SetInt(Const::Tutorials, 1);  // straight home, no tutorial
+        engine::SceneManager::LoadScene(FirstScene());
+        engine::SceneManager::ApplyPendingLoad();
+        Step(2);
+        ASSERT_NE(HomeUIManager::_this.Get(), nullptr);
+        screen_input::Tap(*screen_input::FindIn(HomeUIManager::_this->gameObject(), "Play"));
+        ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Playing; }, 5.0));
+        EXPECT_EQ(player().MapPlay.level, c.plays);
+        EXPECT_EQ(log.Count(spdlog::level::warn), 1u);
+        EXPECT_TRUE(log.Contains("Player record names level"));
+    }
+}
+
+// A level whose picture cannot be had stays in Prepair, and says which picture it lacks.
+TEST_F(LevelStart, AMissingOrUnreadablePictureLeavesTheLevelInPrepairWithItsReason) {
+    struct Case {
+        const char* name;
+        const char* spriteMap;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing", "Maps/no-such-picture", "Maps/no-such-picture"},
+        {"unreadable", "Maps/broken", "Maps/broken"},
+        {"no path", "", "no map picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapConfig config = Level();
+        config.spriteMap = c.spriteMap;
+        WriteLevelFile(config, 0);
+        std::filesystem::create_directories(folder / "assets" / "Maps");
+        std::ofstream(folder / "assets" / "Maps" / "broken.png") << "not a picture";
+        Trace::Enable();
+        engine::LogCapture log;
+        LoadHome(0);
+        StepSeconds(3.0);
+        EXPECT_EQ(Status(), GameStatus::Prepair);
+        EXPECT_EQ(map()->tture, nullptr);
+        ASSERT_NE(hero(), nullptr) << "the rest of the level is built";
+        Press(engine::Key::Right);
+        const engine::Vec2 before = HeroPos();
+        StepSeconds(1.0);
+        Release(engine::Key::Right);
+        EXPECT_EQ(HeroPos().x, before.x) << "nothing moves before play starts";
+        EXPECT_TRUE(ClockShown().empty());
+        EXPECT_EQ(gm()->timeInGame, 240);
+        ASSERT_TRUE(gm()->loadError().has_value());
+        EXPECT_NE(gm()->loadError()->find(c.says), std::string::npos) << *gm()->loadError();
+        EXPECT_EQ(Trace::Find("level_error").size(), 1u);
+        EXPECT_TRUE(log.Contains(c.says));
+    }
+}
+
+// The analytics sender lives for the whole run: its start-up check answers once, and it stays
+// ready through every scene load.
+TEST_F(LevelStart, OneAnalyticsSenderServesTheWholeRun) {
+    StartLevel(0);
+    ASSERT_TRUE(StepUntil([] { return AnalyticsManager::Instance()->isInitialized; }, 1.0));
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        engine::SceneManager::LoadScene(Const::GamePlayScene);
+        Step();
+        EXPECT_TRUE(AnalyticsManager::Instance()->isInitialized);
+        ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Playing; }, 5.0));
+        EXPECT_TRUE(AnalyticsManager::Instance()->isInitialized);
+    }
+    EXPECT_EQ(Trace::Find("analytics_ready").size(), 1u);
+}
+
+// The whole level texts are for a developer: at the usual log level they are not written.
+TEST_F(LevelStart, TheLevelTextsAreLoggedAtDebugLevelOnly) {
+    const MapConfig config = Level();
     WriteLevelFile(config, 0);
-    LoadHome(0);
-    StepSeconds(3.0);
-    EXPECT_EQ(Status(), GameStatus::Prepair);
-    EXPECT_EQ(map()->tture, nullptr);
-    ASSERT_NE(hero(), nullptr) << "the rest of the level is built";
-    Press(engine::Key::Right);
-    const engine::Vec2 before = HeroPos();
-    StepSeconds(1.0);
-    EXPECT_EQ(HeroPos().x, before.x) << "nothing moves before play starts";
-    EXPECT_TRUE(ClockShown().empty());
-    EXPECT_EQ(gm()->timeInGame, 240);
+    const std::string enciphered = WriteHandler().Encrypt(config.ToString());
+    for (const auto level : {spdlog::level::info, spdlog::level::debug}) {
+        SCOPED_TRACE(spdlog::level::to_string_view(level).data());
+        engine::LogCapture log;
+        spdlog::set_level(level);
+        StartLevel(0);
+        EXPECT_EQ(log.Contains(enciphered), level == spdlog::level::debug);
+        EXPECT_EQ(log.Contains(config.ToString()), level == spdlog::level::debug);
+    }
 }
 
 }  // namespace

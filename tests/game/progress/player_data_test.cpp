@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -151,18 +152,8 @@ TEST_F(PlayerRecord, ADamagedRecordIsRecoveredFromTheBackup) {
          true},
         {"not an object", [](const fs::path&) { PlayerPrefs::SetString(Const::Player_Data, "[]"); },
          true},
-        {"empty object", [](const fs::path&) { PlayerPrefs::SetString(Const::Player_Data, "{}"); },
-         true},
         {"empty text", [](const fs::path&) { PlayerPrefs::SetString(Const::Player_Data, ""); },
          false},
-        {"member of the wrong type",
-         [](const fs::path&) {
-             PlayerPrefs::SetString(
-                 Const::Player_Data,
-                 R"({"hammerBooster":{"_freeTime":3,"countDown":0},"burnBooster":{"_freeTime":3,)"
-                 R"("countDown":0},"_coin":"lots","MapPlay":{"level":0,"coin":0},"playerMap":[]})");
-         },
-         true},
         {"stored as a number", [](const fs::path&) { PlayerPrefs::SetInt(Const::Player_Data, 7); },
          false},
         {"key removed", [](const fs::path&) { PlayerPrefs::DeleteKey(Const::Player_Data); }, false},
@@ -205,7 +196,7 @@ TEST_F(PlayerRecord, NothingReadableLeftStartsAFreshRecord) {
         {"both damaged", "{oops", "{also oops"},
         {"damaged, no backup", "{oops", nullptr},
         {"no record, damaged backup", nullptr, "[1,2]"},
-        {"no record, backup of the wrong shape", nullptr, R"({"_coin":5})"},
+        {"no record, backup not an object", nullptr, R"("_coin")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,6 +214,69 @@ TEST_F(PlayerRecord, NothingReadableLeftStartsAFreshRecord) {
         EXPECT_EQ(ReadFile(BackupFile()), kFreshText);
         EXPECT_EQ(Trace::Find("player_load").back()["source"], "fresh");
         EXPECT_GE(log.Count(spdlog::level::warn), 1u);
+    }
+}
+
+// A stored record is read member by member: what is absent or cannot be read keeps its initial
+// value (with a warning naming it), everything else is the player's progress as saved.
+TEST_F(PlayerRecord, AStoredRecordKeepsEveryMemberItCanRead) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        const char* warns;  // nullptr: no warning
+        int coin;
+        int hammer;
+        int burn;
+        int mapPlay;
+        std::vector<PlayerMap> won;
+    };
+    const std::vector<PlayerMap> won = {{0, 500}, {1, 700}};
+    const Case cases[] = {
+        {"no burnBooster",
+         R"({"hammerBooster":{"_freeTime":1,"countDown":9},"_coin":2300,)"
+         R"("MapPlay":{"level":2,"coin":0},"playerMap":[{"level":0,"coin":500},{"level":1,"coin":700}]})",
+         nullptr, 2300, 1, 3, 2, won},
+        {"no MapPlay",
+         R"({"hammerBooster":{"_freeTime":1,"countDown":9},"burnBooster":{"_freeTime":0,"countDown":4},)"
+         R"("_coin":2300,"playerMap":[{"level":0,"coin":500},{"level":1,"coin":700}]})",
+         nullptr, 2300, 1, 0, 0, won},
+        {"only the coins", R"({"_coin":800})", nullptr, 800, 3, 3, 0, {}},
+        {"an empty object", "{}", nullptr, 0, 3, 3, 0, {}},
+        {"unknown members", R"({"Hint":true,"_coin":800,"MapPlay":{"level":1,"stars":3}})", nullptr,
+         800, 3, 3, 1, {}},
+        {"coins of the wrong type",
+         R"({"_coin":"lots","playerMap":[{"level":0,"coin":500},{"level":1,"coin":700}]})", "_coin",
+         0, 3, 3, 0, won},
+        {"coins past the int range", R"({"_coin":1e20,"burnBooster":{"_freeTime":2}})", "_coin", 0,
+         3, 2, 0, {}},
+        {"a stock of 3e9", R"({"_coin":10,"hammerBooster":{"_freeTime":3e9}})",
+         "hammerBooster._freeTime", 10, 3, 3, 0, {}},
+        {"one won level unreadable",
+         R"({"_coin":10,"playerMap":[{"level":0,"coin":500},"x",{"level":1,"coin":700}]})",
+         "playerMap[1]", 10, 3, 3, 0, won},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerPrefs::DeleteAll();
+        PlayerPrefs::SetString(Const::Player_Data, c.stored);
+        PlayerPrefs::Save();
+        fs::remove(BackupFile());
+        engine::LogCapture log;
+        Restart();
+        ASSERT_NE(PlayerData::Instance, nullptr);
+        const PlayerData& got = *PlayerData::Instance;
+        EXPECT_EQ(Trace::Find("player_load").back()["source"], "stored");
+        EXPECT_EQ(got.coin(), c.coin);
+        EXPECT_EQ(got.hammerBooster.freeTime(), c.hammer);
+        EXPECT_EQ(got.burnBooster.freeTime(), c.burn);
+        EXPECT_EQ(got.MapPlay.level, c.mapPlay);
+        EXPECT_EQ(got.playerMap, c.won);
+        if (c.warns == nullptr) {
+            EXPECT_EQ(log.Count(spdlog::level::warn), 0u);
+        } else {
+            EXPECT_EQ(log.Count(spdlog::level::warn), 1u);
+            EXPECT_TRUE(log.Contains(std::string("Player record: ") + c.warns + ":"));
+        }
     }
 }
 
@@ -322,6 +376,43 @@ TEST(PlayerRecordCoins, CoinChangedReportsEachChange) {
     EXPECT_FALSE(record.CoinChanged.Remove(id));
     record.SetCoin(0);
     EXPECT_EQ(told.size(), 4u) << "a removed listener hears nothing";
+}
+
+TEST(PlayerRecordCoins, TheTotalSaturatesInsteadOfWrapping) {
+    struct Case {
+        int total;
+        int add;
+        int after;
+        int told;
+    };
+    const Case cases[] = {
+        {1200, 100, 1300, 100},
+        {INT_MAX - 50, 100, INT_MAX, 50},
+        {INT_MAX, 100, INT_MAX, 0},
+        {INT_MIN + 10, -100, INT_MIN, -10},
+    };
+    for (const Case& c : cases) {
+        PlayerData record;
+        record.SetCoin(c.total);
+        std::vector<int> told;
+        record.CoinChanged.Add([&told](int change) { told.push_back(change); });
+        record.AddCoin(c.add);
+        EXPECT_EQ(record.coin(), c.after) << c.total << " + " << c.add;
+        EXPECT_EQ(told, std::vector<int>{c.told}) << c.total << " + " << c.add;
+    }
+    // A change too large for an int (an edited record) is told as far as it goes.
+    PlayerData record;
+    record.SetCoin(INT_MIN);
+    std::vector<int> told;
+    record.CoinChanged.Add([&told](int change) { told.push_back(change); });
+    record.SetCoin(INT_MAX);
+    EXPECT_EQ(told, std::vector<int>{INT_MAX});
+}
+
+TEST(PlayerRecordMaps, TheLastLevelOfTheIntRangeHasNoNextLevel) {
+    PlayerData record;
+    record.playerMap.emplace_back(INT_MAX, 100);
+    EXPECT_EQ(record.GetNextMap().level, INT_MAX);
 }
 
 TEST(PlayerRecordCoins, AListenerMayRemoveItselfWhileTold) {

@@ -63,25 +63,55 @@ TEST(ReplayFile, SkillKeysBecomeTheKeysTheyStandFor) {
 }
 
 TEST(ReplayFile, RefusesWhatIsNoReplay) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"not JSON", "level 3"},
-        {"an array", "[]"},
-        {"an unknown event", R"({"events": [{"frame": 1, "type": "jump"}]})"},
-        {"an unknown direction", R"({"events": [{"frame": 1, "type": "press", "dir": "north"}]})"},
-        {"a press without direction", R"({"events": [{"frame": 1, "type": "press"}]})"},
-        {"an unknown key", R"({"events": [{"frame": 1, "type": "press", "key": "x"}]})"},
-        {"a pointer without position", R"({"events": [{"frame": 1, "type": "pointer_down"}]})"},
-        {"a frame of text", R"({"events": [{"frame": "1", "type": "press", "dir": "up"}]})"},
-        {"a negative level", R"({"level": -1})"},
-        {"a zero frame time", R"({"frameTime": 0})"},
-        {"a frame time of text", R"({"frameTime": "fast"})"},
-        {"a frame long enough to step through walls", R"({"frameTime": 0.2})"},
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* mentions;  // the message names what is wrong
     };
-    for (auto [name, text] : cases) {
-        auto r = ParseReplay(text);
-        ASSERT_FALSE(r) << name;
-        EXPECT_FALSE(r.Error().empty()) << name;
+    const Case cases[] = {
+        {"not JSON", "level 3", "JSON object"},
+        {"an array", "[]", "JSON object"},
+        {"an unknown event", R"({"events": [{"frame": 1, "type": "jump"}]})", "events[0]"},
+        {"an unknown direction", R"({"events": [{"frame": 1, "type": "press", "dir": "north"}]})",
+         "events[0]"},
+        {"a press without direction", R"({"events": [{"frame": 1, "type": "press"}]})",
+         "events[0]"},
+        {"an unknown key", R"({"events": [{"frame": 1, "type": "press", "key": "x"}]})",
+         "events[0]"},
+        {"a pointer without position", R"({"events": [{"frame": 1, "type": "pointer_down"}]})",
+         "events[0]"},
+        {"a frame of text", R"({"events": [{"frame": "1", "type": "press", "dir": "up"}]})",
+         "events[0].frame"},
+        {"a negative frame", R"({"events": [{"frame": -1, "type": "press", "dir": "up"}]})",
+         "events[0].frame"},
+        {"events not a list", R"({"events": {}})", "events"},
+        {"a negative level", R"({"level": -1})", "level"},
+        {"a level past the int range", R"({"level": 1e20})", "level"},
+        {"a level of 3e9", R"({"level": 3e9})", "level"},
+        {"a level of 2.5", R"({"level": 2.5})", "level"},
+        {"a negative seed", R"({"seed": -1})", "seed"},
+        {"a zero frame time", R"({"frameTime": 0})", "frameTime"},
+        {"a frame time of text", R"({"frameTime": "fast"})", "frameTime"},
+        {"a frame long enough to step through walls", R"({"frameTime": 0.2})", "frameTime"},
+        {"a frame time shorter than the command line takes", R"({"frameTime": 1e-9})", "frameTime"},
+        {"endless frames", R"({"frames": 18446744073709551615})", "frames"},
+        {"more frames than the command line takes", R"({"frames": 10000001})", "frames"},
+        {"a negative frame count", R"({"frames": -5})", "frames"},
+        {"a pointer past the float range",
+         R"({"events": [{"frame": 1, "type": "pointer_down",)"
+         R"( "x": 1e300, "y": 0}]})",
+         "events[0].x"},
+    };
+    for (const Case& c : cases) {
+        auto r = ParseReplay(c.text);
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_NE(r.Error().find(c.mentions), std::string::npos) << c.name << ": " << r.Error();
     }
+}
+
+TEST(ReplayFile, TakesTheCommandLinesLimits) {
+    EXPECT_TRUE(ParseReplay(R"({"frameTime": 0.001, "frames": 10000000})"));
+    EXPECT_TRUE(ParseReplay(R"({"frameTime": 0.1, "level": 2.0})"));
 }
 
 TEST(ReplayFile, AbsentFieldsTakeTheirDefaults) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 #include "support/files.hpp"
+#include "support/scoped_env.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/trace.hpp"
 #include "engine/assets/resources.hpp"
 #include "game/replay/replay.hpp"
 
@@ -56,7 +58,7 @@ private:
 
 std::vector<std::string> Play(const Replay& replay) {
     Scratch data;
-    return RunReplay(replay, {data.path()});
+    return RunReplay(replay, ReplayRunOptions(data.path()));
 }
 
 std::vector<nlohmann::json> Events(const std::vector<std::string>& lines,
@@ -202,6 +204,77 @@ TEST(ReplayCommand, PrintsTheTraceOnStandardOutputAndExitsZero) {
     Command run = RunGame("--headless --replay " + Quoted(file), scratch.path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, expected) << "standard output must carry the trace and nothing else";
+}
+
+TEST(ReplayCommand, HandsTheTraceOnAsItGoesAndKeepsNone) {
+    auto replay = LoadReplayFile(ReplayFile(0));
+    ASSERT_TRUE(replay) << replay.Error();
+    const std::vector<std::string> kept = Play(*replay);
+    Scratch data;
+    std::vector<std::string> handed;
+    size_t keptWhileRunning = 0;
+    ReplayRunOptions options(data.path());
+    options.onLine = [&](const std::string& line) {
+        handed.push_back(line);
+        keptWhileRunning += Trace::lines().size();
+    };
+    const auto returned = RunReplay(*replay, options);
+    EXPECT_TRUE(returned.empty());
+    EXPECT_EQ(keptWhileRunning, 0u) << "a long replay must not grow its trace in memory";
+    EXPECT_EQ(handed, kept);
+}
+
+// Bad starts end at once with a message on standard error and a failure exit code: no abort,
+// no hang, no level played that was not asked for.
+TEST(ReplayCommand, RefusesABadStartWithAMessage) {
+    const int levels = engine::Resources::CountText("MapConfig");
+    const std::string levelRange =
+        "--level takes a level number from 1 to " + std::to_string(levels);
+    Scratch scratch;
+    const fs::path level99 = scratch.path() / "level99.json";
+    std::ofstream(level99) << R"({"level": 99})";
+    const fs::path aFile = scratch.path() / "a-file";
+    std::ofstream(aFile) << "x";
+    const std::string replay = " --replay " + Quoted(ReplayFile(0));
+    struct Case {
+        const char* what;
+        std::string arguments;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"level 0", "--headless --frames 1 --level 0", levelRange},
+        {"level -1", "--headless --frames 1 --level -1", levelRange},
+        {"level abc", "--headless --frames 1 --level abc", levelRange},
+        {"level 999", "--headless --frames 1 --level 999", levelRange},
+        {"a replay told to play level 999", "--headless --level 999" + replay, levelRange},
+        {"a replay of level 99", "--headless --replay " + Quoted(level99), levelRange},
+        {"a replay whose data folder cannot be made",
+         "--headless --data-dir " + Quoted(aFile / "data") + replay, "cannot create data folder"},
+        {"a screenshot that cannot be saved",
+         "--headless --frames 2 --data-dir " + Quoted(scratch.path() / "data") + " --screenshot " +
+             Quoted(aFile / "shot.png"),
+         "could not save a screenshot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Command run = RunGame(c.arguments, scratch.path());
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.exitCode, -1) << "killed by a signal";
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << "stderr: " << run.err;
+        EXPECT_EQ(run.out, "") << "no trace";
+    }
+}
+
+TEST(ReplayCommand, RefusesToRunWithoutAFolderOfItsOwn) {
+    Scratch scratch;
+    for (const char* tmpdir : {"/nonexistent-nightshift-tmp", "/etc/hostname"}) {
+        SCOPED_TRACE(tmpdir);
+        ScopedEnv env("TMPDIR", tmpdir);
+        Command run = RunGame("--headless --replay " + Quoted(ReplayFile(0)), scratch.path());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("--data-dir"), std::string::npos) << "stderr: " << run.err;
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 TEST(ReplayCommand, RefusesAMalformedReplayWithExitOneAndAMessage) {
