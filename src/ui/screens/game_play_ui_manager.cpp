@@ -68,6 +68,9 @@ void GamePlayUIManager::BurnSkill() {
 }
 
 void GamePlayUIManager::Setting() {
+    // Over a full-screen ad the game is held by the ad; a pause opened under it would be let
+    // go when the ad closes.
+    if (AdsManager::_this() && AdsManager::_this()->adShowing()) return;
     if (VelPlugins::PausePopup::Exists() && VelPlugins::PausePopup::Instance()->IsShowed()) {
         VelPlugins::PausePopup::Instance()->Resume();
         return;

@@ -15,6 +15,7 @@
 #include "game/hero/hero.hpp"
 #include "game/world/const.hpp"
 #include "services/ads_manager.hpp"
+#include "services/desktop/desktop_ad_service.hpp"
 #include "support/fake_ad_service.hpp"
 #include "support/level_fixture.hpp"
 #include "support/screen_input.hpp"
@@ -510,6 +511,28 @@ TEST_F(SaveMe, AcceptingTakesTheVideoPathItWasGiven) {
             EXPECT_TRUE(LosePopup::Instance()->IsShowed());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Screens, EscapeOverAFullScreenAdOpensNoPauseThatTheAdWouldLetGo) {
+    DesktopAdSettings settings;
+    settings.loadSeconds = 0.0f;
+    auto service = std::make_shared<DesktopAdService>(settings);
+    AdsManager::UseService(service);
+    StartCustomLevel(GuardedLevel(), 0);
+    Step(3);
+    ASSERT_TRUE(AdsManager::_this()->ShowReward(RewardSource::HammerBooster, [] {}));
+    Step(2);
+    ASSERT_TRUE(service->card().has_value());
+    engine::Input::QueueKey(engine::Key::Escape, true);
+    Step(2);
+    EXPECT_FALSE(PausePopup::Exists());
+    service->CloseCard();
+    Step(2);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f) << "play goes on after the ad";
 }
 
 }  // namespace
