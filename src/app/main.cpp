@@ -17,6 +17,7 @@
 #include "engine/assets/resources.hpp"
 #include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/frame_pacer.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/scene.hpp"
@@ -63,6 +64,7 @@ struct Options {
     std::string replay;
     std::string record;
     std::string screenshot;
+    double fps = 60.0;
 };
 
 int Refuse(const std::string& message) {
@@ -175,6 +177,9 @@ int main(int argc, char** argv) {
     app.add_option("--frame-time", opt.frameTime,
                    "Fixed frame time in seconds, up to 0.1 (default: measured)")
         ->check(CLI::Range(kMinFrameTime, kMaxFrameTime));
+    app.add_option("--fps", opt.fps,
+                   "Frames a second the window keeps to when the display does not (0: no limit)")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--data-dir", opt.dataDir, "Folder for the saved game and logs");
     app.add_option("--level", opt.levelText, "Start level N (1 is the first)");
     app.add_flag("--fullscreen", opt.fullscreen, "Start fullscreen (F11 switches)");
@@ -231,6 +236,9 @@ int main(int argc, char** argv) {
         backend->Init({"Nightshift", 1080, 1920});
     }
     engine::Backend::Install(std::move(backend));
+    // In the window, the map picture is decoded beside the frames, so a level starts smoothly.
+    // Headless runs keep loading at once: their frames must not depend on a thread's speed.
+    engine::Resources::SetBackgroundLoading(!opt.headless);
     engine::AudioBackend::Install(opt.headless ? engine::MakeNullAudio() : engine::MakeSdlAudio());
 
     // A recorded play runs at a fixed frame time, so that playing it back moves the same way.
@@ -267,6 +275,8 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool homeReported = false;
+    // Headless runs go as fast as they can; a window waits for its next frame.
+    engine::FramePacer pacer(opt.headless ? 0.0 : opt.fps);
     for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
         double dt = opt.frameTime;
         if (dt <= 0.0) {
@@ -284,6 +294,7 @@ int main(int argc, char** argv) {
             spdlog::info("home screen interactive {:.1f} ms after start", ms);
         }
         if (engine::Engine::quitRequested() || g_stopSignal) break;
+        pacer.Wait();
     }
     if (g_stopSignal) spdlog::info("stopped by a signal; progress saved");
     SaveOnExit();

@@ -62,7 +62,7 @@ constexpr engine::Color Coating = Hex(0x33405f, 0.75f);
 
 // Floor markings: light and low in contrast, never near black (only walls are).
 constexpr engine::Color HazardStripe = Hex(0xc9a227);
-constexpr engine::Color CrackLine = Hex(0x4a4640);
+constexpr engine::Color CrackLine = Hex(0xd8d0c0);
 constexpr engine::Color Scorch = Hex(0x2e241e);
 
 // Actions: the main one accented, the others quiet.

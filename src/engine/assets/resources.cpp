@@ -7,17 +7,106 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/engine.hpp"
+#include "engine/core/scene.hpp"
+
+// The web build may have no threads: there, every load is decoded at once.
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#include <future>
+#define NIGHTSHIFT_LOAD_THREADS 1
+#endif
+
 namespace engine {
 namespace {
+
+using PictureRequest = ResourceRequest<std::shared_ptr<const Picture>>;
+
+#ifdef NIGHTSHIFT_LOAD_THREADS
+// A picture being decoded on a worker thread, and the requests waiting for it.
+struct PendingPicture {
+    std::string path;
+    std::filesystem::path file;
+    std::future<std::shared_ptr<Picture>> decoded;
+    std::vector<std::shared_ptr<PictureRequest>> requests;
+};
+#endif
 
 struct State {
     std::vector<std::filesystem::path> roots{NIGHTSHIFT_BUILD_ASSETS, NIGHTSHIFT_SOURCE_ASSETS};
     std::map<std::string, std::shared_ptr<const Picture>, std::less<>> pictures;
+    bool background = false;
+    bool hooked = false;
+#ifdef NIGHTSHIFT_LOAD_THREADS
+    std::vector<PendingPicture> pending;
+#endif
 };
 
 State& S() {
     static State s;
     return s;
+}
+
+std::shared_ptr<const Picture> Remember(const std::string& path, const std::filesystem::path& file,
+                                        std::shared_ptr<Picture> picture) {
+    if (!picture) {
+        spdlog::error("picture '{}' could not be decoded", file.string());
+        return nullptr;
+    }
+    S().pictures.emplace(path, picture);
+    return picture;
+}
+
+#ifdef NIGHTSHIFT_LOAD_THREADS
+// Hands a finished decode to the cache and its requests. On the main thread only.
+void Finish(PendingPicture& p) {
+    auto picture = Remember(p.path, p.file, p.decoded.get());
+    // A picture that cannot be read fails, as when loaded at once.
+    for (auto& request : p.requests) {
+        if (picture) {
+            request->Complete(picture);
+        } else {
+            request->Fail();
+        }
+    }
+}
+
+// Start of each frame: the decodes that are done are finished; the rest keep running.
+void FinishReadyLoads() {
+    auto& pending = S().pending;
+    for (size_t i = 0; i < pending.size();) {
+        if (pending[i].decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++i;
+            continue;
+        }
+        PendingPicture done = std::move(pending[i]);
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+        Finish(done);
+    }
+}
+
+// Someone needs the picture now: waits for its decode if one is running.
+std::shared_ptr<const Picture> AwaitPending(std::string_view path) {
+    auto& pending = S().pending;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        if (pending[i].path != path) continue;
+        PendingPicture done = std::move(pending[i]);
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+        Finish(done);
+        auto it = S().pictures.find(path);
+        return it == S().pictures.end() ? nullptr : it->second;
+    }
+    return nullptr;
+}
+#endif
+
+void Hook() {
+    State& s = S();
+    if (s.hooked) return;
+    s.hooked = true;
+    SceneManager::AddUnloadHook([] { Resources::ReleaseUnused(); });
+#ifdef NIGHTSHIFT_LOAD_THREADS
+    Engine::AddHook(Phase::Events, [] { FinishReadyLoads(); });
+#endif
 }
 
 std::optional<std::filesystem::path> Resolve(std::string_view path,
@@ -83,17 +172,15 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
 }
 
 std::shared_ptr<const Picture> Resources::LoadPicture(std::string_view path) {
+    Hook();
     auto& cache = S().pictures;
     if (auto it = cache.find(path); it != cache.end()) return it->second;
+#ifdef NIGHTSHIFT_LOAD_THREADS
+    if (auto picture = AwaitPending(path)) return picture;
+#endif
     auto file = Resolve(path, {".png", ".svg"});
     if (!file) return nullptr;
-    std::shared_ptr<Picture> picture = DecodePictureFile(*file);
-    if (!picture) {
-        spdlog::error("picture '{}' could not be decoded", file->string());
-        return nullptr;
-    }
-    cache.emplace(std::string(path), picture);
-    return picture;
+    return Remember(std::string(path), *file, DecodePictureFile(*file));
 }
 
 int Resources::CountText(std::string_view folder) {
@@ -124,7 +211,31 @@ std::shared_ptr<ResourceRequest<std::string>> Resources::LoadTextAsync(std::stri
 
 std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::LoadPictureAsync(
     std::string_view path) {
-    auto request = std::make_shared<ResourceRequest<std::shared_ptr<const Picture>>>();
+    Hook();
+    auto request = std::make_shared<PictureRequest>();
+    State& s = S();
+#ifdef NIGHTSHIFT_LOAD_THREADS
+    if (s.background && s.pictures.find(path) == s.pictures.end()) {
+        for (auto& p : s.pending) {
+            if (p.path != path) continue;
+            p.requests.push_back(request);
+            return request;
+        }
+        auto file = Resolve(path, {".png", ".svg"});
+        if (!file) {
+            request->Fail();
+            return request;
+        }
+        PendingPicture p;
+        p.path = std::string(path);
+        p.file = *file;
+        // The worker only reads the file and builds the picture; nothing it touches is shared.
+        p.decoded = std::async(std::launch::async, [f = *file] { return DecodePictureFile(f); });
+        p.requests.push_back(request);
+        s.pending.push_back(std::move(p));
+        return request;
+    }
+#endif
     if (auto picture = LoadPicture(path)) {
         request->Complete(std::move(picture));
     } else {
@@ -133,7 +244,46 @@ std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::Load
     return request;
 }
 
+void Resources::SetBackgroundLoading(bool on) {
+#ifdef NIGHTSHIFT_LOAD_THREADS
+    S().background = on;
+#else
+    (void)on;
+#endif
+}
+
+bool Resources::backgroundLoading() {
+    return S().background;
+}
+
+size_t Resources::pendingLoads() {
+#ifdef NIGHTSHIFT_LOAD_THREADS
+    return S().pending.size();
+#else
+    return 0;
+#endif
+}
+
+void Resources::ReleaseUnused() {
+    auto& cache = S().pictures;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second.use_count() == 1) {
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t Resources::cachedPictureCount() {
+    return S().pictures.size();
+}
+
 void Resources::ClearCache() {
+#ifdef NIGHTSHIFT_LOAD_THREADS
+    // Running decodes are waited for (a future's end waits) and their pictures dropped.
+    S().pending.clear();
+#endif
     S().pictures.clear();
 }
 

@@ -51,14 +51,31 @@ public:
     static std::optional<std::string> LoadText(std::string_view path);
     // The file behind a sound resource (tries .wav, then .ogg).
     static std::optional<std::filesystem::path> ResolveAudio(std::string_view path);
-    // Pictures: .png or .svg; kept in memory once loaded.
+    // Pictures: .png or .svg; kept in memory while anything holds them, and until the next scene
+    // change after that (see ReleaseUnused).
     static std::shared_ptr<const Picture> LoadPicture(std::string_view path);
     // How many distinct text resources lie directly in `folder`.
     static int CountText(std::string_view folder);
 
     static std::shared_ptr<ResourceRequest<std::string>> LoadTextAsync(std::string_view path);
+    // A picture already in memory is ready at once. Otherwise, with background loading on, the
+    // file is decoded on a worker thread and the request is completed on the main thread at the
+    // start of a later frame (before the frame's routines look at it); with it off (the default:
+    // headless runs, tests and replays, whose frames must not depend on a thread's speed, and
+    // builds without threads) the picture is decoded at once, as LoadPicture does.
     static std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> LoadPictureAsync(
         std::string_view path);
+    // The desktop window turns background loading on. Ignored where there are no threads.
+    static void SetBackgroundLoading(bool on);
+    static bool backgroundLoading();
+    // Background decodes still running.
+    static size_t pendingLoads();
+
+    // Drops the pictures (and with them their textures) that nothing outside the cache holds.
+    // Runs at every scene change, once the new scene is built (so what it uses again stays).
+    static void ReleaseUnused();
+    // Pictures in memory (tests, measurements).
+    static size_t cachedPictureCount();
 
     static void ClearCache();
 };

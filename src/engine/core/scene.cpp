@@ -150,6 +150,11 @@ SceneRegistry& Registry() {
     return r;
 }
 
+std::vector<std::function<void()>>& UnloadHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
 }  // namespace
 
 void SceneManager::Register(const std::string& name, Setup setup) {
@@ -188,8 +193,15 @@ void SceneManager::ApplyPendingLoad() {
     r.active = name;
     spdlog::info("scene '{}' loaded", name);
     auto it = r.setups.find(name);
-    BuildScope scope;
-    it->second();
+    {
+        BuildScope scope;
+        it->second();
+    }
+    for (auto& hook : UnloadHooks()) hook();
+}
+
+void SceneManager::AddUnloadHook(std::function<void()> hook) {
+    UnloadHooks().push_back(std::move(hook));
 }
 
 void SceneManager::ClearRegistry() {

@@ -63,8 +63,13 @@ public:
     static bool LoadScene(std::string_view name);
     static const std::string& ActiveSceneName();
     static bool HasPendingLoad();
-    // Frame phase 8: destroys every object not kept, then builds the requested scene.
+    // Frame phase 8: destroys every object not kept, builds the requested scene, then runs the
+    // unload hooks.
     static void ApplyPendingLoad();
+    // `hook` runs at every scene change once the old scene is gone and the new one is built:
+    // what the new scene took up again is held again, what only the old one used can be let
+    // go. Kept across ClearRegistry.
+    static void AddUnloadHook(std::function<void()> hook);
     // Forget every registration (tests).
     static void ClearRegistry();
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,6 +45,9 @@ public:
     }
     virtual Vec2 screenSize() const = 0;
     virtual bool headless() const = 0;
+    // Frames shown on the screen so far (none headless, none while the window is minimised or
+    // hidden).
+    virtual uint64_t presentCount() const { return 0; }
     // The window's size in screen points when it last was not fullscreen (to remember it for
     // the next run); zero when there is no window.
     virtual Vec2 windowedSize() const { return {}; }

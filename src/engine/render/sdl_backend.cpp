@@ -194,6 +194,11 @@ public:
     }
 
     void Render() override {
+        // Nobody sees a minimised or hidden window: drawing it would only cost the battery.
+        const uint32_t unseen = SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN;
+        if (!_captureNext && !_readbackWanted && (SDL_GetWindowFlags(_window) & unseen) != 0) {
+            return;
+        }
         SDL_RenderSetClipRect(_renderer, nullptr);
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
         SDL_RenderClear(_renderer);
@@ -218,6 +223,7 @@ public:
             _readbackReady = ReadPixels(_readback, _readbackWidth, _readbackHeight);
         }
         SDL_RenderPresent(_renderer);
+        ++_presents;
     }
 
     void RequestReadback() override { _readbackWanted = true; }
@@ -241,6 +247,7 @@ public:
 
     Vec2 screenSize() const override { return _size; }
     bool headless() const override { return false; }
+    uint64_t presentCount() const override { return _presents; }
     Vec2 windowedSize() const override { return _windowSize; }
 
 private:
@@ -513,6 +520,7 @@ private:
     int _stickY = 0;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
+    uint64_t _presents = 0;
     Vec2 _size{540.0f, 960.0f};
     struct SortEntry {
         const SpriteRenderer* renderer;

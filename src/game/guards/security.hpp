@@ -26,6 +26,13 @@ const char* EnemyStatusName(EnemyStatus status);
 // offer from the others (HammerRemove, BurnRemove); a struck one has its collider off and
 // never moves or is offered again.
 class Security : public engine::Component {
+    // The virtual operations are declared in the order of their dispatch table: Move, Init,
+    // SetEnemyStatus, Foaming, HammerAction, HammerRemove, HammerSkillComplete, BurnAction,
+    // BurnRemove, BurnSkillComplete, BurningToDie, EnemyDie.
+protected:
+    // Kinds implement it as doing nothing; nothing calls it.
+    virtual void Move() {}
+
 public:
     SecurityType securityType = SecurityType::Red;
 
@@ -39,11 +46,25 @@ public:
     virtual void HammerAction() {}
     // The hammer was used on some fan: give back this one's offer unless it was the one struck.
     virtual void HammerRemove() {}
+
+protected:
+    // Completion of the hammer's hit: the hammer goes back to the pool 0.3 s later.
+    virtual void HammerSkillComplete(engine::TrackEntry entry);
+
+public:
     // The player struck this guard with the burn.
     virtual void BurnAction();
     // The burn was used on some guard: give back this one's offer unless it was struck.
     virtual void BurnRemove() {}
 
+protected:
+    // The burn object back to the pool 0.3 s later. No kind registers it for an animation.
+    virtual void BurnSkillComplete(engine::TrackEntry entry);
+    virtual void BurningToDie(engine::TrackEntry entry) { (void)entry; }
+    // Struck: status Die (the kinds also switch their collider off).
+    virtual void EnemyDie() { enemyStatus = EnemyStatus::Die; }
+
+public:
     EnemyStatus status() const { return enemyStatus; }
     const std::vector<Vector2>& route() const { return points; }
     float routeSpeed() const { return speed; }
@@ -57,16 +78,6 @@ public:
     static std::optional<std::string> RecordProblem(const SpawnSecurityConfig& record);
 
 protected:
-    // Kinds implement it as doing nothing; nothing calls it.
-    virtual void Move() {}
-    // Completion of the hammer's hit: the hammer goes back to the pool 0.3 s later.
-    virtual void HammerSkillComplete(engine::TrackEntry entry);
-    // The burn object back to the pool 0.3 s later. No kind registers it for an animation.
-    virtual void BurnSkillComplete(engine::TrackEntry entry);
-    virtual void BurningToDie(engine::TrackEntry entry) { (void)entry; }
-    // Struck: status Die (the kinds also switch their collider off).
-    virtual void EnemyDie() { enemyStatus = EnemyStatus::Die; }
-
     // One frame of the closed loop route through `points`: only while the level is Playing,
     // this one Normal and the route not empty. Moves at most one step toward the point being
     // walked to (landing on it, never past it); after the move, a point within the arrival

@@ -2,6 +2,8 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/input/input.hpp"
+#include "engine/render/screen.hpp"
+#include "engine/render/sprite_renderer.hpp"
 #include "game/guards/security.hpp"
 #include "game/play/game_play_manager.hpp"
 
@@ -9,6 +11,17 @@ namespace {
 
 bool Aiming(const GamePlayManager* gm) {
     return gm && gm->gameStatus == GameStatus::StopBySkill && gm->skillCurrent != Skill::none;
+}
+
+// A target the player can strike: still standing, and on the screen (a ninja away between two
+// segments is offered too, but off the floor, where no finger can reach it either).
+bool Strikable(const Security* target) {
+    if (target->status() != EnemyStatus::Normal) return false;
+    const engine::Camera* camera = engine::Camera::main();
+    if (!camera) return true;
+    const engine::Vec2 at = camera->WorldToScreenPoint(target->transform().position());
+    const engine::Vec2 screen = engine::Screen::size();
+    return at.x >= 0.0f && at.y >= 0.0f && at.x <= screen.x && at.y <= screen.y;
 }
 
 }  // namespace
@@ -19,7 +32,7 @@ Security* SkillControls::highlighted() const {
     const auto& targets = gm->SkillTargets(gm->skillCurrent);
     if (static_cast<size_t>(_index) >= targets.size()) return nullptr;
     Security* target = targets[static_cast<size_t>(_index)];
-    return target->status() == EnemyStatus::Normal ? target : nullptr;
+    return Strikable(target) ? target : nullptr;
 }
 
 void SkillControls::MoveHighlight() {
@@ -28,7 +41,7 @@ void SkillControls::MoveHighlight() {
     const int count = static_cast<int>(targets.size());
     for (int step = 1; step <= count; ++step) {
         const int i = ((_index < 0 ? -1 : _index) + step) % count;
-        if (targets[static_cast<size_t>(i)]->status() == EnemyStatus::Normal) {
+        if (Strikable(targets[static_cast<size_t>(i)])) {
             _index = i;
             return;
         }

@@ -1,5 +1,7 @@
 #include "game/replay/headless_game.hpp"
 
+#include <fstream>
+
 #include "common/trace.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/audio/audio_backend.hpp"
@@ -44,6 +46,17 @@ HeadlessGame::HeadlessGame(const Options& options) {
         } else {
             Trace::Enable();
         }
+    }
+    if (options.record) {
+        const std::filesystem::path root = options.dataDir / "assets";
+        const std::filesystem::path file = root / (MapConfigResourceName(options.level) + ".txt");
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        std::ofstream(file, std::ios::binary) << WriteHandler().Encrypt(options.record->ToString());
+        _shippedRoots = engine::Resources::roots();
+        std::vector<std::filesystem::path> roots{root};
+        roots.insert(roots.end(), _shippedRoots->begin(), _shippedRoots->end());
+        engine::Resources::SetRoots(roots);
     }
     if (options.firstRun || options.home) {
         GameLaunch::startLevel.reset();
@@ -105,4 +118,6 @@ void HeadlessGame::Stop() {
     GameLaunch::startLevel.reset();
     AdsManager::UseService(nullptr);
     engine::PlayerPrefs::Close();
+    if (_shippedRoots) engine::Resources::SetRoots(*_shippedRoots);
+    _shippedRoots.reset();
 }

@@ -4,6 +4,10 @@
 #include <functional>
 #include <string>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "game/world/map_config.hpp"
 
 class GamePlayManager;
 
@@ -27,6 +31,9 @@ public:
         bool window = false;
         // When set, trace lines go here as they are made instead of being kept in memory.
         std::function<void(const std::string&)> traceSink;
+        // A level record to play as level `level` instead of the shipped one: written,
+        // enciphered, into an asset folder under `dataDir` that is searched first.
+        std::optional<MapConfig> record = std::nullopt;
         // Start on the home screen, whatever the tutorial says (the player taps into play).
         bool home = false;
         // The desktop ad service behind the ad manager (default settings).
@@ -52,4 +59,5 @@ public:
 private:
     bool _running = false;
     bool _window = false;
+    std::optional<std::vector<std::filesystem::path>> _shippedRoots;
 };

@@ -1,5 +1,6 @@
 // The window backend, on SDL's offscreen video driver: a sprite is drawn where the camera puts
 // it, mirrored by a negative scale, and a screen capture reads it back.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -79,3 +80,19 @@ TEST_F(SdlBackendTest, DrawsASpriteWhereTheCameraSeesIt) {
 }
 
 }  // namespace
+
+TEST_F(SdlBackendTest, AHiddenWindowDrawsNothingUntilShownAgain) {
+    engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
+    engine::Engine::Step(1.0 / 60.0);
+    EXPECT_EQ(engine::Backend::current()->presentCount(), 1u);
+    // The backend's window is the only one open.
+    SDL_Window* window = nullptr;
+    for (uint32_t id = 1; !window && id < 64; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    SDL_HideWindow(window);
+    for (int i = 0; i < 3; ++i) engine::Engine::Step(1.0 / 60.0);
+    EXPECT_EQ(engine::Backend::current()->presentCount(), 1u) << "frames drawn while hidden";
+    SDL_ShowWindow(window);
+    engine::Engine::Step(1.0 / 60.0);
+    EXPECT_EQ(engine::Backend::current()->presentCount(), 2u);
+}

@@ -2,9 +2,22 @@
 // the hammer's strike and breaking sequence on its timeline.
 #include <gtest/gtest.h>
 
+#include "engine/core/scene.hpp"
 #include "game/guards/guards_fixture.hpp"
+#include "scenes/scenes.hpp"
+#include "ui/screens/game_play_ui_manager.hpp"
 
 namespace {
+
+// A HUD that counts the hammer ends it is handed, then ends the skill as the tutorial's does.
+class CountingHud : public GamePlayUIManager {
+public:
+    int ends = 0;
+    void EndSkillHammer() override {
+        ++ends;
+        GamePlayManager::Instance()->EndSkillHammer();
+    }
+};
 
 class Fans : public GuardTest {};
 
@@ -154,6 +167,35 @@ TEST_F(Hammer, TheOneBladeFanBreaksSilently) {
     ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Playing; }, 2.0));
     for (const auto& line : Trace::Find("sound")) EXPECT_NE(line["sound"], "hammer_hit");
     EXPECT_EQ(Trace::Find("guard").back()["state"], "broken");
+}
+
+// Outside the level scene (the tutorial), a multi-blade fan ends the hammer through the HUD; the
+// one-blade fan always through the level controller.
+TEST_F(Hammer, OutsideTheLevelSceneTheMultiBladeFanEndsTheSkillThroughTheHud) {
+    struct Case {
+        SecurityType type;
+        std::vector<std::string> params;
+        int hudEnds;
+    };
+    const Case cases[] = {{SecurityType::CanhQuatCong, {"1", "90"}, 1},
+                          {SecurityType::Quat1Canh, {"90", "1"}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        Play({Fan("fan", {0.0f, 2.0f}, c.type, c.params)});
+        engine::SceneManager::Register("Tutorials", BuildLevelScene);
+        engine::SceneManager::LoadScene("Tutorials");
+        engine::SceneManager::ApplyPendingLoad();
+        ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Playing; }, 5.0));
+        auto* hud = engine::GameObject::Create("CountingHud")->AddComponent<CountingHud>();
+        gm()->playUIManager = hud;
+        SetStock(player().hammerBooster, 3);
+        gm()->UsedSkillHammer();
+        Tap(World(Named("fan")));
+        ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Playing; }, 2.0));
+        EXPECT_EQ(hud->ends, c.hudEnds);
+        engine::Engine::Shutdown();
+        RegisterScenes();
+    }
 }
 
 }  // namespace

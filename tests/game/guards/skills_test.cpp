@@ -121,7 +121,7 @@ TEST_F(SkillVideo, AVideoEndedWithoutItsRewardWithdrawsTheOffer) {
     EXPECT_EQ(Pooling::Instance()->CountOf(PoolingType::Burn), 2u);
     EXPECT_TRUE(ObjectsNamed("HoleCroating").empty()) << "the markers are gone";
     // A later start offers afresh from the pool.
-        gm()->UsedSkillBurn();
+    gm()->UsedSkillBurn();
     service->FinishVideo();
     EXPECT_EQ(Status(), GameStatus::StopBySkill);
     EXPECT_EQ(ObjectsNamed("HoleCroating").size(), 3u);
@@ -223,6 +223,21 @@ TEST_F(SkillKeys, HStartsTheHammerAndBTheBurn) {
     Press(engine::Key::B);
     Step();
     EXPECT_EQ(gm()->skillCurrent, Skill::burn);
+}
+
+TEST_F(SkillKeys, TheHighlightPassesOverANinjaAwayFromTheFloor) {
+    Play(
+        {Ninja("ninja", {{-1.0f, 2.0f}, {-0.5f, 2.0f}}, 1.0f, "30"), Guard("guard", {2.0f, 3.0f})});
+    auto* ninja = Named<SecurityNinjaRed>("ninja");
+    ASSERT_TRUE(StepUntil([&] { return Local(ninja).x == SecurityNinjaRed::kHiddenPlace.x; }, 5.0));
+    Press(engine::Key::B);
+    Step();
+    ASSERT_EQ(Status(), GameStatus::StopBySkill);
+    EXPECT_NE(ninja->burnObject(), nullptr) << "the ninja away is still offered";
+    EXPECT_EQ(Keys()->highlighted(), Named("guard"));
+    Press(engine::Key::Tab);
+    Step();
+    EXPECT_EQ(Keys()->highlighted(), Named("guard")) << "the one target the player can see";
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+// The game in its real window (run it under Xvfb or on a desktop), measured from the inside:
+//
+//   nightshift_window_probe start [LEVEL]   the longest gap between two frames shown while LEVEL
+//                                           (1-based; default the busiest) starts, as a player
+//                                           sees it, and the longest in two seconds of play
+//   nightshift_window_probe levels          plays the start of every level in turn in one process
+//                                           and prints the memory after each (resident, of it
+//                                           anonymous, and the peak), so growth shows
+//
+// It runs the desktop frame loop the way the game does (measured frame times, the same pacing).
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "engine/assets/resources.hpp"
+#include "engine/audio/audio_backend.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/prefs/player_prefs.hpp"
+#include "engine/render/backend.hpp"
+#include "game/play/game_play_manager.hpp"
+#include "game/progress/player_data.hpp"
+#include "game/replay/headless_game.hpp"
+#include "game/world/const.hpp"
+#include "scenes/scenes.hpp"
+#include "scenes/services_setup.hpp"
+#if __has_include("engine/core/frame_pacer.hpp")
+#include "engine/core/frame_pacer.hpp"
+#define PROBE_HAS_PACER 1
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Background loading where this build of the game has it, as the game's window turns it on.
+template <class R>
+void UseBackgroundLoading(R*) {
+    if constexpr (requires { R::SetBackgroundLoading(true); }) R::SetBackgroundLoading(true);
+}
+
+// Fields of /proc/self/status in megabytes.
+double StatusMb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    size_t n = std::string(field).size();
+    while (std::getline(in, line)) {
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':') {
+            return std::strtod(line.c_str() + n + 1, nullptr) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// The desktop loop, one frame at a time, with the time between frames shown.
+class Loop {
+public:
+    Loop() : _last(Clock::now()), _shown(_last) {}
+    // One frame; returns how long since the previous frame ended.
+    double Frame() {
+        auto now = Clock::now();
+        double dt = std::min(0.1, std::chrono::duration<double>(now - _last).count());
+        _last = now;
+        engine::Engine::Step(dt);
+#ifdef PROBE_HAS_PACER
+        _pacer.Wait();
+#endif
+        auto shown = Clock::now();
+        double gap = Ms(shown - _shown);
+        _shown = shown;
+        return gap;
+    }
+
+private:
+    Clock::time_point _last;
+    Clock::time_point _shown;
+#ifdef PROBE_HAS_PACER
+    engine::FramePacer _pacer{60.0};
+#endif
+};
+
+bool Playing() {
+    GamePlayManager* gm = GamePlayManager::Instance();
+    return gm && gm->gameStatus == GameStatus::Playing;
+}
+
+int Start(int level) {
+    // NIGHTSHIFT_PROBE_VERBOSE=1 lists every frame longer than a 60 Hz budget.
+    const bool verbose = std::getenv("NIGHTSHIFT_PROBE_VERBOSE") != nullptr;
+    Loop loop;
+    // The start runs from the window's second frame to ten frames into play; the two seconds
+    // of play after it show what a steady frame costs on this machine, for comparison.
+    double start = 0.0, steady = 0.0;
+    long startAt = 0, steadyAt = 0;
+    long playingAt = -1;
+    for (long frame = 0; frame < 1200; ++frame) {
+        double gap = loop.Frame();
+        if (verbose && gap > 17.5) std::printf("  frame %ld: %.1f ms\n", frame, gap);
+        if (playingAt < 0 && Playing()) playingAt = frame;
+        bool starting = playingAt < 0 || frame < playingAt + 10;
+        // The first frame's gap is the window's own start, not the level's.
+        if (frame > 0 && starting && gap > start) {
+            start = gap;
+            startAt = frame;
+        }
+        if (!starting && gap > steady) {
+            steady = gap;
+            steadyAt = frame;
+        }
+        if (playingAt >= 0 && frame >= playingAt + 130) break;
+    }
+    if (playingAt < 0) {
+        std::printf("level %d never started\n", level + 1);
+        return 1;
+    }
+    std::printf(
+        "level %d: play from frame %ld; longest gap between frames at the start %.1f ms "
+        "(frame %ld), in the next two seconds of play %.1f ms (frame %ld)\n",
+        level + 1, playingAt, start, startAt, steady, steadyAt);
+    return 0;
+}
+
+int Levels() {
+    Loop loop;
+    const int count = engine::Resources::CountText("MapConfig");
+    double first = 0.0;
+    std::printf("level  resident MB  anonymous MB  peak MB\n");
+    for (int level = 0; level < count; ++level) {
+        if (level > 0) {
+            PlayerData::Instance->MapPlay = PlayerMap(level, 0);
+            engine::SceneManager::LoadScene(Const::GamePlayScene);
+        }
+        long playingAt = -1;
+        for (long frame = 0; frame < 1200; ++frame) {
+            loop.Frame();
+            // Past the scene change: the old level is still playing until then.
+            if (frame > 2 && playingAt < 0 && Playing()) playingAt = frame;
+            if (playingAt >= 0 && frame >= playingAt + 120) break;
+        }
+        double rss = StatusMb("VmRSS");
+        if (level == 0) first = rss;
+        std::printf("%5d  %11.1f  %12.1f  %7.1f\n", level + 1, rss, StatusMb("RssAnon"),
+                    StatusMb("VmHWM"));
+    }
+    double last = StatusMb("VmRSS");
+    std::printf("after the last level: %+.1f%% of the memory after the first; peak %.1f MB\n",
+                (last - first) / first * 100.0, StatusMb("VmHWM"));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string mode = argc > 1 ? argv[1] : "start";
+    engine::InitQuietLog();
+    auto dir = std::filesystem::temp_directory_path() /
+               ("nightshift-window-probe-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    engine::PlayerPrefs::Open(dir);
+
+    auto backend = engine::MakeSdlBackend();
+    if (!backend->Init({})) {
+        std::fprintf(stderr, "no window could be opened (is DISPLAY set?)\n");
+        return 1;
+    }
+    engine::Backend::Install(std::move(backend));
+    engine::AudioBackend::Install(engine::MakeSdlAudio());
+    UseBackgroundLoading<engine::Resources>(nullptr);
+    InstallDesktopServices();
+    int level = argc > 2 ? std::atoi(argv[2]) - 1 : HeadlessGame::BusiestLevel();
+    GameLaunch::startLevel = mode == "levels" ? 0 : level;
+    RegisterScenes();
+    engine::SceneManager::LoadScene(FirstScene());
+    engine::SceneManager::ApplyPendingLoad();
+
+    int status = mode == "levels" ? Levels() : Start(level);
+
+    engine::Engine::Shutdown();
+    engine::AudioBackend::Install(nullptr);
+    engine::Backend::Uninstall();
+    engine::PlayerPrefs::Close();
+    std::filesystem::remove_all(dir);
+    return status;
+}

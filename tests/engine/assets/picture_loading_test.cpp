@@ -1,0 +1,115 @@
+// Pictures decoded beside the frames (the window's way) and pictures let go at a scene change.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/resources.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Resources;
+
+class PictureLoadingTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        _saved = Resources::roots();
+        _root = fs::temp_directory_path() / ("nightshift-pictures-" + std::to_string(::getpid()));
+        fs::remove_all(_root);
+        fs::create_directories(_root / "Maps");
+        // Red on the left, blue on the right.
+        for (const char* name : {"Maps/a.svg", "Maps/b.svg", "Maps/c.svg"}) {
+            std::ofstream(_root / name)
+                << R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="2">)"
+                << R"(<rect width="2" height="2" fill="#ff0000"/>)"
+                << R"(<rect x="2" width="2" height="2" fill="#0000ff"/></svg>)";
+        }
+        Resources::SetRoots({_root});
+    }
+    void TearDown() override {
+        Resources::SetBackgroundLoading(false);
+        Resources::SetRoots(_saved);
+        engine::SceneManager::ClearRegistry();
+        fs::remove_all(_root);
+        EngineTest::TearDown();
+    }
+    fs::path _root;
+    std::vector<fs::path> _saved;
+};
+
+TEST_F(PictureLoadingTest, InTheBackgroundARequestIsFinishedByAFrameOnTheMainThread) {
+    Resources::SetBackgroundLoading(true);
+    auto first = Resources::LoadPictureAsync("Maps/a");
+    auto second = Resources::LoadPictureAsync("Maps/a");
+    EXPECT_FALSE(first->isDone()) << "handed out only by a frame";
+    EXPECT_EQ(Resources::pendingLoads(), 1u) << "one decode for both requests";
+    // A frame finishes what is decoded and leaves the rest running; whoever needs the picture
+    // at once waits for its decode.
+    Step();
+    auto now = Resources::LoadPicture("Maps/a");
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(Resources::pendingLoads(), 0u);
+    ASSERT_TRUE(first->isDone());
+    ASSERT_TRUE(second->isDone());
+    EXPECT_EQ(first->asset(), now);
+    EXPECT_EQ(second->asset(), now);
+    EXPECT_GT(now->GetPixel(0, 0).r, 0.9f);
+    EXPECT_GT(now->GetPixel(3, 1).b, 0.9f);
+    // Once in memory, a request is ready at once.
+    EXPECT_TRUE(Resources::LoadPictureAsync("Maps/a")->isDone());
+}
+
+TEST_F(PictureLoadingTest, WithoutBackgroundLoadingARequestIsReadyAtOnce) {
+    auto request = Resources::LoadPictureAsync("Maps/b");
+    ASSERT_TRUE(request->isDone());
+    EXPECT_EQ(request->asset(), Resources::LoadPicture("Maps/b"));
+    EXPECT_EQ(Resources::pendingLoads(), 0u);
+}
+
+TEST_F(PictureLoadingTest, AMissingPictureNeverBecomesReadyEitherWay) {
+    for (bool background : {false, true}) {
+        Resources::SetBackgroundLoading(background);
+        auto request = Resources::LoadPictureAsync("Maps/none");
+        Step(3);
+        EXPECT_FALSE(request->isDone()) << "background " << background;
+        EXPECT_EQ(Resources::pendingLoads(), 0u);
+    }
+}
+
+TEST_F(PictureLoadingTest, ASceneChangeLetsGoOfWhatOnlyTheOldSceneUsed) {
+    engine::SceneManager::Register("first", [] {
+        auto* map = engine::GameObject::Create("map")->AddComponent<engine::SpriteRenderer>();
+        map->sprite = Resources::LoadPicture("Maps/a");
+        auto* sign = engine::GameObject::Create("sign")->AddComponent<engine::SpriteRenderer>();
+        sign->sprite = Resources::LoadPicture("Maps/c");
+        // Kept across scenes, so its picture stays.
+        auto* badge = engine::GameObject::Create("badge");
+        badge->AddComponent<engine::SpriteRenderer>()->sprite = Resources::LoadPicture("Maps/b");
+        badge->DontDestroyOnLoad();
+    });
+    // Takes the badge's picture up again, and a new one.
+    engine::SceneManager::Register("second", [] {
+        auto* sign = engine::GameObject::Create("sign")->AddComponent<engine::SpriteRenderer>();
+        sign->sprite = Resources::LoadPicture("Maps/c");
+    });
+    engine::SceneManager::LoadScene("first");
+    Step();
+    std::weak_ptr<const engine::Picture> map = Resources::LoadPicture("Maps/a");
+    std::weak_ptr<const engine::Picture> badge = Resources::LoadPicture("Maps/b");
+    std::weak_ptr<const engine::Picture> sign = Resources::LoadPicture("Maps/c");
+    EXPECT_EQ(Resources::cachedPictureCount(), 3u);
+
+    engine::SceneManager::LoadScene("second");
+    Step();
+    EXPECT_TRUE(map.expired()) << "the old scene's map is freed";
+    EXPECT_FALSE(badge.expired()) << "a kept object's picture stays";
+    EXPECT_EQ(Resources::cachedPictureCount(), 2u);
+    EXPECT_FALSE(sign.expired()) << "taken up again by the new scene, not decoded again";
+}
+
+}  // namespace
