@@ -2,9 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include "common/trace.hpp"
+#include "ui/popups/save_me_popup.hpp"
 
 void ShowCaptureWarning(const std::string& text) {
     spdlog::warn("{}", text);
-    if (Trace::enabled()) Trace::Emit("popup", {{"popup", "warning"}, {"text", text}});
+    if (auto* warning = VelPlugins::PopupWarning::Instance()) warning->Show(text);
 }

@@ -1,4 +1,4 @@
-#include "game/tutorial/complete_popup.hpp"
+#include "game/tutorial/tutorial_completion.hpp"
 
 #include "engine/prefs/player_prefs.hpp"
 #include "game/world/const.hpp"
