@@ -14,6 +14,8 @@
 #include "game/capture/capture_popup.hpp"
 #include "game/capture/store_house_screen_capture.hpp"
 #include "game/hero/keyboard_controls.hpp"
+#include "game/play/death_replay.hpp"
+#include "game/play/ghost_path.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/play/skill_controls.hpp"
 #include "game/progress/player_data.hpp"
@@ -154,6 +156,8 @@ GamePlayManager* BuildLevel(bool tutorial) {
         highlight->SetActive(false);
         skillKeys->highlight = highlight;
     }
+    controller->AddComponent<DeathReplay>();
+    controller->AddComponent<GhostPath>();
 
     auto* hud = GameObject::Create("GamePlayUIManager");
     GamePlayUIManager* ui = tutorial ? hud->AddComponent<GamePlayUIManagerTutorial>()

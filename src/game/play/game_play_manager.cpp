@@ -7,7 +7,10 @@
 #include "engine/assets/resources.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
 #include "game/hero/hero.hpp"
+#include "game/play/ghost_path.hpp"
+#include "game/progress/level_stats.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
@@ -57,6 +60,7 @@ void GamePlayManager::Start() {
 
 void GamePlayManager::SetGameStatus(GameStatus status) {
     gameStatus = status;
+    if (status == GameStatus::Playing && playStartTime < 0.0) playStartTime = engine::Time::time();
     if (Trace::enabled()) Trace::Emit("status", {{"status", GameStatusName(status)}});
 }
 
@@ -99,6 +103,7 @@ engine::Routine GamePlayManager::LoadMapConfig() {
     }
     mapConfig = std::move(parsed).Value();
     if (storeHouse) storeHouse->Generate(mapConfig);
+    if (auto* ghost = GetComponent<GhostPath>()) ghost->ShowIfGranted(n);
     engine::GameObject* heroObject = engine::Templates::Instantiate(Const::ResourcePathPlayer);
     if (heroObject) {
         mainHero = heroObject->GetComponent<Hero>();
@@ -144,6 +149,7 @@ void GamePlayManager::EndLevel(GameStatus status) {
     if (Trace::enabled())
         Trace::Emit("end_level", {{"status", GameStatusName(status)}, {"level", n}});
     if (onEndLevel && onEndLevel(status)) return;
+    NoteLevelEnd(n, status == GameStatus::Win, engine::Time::time() - playStartTime);
     if (status == GameStatus::Win) {
         if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserWin(n);
         if (player && !player->CheckMapEarlyPass(n)) {
@@ -176,6 +182,7 @@ void GamePlayManager::RevineHero() {
     mainHero->transform().SetLocalPosition(
         {mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
     mainHero->RevineHero();
+    if (PlayerData::Instance) NoteRevival(PlayerData::Instance->MapPlay.level);
     SetGameStatus(GameStatus::Playing);
     if (AdsManager::_this()) AdsManager::_this()->ToggleBanner(false);
 }

@@ -148,7 +148,9 @@ protected:
         StepSeconds(0.7);
         list = HomeUIManager::_this->SelectLevel->GetComponent<PanelSelectLevel>();
         ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->levelSelects.size(), static_cast<size_t>(levels));
+        // The shipped levels count too, when there are more of them.
+        count = std::max(levels, LevelFlow::LevelCount());
+        ASSERT_EQ(list->levelSelects.size(), static_cast<size_t>(count));
     }
     std::string Marks() const {
         std::string out;
@@ -162,17 +164,20 @@ protected:
     }
     float ContentY() const { return list->content->transform().localPosition().y; }
     PanelSelectLevel* list = nullptr;
+    int count = 0;
 };
 
 TEST_F(LevelList, MarksWonCurrentAndLockedAndScrollsToTheCurrentOne) {
     struct Case {
-        int won;
+        int won;  // from the end when negative
         bool scrolls;
     };
-    for (const Case c : {Case{0, false}, Case{12, true}, Case{25, false}}) {
+    // Among the last eight the list stays at its start.
+    for (Case c : {Case{0, false}, Case{12, true}, Case{-5, false}}) {
+        if (c.won < 0) c.won += std::max(30, LevelFlow::LevelCount());
         SCOPED_TRACE("won " + std::to_string(c.won));
         OpenListWith(30, c.won);
-        std::string expected(30, 'L');
+        std::string expected(static_cast<size_t>(count), 'L');
         for (int i = 0; i < c.won; ++i) expected[i] = 'W';
         expected[c.won] = 'C';
         EXPECT_EQ(Marks(), expected);
@@ -414,15 +419,16 @@ TEST_F(Screens, ResultPopupsAskForTheirInterstitialFromTheThirdLevel) {
 }
 
 TEST_F(Screens, WinningTheLastLevelShowsTheCompletionPopupAndStaysThere) {
-    StartCustomLevel(OneCoinLevel(), 7);
-    ASSERT_TRUE(LevelFlow::IsLastLevel(7));
+    const int last = LevelFlow::LevelCount() - 1;
+    StartCustomLevel(OneCoinLevel(), last);
+    ASSERT_TRUE(LevelFlow::IsLastLevel(last));
     Win();
     EXPECT_EQ(PopupsOpened().back(), "complete");
     StepSeconds(0.6);
     ASSERT_TRUE(TapIn<CompletePopup>("NextLevel"));
     Step(3);
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Home");
-    EXPECT_EQ(player().MapPlay.level, 7) << "the last level stays chosen";
+    EXPECT_EQ(player().MapPlay.level, last) << "the last level stays chosen";
 }
 
 TEST_F(Screens, ALevelThatCannotLoadShowsAWarningWithAWayHome) {
