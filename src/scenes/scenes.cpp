@@ -211,9 +211,11 @@ void BuildTutorials() {
     hammerButton->GetComponent<engine::RectTransform>()->Place(
         {0.5f, 0.0f}, TutorialContent::kHammerButton, {180.0f, 180.0f});
     auto* hammerBack = hammerButton->AddComponent<engine::Image>();
-    hammerBack->color = Palette::Quiet;
+    hammerBack->SetSprite("Sprites/UI/skill_button");
+    hammerBack->color = Palette::Control;
+    hammerBack->alphaHitTestMinimumThreshold = 0.5f;
     auto* hammerIcon = UiChild(*hammerButton, "Icon");
-    hammerIcon->GetComponent<engine::RectTransform>()->Stretch(25.0f, 25.0f, 25.0f, 25.0f);
+    hammerIcon->GetComponent<engine::RectTransform>()->Stretch(35.0f, 35.0f, 35.0f, 35.0f);
     auto* icon = hammerIcon->AddComponent<engine::Image>();
     icon->SetSprite("Sprites/hammer");
     icon->raycastTarget = false;

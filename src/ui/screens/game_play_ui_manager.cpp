@@ -16,7 +16,28 @@
 #include "services/ads_manager.hpp"
 #include "ui/popups/pause_popup.hpp"
 
+namespace {
+
+// Lays `label` out once with every character its changing text can take, so those glyphs are in
+// the atlas before play: a digit seen for the first time mid-level would be drawn (and
+// uploaded) in the middle of steady frames.
+void WarmGlyphs(engine::Text* label, std::string_view characters) {
+    if (!label) return;
+    const std::string shown = label->text();
+    label->SetText(characters);
+    label->ForceMeshUpdate();
+    label->SetText(shown);
+}
+
+}  // namespace
+
 void GamePlayUIManager::Start() {
+    WarmGlyphs(tmeshTime, "0123456789:");
+    WarmGlyphs(tmeshCoins, "0123456789/");
+    for (UIBooster& panel : uIBoosters) {
+        WarmGlyphs(panel.tmeshTotalVideo, "0123456789");
+        WarmGlyphs(panel.tmeshTime, "+1 FREE<br>0123456789");
+    }
     StartRoutine(IeBooster(0));
     StartRoutine(IeBooster(1));
     ChangeControll();

@@ -1,0 +1,88 @@
+// Heap use and texture uploads of steady drawn frames: the busiest level in a real window
+// (SDL's offscreen driver) with the HUD's buttons and ten labels whose numbers change.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "alloc/counting_allocator.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/render/backend.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "game/hero/hero.hpp"
+#include "game/play/game_play_manager.hpp"
+#include "game/replay/headless_game.hpp"
+
+namespace {
+
+TEST(DrawnFrameHeapUse, SteadyDrawnFramesAllocateAndUploadNothing) {
+    engine::InitQuietLog();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto dir = std::filesystem::temp_directory_path() / "nightshift-alloc-drawn";
+    std::filesystem::remove_all(dir);
+    HeadlessGame::Options options;
+    options.dataDir = dir;
+    options.level = HeadlessGame::BusiestLevel();
+    options.trace = false;
+    options.window = true;
+    HeadlessGame game(options);
+    if (!game.running()) GTEST_SKIP() << "no offscreen video here";
+    ASSERT_TRUE(game.StepUntilPlaying());
+    GamePlayManager* gm = game.level();
+    gm->mainHero->GetComponent<engine::Collider>()->SetEnabled(false);
+
+    engine::GameObject* canvas = engine::GameObject::Find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    std::vector<engine::Text*> labels;
+    for (int i = 0; i < 10; ++i) {
+        auto* go = engine::GameObject::Create("Label");
+        go->transform().SetParent(&canvas->transform(), false);
+        go->AddComponent<engine::RectTransform>()->Place({0.5f, 1.0f}, {0.0f, -120.0f - 90.0f * i},
+                                                         {900, 80});
+        auto* label = go->AddComponent<engine::Text>();
+        label->alignment = engine::TextAnchor::MiddleCenter;
+        labels.push_back(label);
+    }
+    char text[64];
+    auto frame = [&](int f) {
+        for (size_t i = 0; i < labels.size(); ++i) {
+            int n = (f + static_cast<int>(i) * 7) % 1000;
+            std::snprintf(text, sizeof text, "<color=#ffc640>%03d</color> coins", n);
+            labels[i]->SetText(text);
+        }
+        if (f % 60 == 0) {
+            bool right = (f / 60) % 2 == 0;
+            engine::Input::QueueKey(right ? engine::Key::Left : engine::Key::Right, false);
+            engine::Input::QueueKey(right ? engine::Key::Right : engine::Key::Left, true);
+        }
+        engine::Engine::Step(1.0 / 60.0);
+    };
+    // Warm up: every digit drawn once, the music started.
+    int f = 0;
+    for (; f < 240; ++f) frame(f);
+
+    size_t before = AllocationCount();
+    int uploads = 0, drawCalls = 0;
+    for (int i = 0; i < 300; ++i, ++f) {
+        frame(f);
+        engine::RenderStats s = engine::Backend::current()->lastFrameStats();
+        uploads += s.textureUploads;
+        drawCalls = s.drawCalls;
+    }
+    EXPECT_EQ(AllocationCount() - before, 0u) << "heap allocations in 300 drawn frames";
+    EXPECT_EQ(uploads, 0) << "texture uploads in 300 drawn frames";
+    // The whole HUD goes out in one draw: the sprites' runs and one for the UI's atlas.
+    EXPECT_LE(drawCalls, 12);
+    EXPECT_GT(engine::Backend::current()->lastFrameStats().uiTriangles, 100);
+    game.Stop();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
