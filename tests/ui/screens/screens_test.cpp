@@ -261,7 +261,9 @@ TEST_F(Screens, SkillPanelsShowTheStock) {
         EXPECT_EQ(panel.rawDark->activeSelf(), c.dark);
         EXPECT_EQ(panel.rawIconVideo->enabled(), c.video);
         EXPECT_EQ(panel.tmeshTime->enabled(), c.countdown != nullptr);
-        if (c.countdown) EXPECT_EQ(TextOf(panel.tmeshTime), c.countdown);
+        if (c.countdown) {
+            EXPECT_EQ(TextOf(panel.tmeshTime), c.countdown);
+        }
     }
 }
 
