@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "game/hero/joystick.hpp"
 #include "game/hero/move_ui.hpp"
+#include "game/tutorial/tutorial_controls.hpp"
 
 using engine::GameObject;
 using engine::Vec2;
@@ -43,10 +44,10 @@ engine::Image* DirectionButton(GameObject& parent, const char* name, Vec2 anchor
     return image;
 }
 
-GameObject* BuildButtons(GameObject& canvas) {
+GameObject* BuildButtons(GameObject& canvas, bool tutorial) {
     GameObject* root = Child(canvas, "MoveUI");
     root->GetComponent<engine::RectTransform>()->Stretch();
-    auto* ui = root->AddComponent<MoveUI>();
+    MoveUI* ui = tutorial ? root->AddComponent<MoveUITutorial>() : root->AddComponent<MoveUI>();
     // Left and right under the left thumb, up and down under the right one.
     const float low = kMargin + kButton * 0.5f + 40.0f;
     const float side = kMargin + kButton * 0.5f;
@@ -100,8 +101,8 @@ GameObject* BuildJoystick(GameObject& canvas) {
 
 }  // namespace
 
-std::array<GameObject*, 2> BuildMoveControls(GameObject& canvas) {
-    std::array<GameObject*, 2> controls{BuildJoystick(canvas), BuildButtons(canvas)};
+std::array<GameObject*, 2> BuildMoveControls(GameObject& canvas, bool tutorial) {
+    std::array<GameObject*, 2> controls{BuildJoystick(canvas), BuildButtons(canvas, tutorial)};
     for (GameObject* c : controls) c->SetActive(false);
     return controls;
 }

@@ -6,17 +6,23 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "game/capture/capture_popup.hpp"
+#include "game/capture/store_house_screen_capture.hpp"
 #include "game/hero/keyboard_controls.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/play/skill_controls.hpp"
 #include "game/progress/player_data.hpp"
-#include "game/capture/capture_popup.hpp"
-#include "game/capture/store_house_screen_capture.hpp"
-#include "game/tutorial/complete_popup.hpp"
+#include "game/tutorial/tutorial_completion.hpp"
+#include "game/tutorial/game_play_ui_manager_tutorial.hpp"
 #include "game/tutorial/tutorial_content.hpp"
 #include "game/tutorial/tutorial_controller.hpp"
 #include "game/tutorial/tutorial_controls.hpp"
+#include "game/tutorial/tutorial_hints.hpp"
 #include "game/tutorial/tutorial_lift.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
@@ -29,6 +35,13 @@
 using engine::GameObject;
 
 namespace {
+
+GameObject* UiChild(GameObject& parent, const char* name) {
+    auto* go = GameObject::Create(name);
+    go->transform().SetParent(&parent.transform(), false);
+    go->AddComponent<engine::RectTransform>();
+    return go;
+}
 
 constexpr const char* kTutorialCoin = "Prefabs/CoinTutorial";
 constexpr const char* kCaptureCoin = "Prefabs/CoinCapture";
@@ -124,9 +137,10 @@ GamePlayManager* BuildLevel(bool tutorial) {
     auto* controller = GameObject::Create("GamePlayManager");
     auto* gm = controller->AddComponent<GamePlayManager>();
     gm->storeHouse = map;
-    if (!tutorial) {
-        controller->AddComponent<KeyboardControls>();
-        // The skills from the keyboard (the tutorial teaches its own buttons).
+    if (!tutorial) controller->AddComponent<KeyboardControls>();
+    {
+        // The skills from the keyboard; in the tutorial H goes through its HUD as its hammer
+        // button does.
         auto* skillKeys = controller->AddComponent<SkillControls>();
         auto* highlight = GameObject::Create("AimHighlight");
         auto* ring = highlight->AddComponent<engine::SpriteRenderer>();
@@ -138,7 +152,8 @@ GamePlayManager* BuildLevel(bool tutorial) {
     }
 
     auto* hud = GameObject::Create("GamePlayUIManager");
-    auto* ui = hud->AddComponent<GamePlayUIManager>();
+    GamePlayUIManager* ui = tutorial ? hud->AddComponent<GamePlayUIManagerTutorial>()
+                                     : hud->AddComponent<GamePlayUIManager>();
     gm->playUIManager = ui;
     // The clock's bar lies along the top wall of the map.
     auto* bar = GameObject::Create("TimeBar");
@@ -153,7 +168,10 @@ GamePlayManager* BuildLevel(bool tutorial) {
     // The HUD's canvas, over the map: the steering controls.
     auto* canvas = GameObject::Create("Canvas");
     canvas->AddComponent<engine::Canvas>();
-    ui->controll = BuildMoveControls(*canvas);
+    ui->controll = BuildMoveControls(*canvas, tutorial);
+    // The tutorial teaches the direction buttons, whose release lets a held step go on: it
+    // shows them whichever control the player chose.
+    if (tutorial) ui->controll[0] = ui->controll[1];
     if (!tutorial) AddCapturePopup();
     return gm;
 }
@@ -173,7 +191,7 @@ void BuildTutorials() {
         if (status == GameStatus::Win) {
             TutorialController* tutorial = TutorialController::_this.Get();
             if (tutorial && tutorial->handPosIndex == 6) tutorial->NextStep();
-            CompletePopup::Instance()->Show();
+            TutorialCompletion::Instance()->Show();
         } else {
             // Caught: the tutorial starts over; there is nothing to lose or revive.
             engine::SceneManager::LoadScene(Const::Tutorials);
@@ -183,26 +201,73 @@ void BuildTutorials() {
 
     auto* controller = engine::GameObject::Find("GamePlayManager");
     auto* keys = controller->AddComponent<KeyboardControlsTutorial>();
+    GameObject* buttons = gm->playUIManager->controll[1];
+    auto* moveUI = buttons->GetComponent<MoveUITutorial>();
+    GameObject* canvas = engine::GameObject::Find("Canvas");
 
-    // Until the HUD brings its own, plain stand-ins for the controls a step lifts.
-    auto* moveUI = GameObject::Create("MoveUI");
-    auto* hammerButton = GameObject::Create("BtnHammer");
-    auto* hold = GameObject::Create("TxtHold");
-    keys->tmeshHold = hold;
+    // The hammer button, between the two groups of direction buttons.
+    auto* hammerButton = UiChild(*canvas, "BtnHammer");
+    hammerButton->GetComponent<engine::RectTransform>()->Place(
+        {0.5f, 0.0f}, TutorialContent::kHammerButton, {180.0f, 180.0f});
+    auto* hammerBack = hammerButton->AddComponent<engine::Image>();
+    hammerBack->color = Palette::Quiet;
+    auto* hammerIcon = UiChild(*hammerButton, "Icon");
+    hammerIcon->GetComponent<engine::RectTransform>()->Stretch(25.0f, 25.0f, 25.0f, 25.0f);
+    auto* icon = hammerIcon->AddComponent<engine::Image>();
+    icon->SetSprite("Sprites/hammer");
+    icon->raycastTarget = false;
+    GamePlayUIManager* hud = gm->playUIManager;
+    hammerButton->AddComponent<engine::Button>()->onClick.AddListener(
+        [hud] { hud->HammerSkill(); });
 
-    auto* hand = GameObject::Create("Hand");
-    auto* handSprite = hand->AddComponent<engine::SpriteRenderer>();
-    handSprite->sprite = engine::Resources::LoadPicture("Sprites/hand");
-    handSprite->size = {0.8f, 1.0f};
-    handSprite->pivot = {0.5f, 1.0f};  // the finger's tip is where the hand points
-    handSprite->sortingLayer = SortingLayer::UI;
+    // The hint above the direction buttons while none is held.
+    auto* hold = UiChild(*canvas, "TxtHold");
+    // Between the two groups of buttons, under the thumbs.
+    hold->GetComponent<engine::RectTransform>()->Place({0.5f, 0.0f}, {115.0f, 410.0f},
+                                                       {340.0f, 120.0f});
+    auto* holdText = hold->AddComponent<engine::Text>();
+    holdText->fontSize = 38.0f;
+    holdText->alignment = engine::TextAnchor::MiddleCenter;
+    holdText->color = Palette::TextQuiet;
+    holdText->SetText(TutorialContent::kHoldHint);
+    moveUI->tmeshHold = holdText;
+    keys->tmeshHold = holdText;
+
+    // The tutorial's own canvas, above the HUD and the lifted control: the step's text and the
+    // pointing hand. Neither takes touches.
+    auto* tutorialCanvas = GameObject::Create("TutorialCanvas");
+    tutorialCanvas->AddComponent<engine::RectTransform>();
+    tutorialCanvas->AddComponent<engine::Canvas>()->sortingOrder = 5;
+    auto* panel = UiChild(*tutorialCanvas, "StepPanel");
+    panel->GetComponent<engine::RectTransform>()->Place({0.5f, 1.0f}, {0.0f, -100.0f},
+                                                        {1000.0f, 150.0f});
+    auto* panelImage = panel->AddComponent<engine::Image>();
+    panelImage->color = Palette::Panel;
+    panelImage->raycastTarget = false;
+    auto* label = UiChild(*panel, "StepText");
+    label->GetComponent<engine::RectTransform>()->Stretch(30.0f, 10.0f, 30.0f, 10.0f);
+    auto* text = label->AddComponent<engine::Text>();
+    text->font = "Fonts/Comfortaa-Bold";
+    text->fontSize = 46.0f;
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    text->color = Palette::Text;
+    auto* hints = tutorialCanvas->AddComponent<TutorialHints>();
+    hints->label = text;
+    hints->panel = panel;
+
+    auto* hand = UiChild(*tutorialCanvas, "Hand");
+    // The fingertip (top middle of the picture) is the point the hand's position names.
+    hand->GetComponent<engine::RectTransform>()->Place(
+        {0.5f, 0.5f}, TutorialContent::kSteps[0].handPos, {120.0f, 150.0f}, {0.47f, 1.0f});
+    auto* handImage = hand->AddComponent<engine::Image>();
+    handImage->SetSprite("Sprites/hand");
+    handImage->raycastTarget = false;
 
     auto* tutorialObject = GameObject::Create("TutorialController");
     auto* tutorial = tutorialObject->AddComponent<TutorialController>();
     tutorial->gobHand = hand;
     for (const auto& step : TutorialContent::kSteps) tutorial->handPos.push_back(step.handPos);
-    tutorial->control = {moveUI, {}, {}, {}, hammerButton, {}, moveUI};
-    TutorialLift::SetAnchoredPosition(*hand, TutorialContent::kSteps[0].handPos);
+    tutorial->control = {buttons, {}, {}, {}, hammerButton, {}, buttons};
     tutorialObject->AddComponent<CompleteTutPopup>();
 }
 

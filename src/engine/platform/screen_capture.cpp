@@ -32,7 +32,7 @@ Captures& C() {
 
 std::string Write(std::filesystem::path file, std::vector<uint8_t> rgba, int width, int height) {
     std::string error;
-    if (!WritePngFile(file, width, height, rgba, error))
+    if (!WritePngFile(file, width, height, rgba, error, PixelOrder::BGRA))
         return error.empty() ? "write failed" : error;
     return {};
 }

@@ -35,10 +35,11 @@ public:
     virtual bool CaptureScreen(const std::filesystem::path& file) = 0;
     // Asks for the pixels of the next frame drawn, read back just before it is shown.
     virtual void RequestReadback() {}
-    // Hands over the pixels read back since the last call (RGBA, top row first); false when
-    // none were read (nothing asked, or a backend that draws nothing).
-    virtual bool TakeReadback(std::vector<uint8_t>& rgba, int& width, int& height) {
-        (void)rgba;
+    // Hands over the pixels read back since the last call (top row first, 4 bytes a pixel,
+    // BGRA: the order a GPU reads back without converting); false when none were read
+    // (nothing asked, or a backend that draws nothing).
+    virtual bool TakeReadback(std::vector<uint8_t>& bgra, int& width, int& height) {
+        (void)bgra;
         (void)width;
         (void)height;
         return false;

@@ -499,7 +499,8 @@ private:
         SDL_GetRendererOutputSize(_renderer, &width, &height);
         if (width <= 0 || height <= 0) return false;
         rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(),
+        // BGRA in memory is what GL reads back as it stands: no per-pixel conversion here.
+        return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_BGRA32, rgba.data(),
                                     width * 4) == 0;
     }
 

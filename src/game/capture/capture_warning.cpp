@@ -2,9 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include "common/trace.hpp"
+#include "game/play/warning_seam.hpp"
 
 void ShowCaptureWarning(const std::string& text) {
     spdlog::warn("{}", text);
-    if (Trace::enabled()) Trace::Emit("popup", {{"popup", "warning"}, {"text", text}});
+    WarningSeam::Show(text);
 }

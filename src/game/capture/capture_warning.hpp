@@ -2,6 +2,5 @@
 
 #include <string>
 
-// Tells the player in one line that a capture or share failed. Until the warning popup is on
-// screen it is written to the log and the trace.
+// Tells the player in one line that a capture or share failed: the log and the warning popup.
 void ShowCaptureWarning(const std::string& text);

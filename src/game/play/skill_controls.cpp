@@ -6,6 +6,7 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "game/guards/security.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "ui/screens/game_play_ui_manager.hpp"
 
 namespace {
 
@@ -68,7 +69,12 @@ void SkillControls::Update() {
         if (e.type != engine::InputEvent::Type::KeyDown) continue;
         switch (e.key) {
             case engine::Key::H:
-                gm->UsedSkillHammer();
+                // As the hammer button does: the tutorial's HUD moves its tutorial on too.
+                if (gm->playUIManager) {
+                    gm->playUIManager->HammerSkill();
+                } else {
+                    gm->UsedSkillHammer();
+                }
                 break;
             case engine::Key::B:
                 gm->UsedSkillBurn();

@@ -1,7 +1,8 @@
 #include "game/tutorial/tutorial_controls.hpp"
 
-#include "game/play/game_play_manager.hpp"
 #include "common/trace.hpp"
+#include "engine/ui/text.hpp"
+#include "game/play/game_play_manager.hpp"
 
 void TutorialDirectionReleased(const char* by) {
     GamePlayManager* gm = GamePlayManager::Instance();
@@ -18,10 +19,46 @@ void TutorialDirectionReleased(const char* by) {
 
 void KeyboardControlsTutorial::Pressed(bool horizontal) {
     (void)horizontal;
-    if (tmeshHold) tmeshHold->SetActive(false);
+    if (tmeshHold) tmeshHold->SetEnabled(false);
 }
 
 void KeyboardControlsTutorial::Released(bool horizontal) {
     TutorialDirectionReleased(horizontal ? "ExitHorizontal" : "ExitVertical");
-    if (tmeshHold) tmeshHold->SetActive(true);
+    if (tmeshHold) tmeshHold->SetEnabled(true);
+}
+
+void MoveUITutorial::ShowHint(bool shown) {
+    if (tmeshHold) tmeshHold->SetEnabled(shown);
+}
+
+void MoveUITutorial::ExitHorizontal() {
+    MoveUI::ExitHorizontal();
+    TutorialDirectionReleased("ExitHorizontal");
+    ShowHint(true);
+}
+
+void MoveUITutorial::MoveRight() {
+    MoveUI::MoveRight();
+    ShowHint(false);
+}
+
+void MoveUITutorial::MoveLeft() {
+    MoveUI::MoveLeft();
+    ShowHint(false);
+}
+
+void MoveUITutorial::MoveUp() {
+    MoveUI::MoveUp();
+    ShowHint(false);
+}
+
+void MoveUITutorial::MoveDown() {
+    MoveUI::MoveDown();
+    ShowHint(false);
+}
+
+void MoveUITutorial::ExitVertical() {
+    MoveUI::ExitVertical();
+    TutorialDirectionReleased("ExitVertical");
+    ShowHint(true);
 }

@@ -7,14 +7,19 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/math.hpp"
 
+namespace engine {
+class Canvas;
+}
+
 // How a tutorial step lifts one control above the rest of the screen: the control gets a
-// canvas of its own (and a raycaster, so it takes touches on its own), which is there from the
-// frame after it is added; the step then sorts it above everything else. Putting it back
-// removes both.
+// canvas of its own (which also makes it take touches on its own), there from the frame after
+// it is added; the step then has it override its parents' sorting and draw above everything
+// else. Putting it back takes the canvas away again (it is switched off: the control draws
+// and takes touches with its parents once more). This marker keeps the canvas and the sorting
+// layer it was given.
 class LiftedCanvas : public engine::Component {
 public:
-    bool overrideSorting = false;
-    int sortingOrder = 0;
+    engine::Canvas* canvas = nullptr;
     std::string sortingLayerName;
 
     void Start() override { _ready = true; }
@@ -34,8 +39,7 @@ void PutBack(engine::GameObject& control);
 // The sorting order `control` draws at: its own canvas's when lifted and sorted, else 0.
 int SortingOrderOf(const engine::GameObject& control);
 
-// Places a UI element by its anchored position (reference-canvas units, 1080 x 1920, origin at
-// the centre, y up).
+// Places a UI element by its anchored position (canvas units, from its anchor).
 void SetAnchoredPosition(engine::GameObject& element, engine::Vec2 anchored);
 engine::Vec2 AnchoredPositionOf(const engine::GameObject& element);
 

@@ -1,5 +1,7 @@
 #include "ui/screens/game_play_ui_manager.hpp"
 
+#include "game/play/game_play_manager.hpp"
+
 #include "common/optimizer.hpp"
 #include "common/trace.hpp"
 #include "engine/core/game_object.hpp"
@@ -39,4 +41,8 @@ void GamePlayUIManager::ShowTime(int timeInGame) {
                                                      : engine::Color{0.45f, 0.85f, 1.0f, 0.8f};
     }
     if (Trace::enabled()) Trace::Emit("clock", {{"seconds", timeInGame}, {"text", _shownTime}});
+}
+
+void GamePlayUIManager::HammerSkill() {
+    if (GamePlayManager* gm = GamePlayManager::Instance()) gm->UsedSkillHammer();
 }

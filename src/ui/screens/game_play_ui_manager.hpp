@@ -24,6 +24,8 @@ public:
     // Shows the control layout the player chose (preference "controll", the buttons when none
     // is stored) and hides the other.
     void ChangeControll();
+    // The hammer button: starts the hammer (UsedSkillHammer of the level controller).
+    virtual void HammerSkill();
     // A struck fan outside the level scene ends the hammer through here: the tutorial's HUD
     // moves its tutorial on and ends the skill; this HUD does nothing.
     virtual void EndSkillHammer() {}

@@ -2,7 +2,8 @@
 // the tutorial, the completion popup and the first-run rule.
 #include <gtest/gtest.h>
 
-#include "game/tutorial/complete_popup.hpp"
+#include "engine/ui/text.hpp"
+#include "game/tutorial/tutorial_completion.hpp"
 #include "game/tutorial/tutorial_content.hpp"
 #include "game/tutorial/tutorial_controller.hpp"
 #include "game/tutorial/tutorial_lift.hpp"
@@ -11,6 +12,7 @@
 namespace {
 
 using engine::Key;
+namespace fs = std::filesystem;
 
 class TutorialTest : public LevelTest {
 protected:
@@ -50,25 +52,36 @@ protected:
     static bool Held() { return Status() == GameStatus::Stop; }
     static int CoinsTaken() { return hero()->coinTakeCurrentLevel / 100; }
 
-    // Walks to the next coin of the tutorial's warehouse, in the order the hall lays them out,
-    // and keeps the finger on the last key pressed (returned), as the step's hold finds it.
+    // The tutorial's coins in the order the hall lays them out: straight up from the start,
+    // then up-left, across the hall, and in front of the fan's door.
+    static Vector2 CoinPos(int n) {
+        std::vector<Vector2> coins;
+        for (const auto& c : gm()->mapConfig.spawnCoinConfigs) coins.push_back(c.coinPos);
+        std::sort(coins.begin(), coins.end(),
+                  [](Vector2 a, Vector2 b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+        return coins.at(static_cast<size_t>(n - 1));
+    }
+
+    // Walks to the next coin and keeps the finger on the last key pressed (returned), as the
+    // step's hold finds it.
     Key TakeCoin(int n) {
         Key last = Key::Up;
+        const Vector2 at = CoinPos(n);
         switch (n) {
-            case 1:  // straight up from the start
+            case 1:
                 Walk(Key::Up, [] { return CoinsTaken() >= 1; }, false);
                 break;
-            case 2:  // up-left
-                Walk(Key::Left, [] { return HeroPos().x <= -2.75f; });
+            case 2:
+                Walk(Key::Left, [at] { return HeroPos().x <= at.x; });
                 Walk(Key::Up, [] { return CoinsTaken() >= 2; }, false);
                 break;
-            case 3:  // across the hall
-                Walk(Key::Up, [] { return HeroPos().y >= 1.25f; });
+            case 3:
+                Walk(Key::Up, [at] { return HeroPos().y >= at.y; });
                 Walk(Key::Right, [] { return CoinsTaken() >= 3; }, false);
                 last = Key::Right;
                 break;
-            case 4:  // in front of the door
-                Walk(Key::Left, [] { return HeroPos().x <= -0.25f; });
+            case 4:
+                Walk(Key::Left, [at] { return HeroPos().x <= at.x; });
                 Walk(Key::Up, [] { return CoinsTaken() >= 4; }, false);
                 break;
         }
@@ -136,6 +149,23 @@ TEST_F(TutorialTest, ACoinHoldsPlayUntilADirectionIsLetGo) {
     EXPECT_EQ(releases[1]["from"], "Stop");
 }
 
+// The direction buttons on screen, pressed with a finger: the Up button of the lifted control.
+TEST_F(TutorialTest, TheLiftedButtonsWalkTheHeroAndTheirReleaseEndsAHold) {
+    StartTutorial();
+    auto* hint = engine::GameObject::Find("TxtHold")->GetComponent<engine::Text>();
+    ASSERT_TRUE(hint->enabled());
+    // The Up button's centre, in window pixels of the 1080 x 1920 screen.
+    const engine::Vec2 up{940.0f, 1920.0f - 410.0f};
+    engine::Input::QueuePointer(engine::InputEvent::Type::PointerDown, up, 1);
+    ASSERT_TRUE(StepUntil([] { return CoinsTaken() >= 1; }, 3.0)) << "the hero walks to the coin";
+    EXPECT_FALSE(hint->enabled()) << "the hint hides while a button is held";
+    EXPECT_EQ(Status(), GameStatus::Stop);
+    engine::Input::QueuePointer(engine::InputEvent::Type::PointerUp, up, 1);
+    Step();
+    EXPECT_EQ(Status(), GameStatus::Playing);
+    EXPECT_TRUE(hint->enabled());
+}
+
 TEST_F(TutorialTest, EachCoinStepMovesTheHandAfterItsPause) {
     StartTutorial();
     for (int n = 1; n <= 3; ++n) {
@@ -160,7 +190,8 @@ TEST_F(TutorialTest, AStepThatLiftsAControlHoldsPlayAFrameLater) {
     StartTutorial();
     for (int n = 1; n <= 3; ++n) LetGo(TakeCoin(n));
     // Coin 4 starts step 4, which lifts the hammer button: the hold waits for its canvas.
-    Walk(Key::Left, [] { return HeroPos().x <= -0.25f; });
+    const Vector2 fourth = CoinPos(4);
+    Walk(Key::Left, [fourth] { return HeroPos().x <= fourth.x; });
     Press(Key::Up);
     while (CoinsTaken() < 4) Step();
     EXPECT_EQ(tutorial()->handPosIndex, 4);
@@ -175,6 +206,72 @@ TEST_F(TutorialTest, AStepThatLiftsAControlHoldsPlayAFrameLater) {
     // Every coin taken: the key shows behind the fan.
     StepSeconds(0.4);
     ASSERT_NE(KeyObject(), nullptr);
+}
+
+TEST_F(TutorialTest, TheHammerButtonMovesTheTutorialOnEvenWhenTheHammerDoesNotStart) {
+    StartTutorial();
+    TakeCoin(1);  // step 1 holds play; the finger is still down
+    const int stock = player().hammerBooster.freeTime();
+    Press(Key::H);
+    Step();
+    EXPECT_EQ(tutorial()->handPosIndex, 2) << "the press moved the tutorial on";
+    EXPECT_EQ(gm()->skillCurrent, Skill::none) << "no hammer while play is held";
+    EXPECT_EQ(player().hammerBooster.freeTime(), stock);
+}
+
+TEST_F(TutorialTest, TheFanBreakMovesTheTutorialOnAndTheNextStepsHoldComesAFrameLater) {
+    StartTutorial();
+    for (int n = 1; n <= 4; ++n) {
+        const Key held = TakeCoin(n);
+        Step(12);
+        LetGo(held);
+    }
+    ASSERT_EQ(tutorial()->handPosIndex, 4);
+    ASSERT_EQ(Status(), GameStatus::Playing);
+    const int stock = player().hammerBooster.freeTime();
+    // The hammer button on screen.
+    const engine::Vec2 button{540.0f + TutorialContent::kHammerButton.x,
+                              1920.0f - TutorialContent::kHammerButton.y};
+    engine::Input::QueuePointer(engine::InputEvent::Type::PointerDown, button, 1);
+    Step();
+    engine::Input::QueuePointer(engine::InputEvent::Type::PointerUp, button, 1);
+    Step();
+    EXPECT_EQ(tutorial()->handPosIndex, 5);
+    EXPECT_EQ(Status(), GameStatus::StopBySkill);
+    EXPECT_EQ(gm()->skillCurrent, Skill::hammer);
+    EXPECT_EQ(player().hammerBooster.freeTime(), stock) << "the tutorial's hammer is free";
+
+    Security* fan = map()->secuFan.at(0);
+    gm()->StrikeSkillTarget(fan);
+    ASSERT_TRUE(StepUntil([] { return tutorial()->handPosIndex == 6; }, 3.0))
+        << "the break moves the tutorial on";
+    EXPECT_EQ(Status(), GameStatus::Playing) << "the skill's end lets play go on at once";
+    const size_t statusesBefore = Trace::Find("status").size();
+    Step();
+    // Step 6 lifts the direction buttons again: its hold and release come a frame later.
+    auto statuses = Trace::Find("status");
+    ASSERT_EQ(statuses.size(), statusesBefore + 2);
+    EXPECT_EQ(statuses[statusesBefore]["status"], "Stop");
+    EXPECT_EQ(statuses[statusesBefore + 1]["status"], "Playing");
+    EXPECT_TRUE(TutorialLift::IsLifted(*control(6)));
+}
+
+// The tutorial's warehouse swapped for one with a guard: the burn is charged there.
+TEST_F(TutorialTest, TheBurnIsChargedInTheTutorial) {
+    MapConfig config = OpenLevel({0.0f, -5.0f}, {{2.0f, 3.0f}}, {0.0f, 6.0f});
+    config.spawnSecurityConfigs.push_back(StandingGuard({-2.0f, 3.0f}));
+    const fs::path file =
+        folder / "assets" / (std::string(TutorialContent::kLevelResource) + ".txt");
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << WriteHandler().Encrypt(config.ToString());
+    std::vector<fs::path> roots{folder / "assets"};
+    roots.insert(roots.end(), shippedRoots().begin(), shippedRoots().end());
+    engine::Resources::SetRoots(roots);
+    StartTutorial();
+    const int stock = player().burnBooster.freeTime();
+    gm()->UsedSkillBurn();
+    EXPECT_EQ(Status(), GameStatus::StopBySkill);
+    EXPECT_EQ(player().burnBooster.freeTime(), stock - 1);
 }
 
 TEST_F(TutorialTest, StepFiveAimsNothingUntilAReleaseResumesPlay) {
@@ -224,9 +321,9 @@ TEST_F(TutorialTest, TheKeyOpensTheCompletionPopupWhichMarksTheTutorialDone) {
     EXPECT_EQ(Trace::Find("save").size(), savesBefore) << "nothing is saved";
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(Const::Tutorials)) << "not before the button";
 
-    ASSERT_NE(CompletePopup::Instance(), nullptr);
+    ASSERT_NE(TutorialCompletion::Instance(), nullptr);
     player().MapPlay = PlayerMap(5, 0);
-    CompletePopup::Instance()->NextLevel();
+    TutorialCompletion::Instance()->NextLevel();
     Step();
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), Const::GamePlayScene);
     EXPECT_EQ(player().MapPlay.level, 0);

@@ -1,4 +1,4 @@
-#include "game/tutorial/complete_popup.hpp"
+#include "game/tutorial/tutorial_completion.hpp"
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
@@ -8,21 +8,21 @@
 #include "common/trace.hpp"
 #include "game/world/const.hpp"
 
-CompletePopup* CompletePopup::Instance() {
-    if (CompletePopup* popup = _instance.Get()) return popup;
-    auto* go = engine::GameObject::Create("CompletePopup");
-    auto* popup = go->AddComponent<CompletePopup>();
-    _instance = engine::Handle<CompletePopup>(popup);
+TutorialCompletion* TutorialCompletion::Instance() {
+    if (TutorialCompletion* popup = _instance.Get()) return popup;
+    auto* go = engine::GameObject::Create("TutorialCompletion");
+    auto* popup = go->AddComponent<TutorialCompletion>();
+    _instance = engine::Handle<TutorialCompletion>(popup);
     return popup;
 }
 
-void CompletePopup::Show() {
+void TutorialCompletion::Show() {
     _showing = true;
     ResultPopups::Open(ResultPopup::Complete);
     StartRoutine(IeGoOn());
 }
 
-void CompletePopup::NextLevel() {
+void TutorialCompletion::NextLevel() {
     engine::PlayerPrefs::SetInt(Const::Tutorials, 1);
     engine::PlayerPrefs::Save();
     if (PlayerData::Instance) PlayerData::Instance->MapPlay = PlayerMap(0, 0);
@@ -31,7 +31,7 @@ void CompletePopup::NextLevel() {
     _showing = false;
 }
 
-engine::Routine CompletePopup::IeGoOn() {
+engine::Routine TutorialCompletion::IeGoOn() {
     co_await engine::WaitForSecondsRealtime(2.5f);
     if (_showing) NextLevel();
 }

@@ -3,11 +3,12 @@
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 
-// The popup that closes the tutorial: the coins taken, the total and the rank, and one button
-// that goes on to the first level.
-class CompletePopup : public engine::Component {
+// What closes the tutorial: the completion popup's part. Until the popup framework's
+// completion popup is in the game, this records it (the trace's "complete" popup) and does what
+// its one button does, by itself after a moment.
+class TutorialCompletion : public engine::Component {
 public:
-    static CompletePopup* Instance();
+    static TutorialCompletion* Instance();
 
     // Opens the popup (the tutorial's key was touched).
     void Show();
@@ -22,7 +23,7 @@ private:
     engine::Routine IeGoOn();
 
     bool _showing = false;
-    static inline engine::Handle<CompletePopup> _instance;
+    static inline engine::Handle<TutorialCompletion> _instance;
 };
 
 // True once the tutorial has been completed on this machine.
