@@ -14,6 +14,8 @@
 #include "game/capture/capture_popup.hpp"
 #include "game/capture/store_house_screen_capture.hpp"
 #include "game/hero/keyboard_controls.hpp"
+#include "game/play/death_replay.hpp"
+#include "game/play/ghost_path.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/play/skill_controls.hpp"
 #include "game/progress/player_data.hpp"
@@ -150,6 +152,8 @@ GamePlayManager* BuildLevel(bool tutorial) {
         highlight->SetActive(false);
         skillKeys->highlight = highlight;
     }
+    controller->AddComponent<DeathReplay>();
+    controller->AddComponent<GhostPath>();
 
     auto* hud = GameObject::Create("GamePlayUIManager");
     GamePlayUIManager* ui = tutorial ? hud->AddComponent<GamePlayUIManagerTutorial>()
@@ -210,9 +214,11 @@ void BuildTutorials() {
     hammerButton->GetComponent<engine::RectTransform>()->Place(
         {0.5f, 0.0f}, TutorialContent::kHammerButton, {180.0f, 180.0f});
     auto* hammerBack = hammerButton->AddComponent<engine::Image>();
-    hammerBack->color = Palette::Quiet;
+    hammerBack->SetSprite("Sprites/UI/skill_button");
+    hammerBack->color = Palette::Control;
+    hammerBack->alphaHitTestMinimumThreshold = 0.5f;
     auto* hammerIcon = UiChild(*hammerButton, "Icon");
-    hammerIcon->GetComponent<engine::RectTransform>()->Stretch(25.0f, 25.0f, 25.0f, 25.0f);
+    hammerIcon->GetComponent<engine::RectTransform>()->Stretch(35.0f, 35.0f, 35.0f, 35.0f);
     auto* icon = hammerIcon->AddComponent<engine::Image>();
     icon->SetSprite("Sprites/hammer");
     icon->raycastTarget = false;

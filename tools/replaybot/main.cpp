@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +28,14 @@
 
 #include "common/trace.hpp"
 #include "danger.hpp"
+#include "difficulty.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
 #include "game/hero/hero.hpp"
 #include "game/hero/hero_shape.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "game/play/ghost_path.hpp"
 #include "game/play/result_popups.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/store_house.hpp"
@@ -89,7 +92,10 @@ struct Outcome {
     // The closest the hero's trigger came to a live danger's outline, and whose it was.
     float closest = 1e9f;
     std::string closestTo;
-    uint64_t stillFrames = 0;  // frames of play with no key held
+    uint64_t stillFrames = 0;   // frames of play with no key held
+    uint64_t longestStill = 0;  // the longest run of them
+    std::vector<Vec2> path;     // the hero's place every kGhostEvery frames of play
+    uint64_t stillRun = 0;
 };
 
 Replay Setup(int level, uint64_t seed) {
@@ -223,6 +229,12 @@ private:
     std::vector<Coin*> _coins;  // the live coin of each coin record
     Keys _keys;
     int _expected = -1;  // the node the last decision should bring the hero to
+    // The way being followed to `_pathTarget`, and the index of its next action.
+    std::vector<int> _path;
+    size_t _pathNext = 0;
+    int _pathTarget = -1;
+    uint64_t _searchAgainAt = 0;
+    static constexpr uint64_t kSearchPause = 30;
 };
 
 bool Attempt::Anchor(Vec2 origin, std::string& why) {
@@ -230,7 +242,7 @@ bool Attempt::Anchor(Vec2 origin, std::string& why) {
         std::make_unique<Lattice>(*_info.picture, origin, _strategy.framesPerStep, _info.frameWalk);
     _planner = std::make_unique<Planner>(
         *_lattice, _info.danger,
-        PlanLimits{HeroShape::colliderRadius + _strategy.margin, 1500, 400000});
+        PlanLimits{HeroShape::colliderRadius + _strategy.margin, 1500, 150000, 40});
     const auto& coins = _info.mapConfig.spawnCoinConfigs;
     const int start = _lattice->Nearest(origin);
     _stepsTo.clear();
@@ -330,12 +342,36 @@ void Attempt::Decide(uint64_t frame, std::vector<ReplayEvent>& inputs) {
     }
     const int target = NextTarget(at);
     const std::vector<int>& steps = _stepsTo[static_cast<size_t>(target)];
-    Planner::Plan plan = _planner->Toward(at, frame, steps);
-    if (plan.action < 0) plan = _planner->Escape(at, frame, steps, 24);
-    int action = plan.action < 0 ? 0 : plan.action;
-    if (plan.action < 0 && _verbose) {
-        std::fprintf(stderr, "  frame %llu: no safe step from %s\n",
-                     static_cast<unsigned long long>(frame), Where(p).c_str());
+    if (_verbose && frame % 600 < static_cast<uint64_t>(_strategy.framesPerStep)) {
+        std::fprintf(stderr, "  frame %llu: hero at %s heading for target %d, %d steps away\n",
+                     static_cast<unsigned long long>(frame), Where(p).c_str(), target,
+                     steps[static_cast<size_t>(at)]);
+    }
+    int action = 0;
+    if (target == _pathTarget && at == _expected && _pathNext < _path.size()) {
+        // Still on the way planned: it was safe for every frame of it when it was found.
+        action = _path[_pathNext++];
+    } else {
+        _path.clear();
+        _pathNext = 0;
+        _pathTarget = -1;
+        // A search that found no way costs the most; after one, dodge for a while before
+        // searching again.
+        Planner::Plan plan;
+        if (frame >= _searchAgainAt) plan = _planner->Toward(at, frame, steps);
+        if (plan.action < 0 && frame >= _searchAgainAt) _searchAgainAt = frame + kSearchPause;
+        if (plan.action >= 0) {
+            _path = std::move(plan.actions);
+            _pathNext = 1;
+            _pathTarget = target;
+        } else {
+            plan = _planner->Escape(at, frame, steps, 24);
+        }
+        action = plan.action < 0 ? 0 : plan.action;
+        if (plan.action < 0 && _verbose) {
+            std::fprintf(stderr, "  frame %llu: no safe step from %s\n",
+                         static_cast<unsigned long long>(frame), Where(p).c_str());
+        }
     }
     _expected = _lattice->Next(at, action);
     _keys.Change(Lattice::kDx[static_cast<size_t>(action)],
@@ -349,6 +385,7 @@ Outcome Attempt::Run() {
     std::vector<ReplayEvent> inputs;
     bool started = false;
     uint64_t nextDecision = 0;
+    uint64_t playFrames = 0;
     while (session.frame() < FrameCap()) {
         const auto scripted = InputsOf(_info.script, session.frame() + 1);
         inputs.insert(inputs.end(), scripted.begin(), scripted.end());
@@ -377,6 +414,7 @@ Outcome Attempt::Run() {
             return out;
         }
         const Vec2 here = HeroPosition();
+        if (playFrames++ % GhostPath::kEvery == 0) out.path.push_back(here);
         const auto& samples = _info.danger.At(frame);
         for (size_t i = 0; i < samples.size(); ++i) {
             if (!samples[i].active) continue;
@@ -387,7 +425,12 @@ Outcome Attempt::Run() {
                 out.closestTo = _info.danger.shapes()[i].name;
             }
         }
-        if (started && _keys.horizontal == 0 && _keys.vertical == 0) ++out.stillFrames;
+        if (started && _keys.horizontal == 0 && _keys.vertical == 0) {
+            ++out.stillFrames;
+            out.longestStill = std::max(out.longestStill, ++out.stillRun);
+        } else {
+            out.stillRun = 0;
+        }
         if (!started) {
             started = true;
             _coins.assign(_taken.size(), nullptr);
@@ -465,6 +508,10 @@ int main(int argc, char** argv) {
     std::string outDir;
     std::vector<int> levels;
     bool verbose = false;
+    std::string docs;
+    std::string plot;
+    std::string sources = NIGHTSHIFT_SOURCE_DIR "/levels";
+    std::string hints = NIGHTSHIFT_SOURCE_DIR "/assets/Hints";
     std::string skillName;
     CLI::App app{"Plays every shipped level headless and writes a winning replay of each."};
     app.add_option("--skill", skillName,
@@ -474,6 +521,12 @@ int main(int argc, char** argv) {
     app.add_option("--level", levels, "Only these levels (1 is the first); repeatable")
         ->check(CLI::PositiveNumber);
     app.add_flag("--verbose", verbose, "Tell how each attempt goes");
+    app.add_option("--docs", docs, "Write the difficulty table of the levels won to this file");
+    app.add_option("--plot", plot,
+                   "Draw the difficulty by level to this PNG (default: levels.png beside --docs)");
+    app.add_option("--sources", sources, "Folder of the level sources, for their titles");
+    app.add_option("--hints", hints,
+                   "Folder for each level's ghost path (the hint), from the play that won it");
     CLI11_PARSE(app, argc, argv);
     std::optional<SkillUse> skill;
     if (!skillName.empty()) {
@@ -495,6 +548,8 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= count; ++i) levels.push_back(i);
     }
     std::filesystem::create_directories(outDir);
+    const std::vector<std::string> titles = LevelTitles(sources);
+    std::vector<Difficulty> figures;
     int failures = 0;
     for (int shown : levels) {
         const int level = shown - 1;
@@ -545,6 +600,13 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 std::filesystem::rename(draft, file);
+                if (!hints.empty() && !skill) {  // a hint is the way of the golden replay
+                    std::filesystem::create_directories(hints);
+                    std::ofstream(
+                        std::filesystem::path(hints) / ("level" + std::to_string(level) + ".json"),
+                        std::ios::binary)
+                        << GhostPathToJson(outcome.path);
+                }
                 char closest[96] = "no danger met";
                 if (!outcome.closestTo.empty()) {
                     std::snprintf(closest, sizeof closest, "closest to a danger %.2f units (%s)",
@@ -560,6 +622,16 @@ int main(int argc, char** argv) {
                     static_cast<double>(outcome.stillFrames) * kFrameTime, closest,
                     file.string().c_str());
                 std::fflush(stdout);
+                Difficulty d;
+                d.level = shown;
+                d.title = static_cast<size_t>(level) < titles.size()
+                              ? titles[static_cast<size_t>(level)]
+                              : std::string();
+                d.seconds = static_cast<double>(check.winMs) / 1000.0;
+                d.closest = outcome.closestTo.empty() ? -1.0 : outcome.closest;
+                d.closestTo = outcome.closestTo;
+                d.longestWait = static_cast<double>(outcome.longestStill) * kFrameTime;
+                figures.push_back(d);
                 done = true;
                 break;
             }
@@ -569,6 +641,21 @@ int main(int argc, char** argv) {
             std::printf("level %d: NOT WON (%s)\n", shown, lastWhy.c_str());
             ++failures;
         }
+    }
+    if (!docs.empty()) {
+        std::filesystem::path page(docs);
+        std::filesystem::path picture =
+            plot.empty() ? page.parent_path() / "levels.png" : std::filesystem::path(plot);
+        std::string error;
+        if (!DrawDifficultyPlot(figures, picture, error)) {
+            std::fprintf(stderr, "replaybot: cannot write %s: %s\n", picture.string().c_str(),
+                         error.c_str());
+            ++failures;
+        }
+        std::ofstream(page, std::ios::binary)
+            << DifficultyPage(figures, picture.filename().string());
+        std::printf("difficulty of %zu levels -> %s, %s\n", figures.size(), page.string().c_str(),
+                    picture.string().c_str());
     }
     return failures == 0 ? 0 : 1;
 }

@@ -148,7 +148,15 @@ bool Planner::Safe(int node, int action, int t, uint64_t now) const {
 
 Planner::Plan Planner::Toward(int start, uint64_t now, const std::vector<int>& stepsToGoal) const {
     if (start < 0 || stepsToGoal[static_cast<size_t>(start)] == Lattice::kUnreachable) return {};
-    if (stepsToGoal[static_cast<size_t>(start)] == 0) return {0, 0};
+    if (stepsToGoal[static_cast<size_t>(start)] == 0) return {0, 0, {}};
+    // A far goal is approached a stretch at a time: any node `horizon` steps nearer to it (by
+    // the walls alone) ends this search. The search in space and time then stays small however
+    // long the walk, and the next stretch is searched when this one is walked.
+    const int from = stepsToGoal[static_cast<size_t>(start)];
+    const int reach = from > _limits.horizon ? from - _limits.horizon : 0;
+    auto estimate = [&](int node) {
+        return std::max(0, stepsToGoal[static_cast<size_t>(node)] - reach);
+    };
     struct Entry {
         int node;
         int t;
@@ -164,18 +172,21 @@ Planner::Plan Planner::Toward(int start, uint64_t now, const std::vector<int>& s
     const uint64_t n = static_cast<uint64_t>(_lattice.size());
     entries.push_back({start, 0, -1, 0});
     seen.insert(static_cast<uint64_t>(start));
-    open.emplace(stepsToGoal[static_cast<size_t>(start)], 0, 0);
+    open.emplace(estimate(start), 0, 0);
     size_t expanded = 0;
     while (!open.empty() && expanded < _limits.maxExpansions) {
         const int index = std::get<2>(open.top());
         open.pop();
         ++expanded;
         const Entry e = entries[static_cast<size_t>(index)];
-        if (stepsToGoal[static_cast<size_t>(e.node)] == 0) {
-            int i = index;
-            while (entries[static_cast<size_t>(i)].parent != 0)
-                i = entries[static_cast<size_t>(i)].parent;
-            return {entries[static_cast<size_t>(i)].action, e.t};
+        if (stepsToGoal[static_cast<size_t>(e.node)] <= reach) {
+            Plan plan;
+            plan.steps = e.t;
+            for (int i = index; i != 0; i = entries[static_cast<size_t>(i)].parent)
+                plan.actions.push_back(entries[static_cast<size_t>(i)].action);
+            std::reverse(plan.actions.begin(), plan.actions.end());
+            plan.action = plan.actions.front();
+            return plan;
         }
         if (e.t >= _limits.maxSteps) continue;
         for (int a = 0; a < Lattice::kActions; ++a) {
@@ -186,8 +197,7 @@ Planner::Plan Planner::Toward(int start, uint64_t now, const std::vector<int>& s
             if (!Safe(e.node, a, e.t, now)) continue;
             seen.insert(key);
             entries.push_back({to, e.t + 1, index, a});
-            open.emplace(e.t + 1 + stepsToGoal[static_cast<size_t>(to)], -(e.t + 1),
-                         static_cast<int>(entries.size() - 1));
+            open.emplace(e.t + 1 + estimate(to), -(e.t + 1), static_cast<int>(entries.size() - 1));
         }
     }
     return {};
@@ -232,7 +242,7 @@ Planner::Plan Planner::Escape(int start, uint64_t now, const std::vector<int>& s
         index = static_cast<size_t>(layers[layer][index].parent);
         --layer;
     }
-    return {layers[1][index].action, static_cast<int>(layers.size() - 1)};
+    return {layers[1][index].action, static_cast<int>(layers.size() - 1), {}};
 }
 
 std::vector<int> CoinOrder(const std::vector<int>& fromStart,

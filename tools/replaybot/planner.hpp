@@ -58,7 +58,8 @@ private:
 struct PlanLimits {
     float heroRadius = 0.4f;  // the hero's trigger radius plus a safety margin
     int maxSteps = 1500;      // how far ahead a plan may reach
-    size_t maxExpansions = 400000;
+    size_t maxExpansions = 150000;
+    int horizon = 40;  // steps nearer the goal that one search must get (see Toward)
 };
 
 // Plans in space and time: which action to take now so as to reach a goal as early as
@@ -73,6 +74,9 @@ public:
     struct Plan {
         int action = -1;  // -1: no safe way to a goal was found
         int steps = 0;    // steps to the goal (or to the end of the escape)
+        // Every action of the way found, the first one being `action`. The forecast is exact,
+        // so a way found stays safe for as long as the hero keeps to it.
+        std::vector<int> actions;
     };
     // The fastest safe way from `start` to a node where `stepsToGoal` is 0.
     Plan Toward(int start, uint64_t now, const std::vector<int>& stepsToGoal) const;

@@ -7,6 +7,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
 #include "engine/physics/collider.hpp"
+#include "game/play/death_replay.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/world/coin.hpp"
@@ -97,6 +98,7 @@ void Hero::OnTriggerEnter(engine::Collider& other) {
         engine::Vec3 me = transform().position();
         engine::Vec2 hit = other.ClosestPoint({me.x, me.y});
         if (Trace::enabled()) Trace::Emit("caught", {{"by", touched.name()}});
+        if (DeathReplay* replay = DeathReplay::Instance()) replay->MarkCatch(touched);
         if (engine::GameObject* fx = Pooling::Instance()->Pop(PoolingType::fxVaCham)) {
             fx->transform().SetPosition({hit.x, hit.y, 0});
             if (auto* effect = fx->GetComponent<FxVacham>()) effect->Setup();
@@ -117,6 +119,10 @@ engine::Routine Hero::IeDie() {
     co_await WaitForCache::Instance().Wait(1.0f);
     engine::Time::SetTimeScale(1.0f);
     co_await WaitForCache::Instance().Wait(1.0f);
+    // The last seconds again, slowly, before whatever the loss opens.
+    if (DeathReplay* replay = DeathReplay::Instance(); replay && replay->Play()) {
+        co_await engine::WaitUntil([] { return !DeathReplay::Showing(); });
+    }
     if (GamePlayManager* gm = GamePlayManager::Instance()) gm->EndLevel(GameStatus::Lose);
     engine::Time::SetTimeScale(1.0f);
 }

@@ -7,8 +7,11 @@
 #include "engine/assets/resources.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
 #include "game/hero/hero.hpp"
+#include "game/play/ghost_path.hpp"
 #include "game/play/result_popups.hpp"
+#include "game/progress/level_stats.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
@@ -55,6 +58,7 @@ void GamePlayManager::Start() {
 
 void GamePlayManager::SetGameStatus(GameStatus status) {
     gameStatus = status;
+    if (status == GameStatus::Playing && playStartTime < 0.0) playStartTime = engine::Time::time();
     if (Trace::enabled()) Trace::Emit("status", {{"status", GameStatusName(status)}});
 }
 
@@ -97,6 +101,7 @@ engine::Routine GamePlayManager::LoadMapConfig() {
     }
     mapConfig = std::move(parsed).Value();
     if (storeHouse) storeHouse->Generate(mapConfig);
+    if (auto* ghost = GetComponent<GhostPath>()) ghost->ShowIfGranted(n);
     engine::GameObject* heroObject = engine::Templates::Instantiate(Const::ResourcePathPlayer);
     if (heroObject) {
         mainHero = heroObject->GetComponent<Hero>();
@@ -136,6 +141,7 @@ void GamePlayManager::EndLevel(GameStatus status) {
     if (Trace::enabled())
         Trace::Emit("end_level", {{"status", GameStatusName(status)}, {"level", n}});
     if (onEndLevel && onEndLevel(status)) return;
+    NoteLevelEnd(n, status == GameStatus::Win, engine::Time::time() - playStartTime);
     if (status == GameStatus::Win) {
         if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserWin(n);
         if (player && !player->CheckMapEarlyPass(n)) {
@@ -175,6 +181,7 @@ void GamePlayManager::RevineHero() {
     mainHero->transform().SetLocalPosition(
         {mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
     mainHero->RevineHero();
+    if (PlayerData::Instance) NoteRevival(PlayerData::Instance->MapPlay.level);
     SetGameStatus(GameStatus::Playing);
     if (AdsManager::_this()) AdsManager::_this()->ToggleBanner(false);
 }

@@ -62,6 +62,8 @@ public:
     // the state, the banner and the music; when it answers true, nothing is recorded or saved
     // and no result popup of the numbered levels opens.
     std::function<bool(GameStatus)> onEndLevel;
+    // Game time when this play first reached Playing (-1 before), for the level's best time.
+    double playStartTime = -1.0;
 
     void Awake() override;
     void Start() override;

@@ -1,7 +1,5 @@
 // The hammer and burn skills of the level controller: start (paid with a free use or a
 // rewarded video), aiming, the strike, the end.
-#include <spdlog/spdlog.h>
-
 #include "common/trace.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/input/input.hpp"
@@ -71,7 +69,7 @@ void GamePlayManager::UsedSkill(Skill skill) {
     engine::Handle<GamePlayManager> self(this);
     const RewardSource source =
         skill == Skill::hammer ? RewardSource::HammerBooster : RewardSource::BurnBooster;
-    ads->ShowReward(
+    const bool shown = ads->ShowReward(
         source,
         [self, skill] {
             GamePlayManager* gm = self.Get();
@@ -85,6 +83,8 @@ void GamePlayManager::UsedSkill(Skill skill) {
         [self, skill] {
             if (GamePlayManager* gm = self.Get()) gm->WithdrawOffer(skill);
         });
+    // A video that could not start after all leaves no offer on the floor either.
+    if (!shown) WithdrawOffer(skill);
 }
 
 void GamePlayManager::EnterAiming(Skill skill) {

@@ -140,6 +140,46 @@ TEST_F(SkillVideo, NoVideoReadyShowsTheWarningAndOffersNothing) {
     EXPECT_EQ(shown.back()["popup"], "warning");
 }
 
+// A service whose rewarded video is ready when asked the first time, and gone when shown.
+class VanishingVideo final : public IAdService {
+public:
+    FakeAdService inner;
+    int readyAnswers = 0;
+
+    void SetListener(IAdServiceListener* l) override { inner.SetListener(l); }
+    void SetSdkKey(std::string_view key) override { inner.SetSdkKey(key); }
+    void InitializeSdk() override { inner.InitializeSdk(); }
+    void LoadInterstitial(const std::string& unit) override { inner.LoadInterstitial(unit); }
+    bool IsInterstitialReady(const std::string& unit) const override {
+        return inner.IsInterstitialReady(unit);
+    }
+    void ShowInterstitial(const std::string& unit) override { inner.ShowInterstitial(unit); }
+    void LoadRewarded(const std::string& unit) override { inner.LoadRewarded(unit); }
+    bool IsRewardedReady(const std::string&) const override {
+        return const_cast<VanishingVideo*>(this)->readyAnswers++ == 0;
+    }
+    void ShowRewarded(const std::string& unit) override { inner.ShowRewarded(unit); }
+    void CreateBannerTopCenter(const std::string& unit) override {
+        inner.CreateBannerTopCenter(unit);
+    }
+    void ShowBanner(const std::string& unit) override { inner.ShowBanner(unit); }
+    void HideBanner(const std::string& unit) override { inner.HideBanner(unit); }
+};
+
+TEST_F(GuardTest, AVideoThatCannotStartLeavesNoOfferBehind) {
+    auto service = std::make_shared<VanishingVideo>();
+    AdsManager::UseService(service);
+    Play({Fan("fan", {0.0f, 2.0f})});
+    SetStock(player().hammerBooster, 0);
+    service->readyAnswers = 0;
+    gm()->UsedSkillHammer();
+    EXPECT_EQ(Status(), GameStatus::Playing);
+    EXPECT_EQ(Named("fan")->hammerObject(), nullptr) << "the hammer is back in the pool";
+    Step();
+    EXPECT_TRUE(ObjectsNamed("HoleCroating").empty());
+    EXPECT_EQ(player().hammerBooster.freeTime(), 0);
+}
+
 class SkillScenes : public GuardTest {};
 
 // The tutorial hands out its hammer for free, not its burn. (The level scene's set-up stands in

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/play/death_replay.hpp"
+
 #include "engine/physics/collider.hpp"
 #include "game/world/pooling.hpp"
 #include "support/level_fixture.hpp"
@@ -392,7 +394,7 @@ TEST_F(HeroPlay, CaughtDuringEatPlaysDieAndKeepsIt) {
         << "the end of eat must not bring idle back";
 }
 
-TEST_F(HeroPlay, CaughtRunsHalfSpeedTwoRealSecondsThenOneSecondThenLoses) {
+TEST_F(HeroPlay, CaughtRunsHalfSpeedTwoRealSecondsThenOneSecondThenTheReplayThenLoses) {
     StartWith({{3.5f, 2.0f}}, {StandingGuard({2.0f, 1.0f})});
     Teleport({2.0f, 1.0f});
     ASSERT_TRUE(StepUntil([] { return hero()->isDie; }, 0.1));
@@ -402,18 +404,26 @@ TEST_F(HeroPlay, CaughtRunsHalfSpeedTwoRealSecondsThenOneSecondThenLoses) {
     const double caughtGame = engine::Time::time();
 
     double lastHalf = 0.0;
+    double replayReal = 0.0;
     double endReal = 0.0;
-    while (endReal == 0.0 && engine::Time::unscaledTime() - caughtReal < 5.0) {
+    while (endReal == 0.0 && engine::Time::unscaledTime() - caughtReal < 12.0) {
         Step();
-        if (engine::Time::timeScale() == 0.5f) lastHalf = engine::Time::unscaledTime() - caughtReal;
-        if (Status() == GameStatus::Lose) endReal = engine::Time::unscaledTime() - caughtReal;
+        const double since = engine::Time::unscaledTime() - caughtReal;
+        if (engine::Time::timeScale() == 0.5f) lastHalf = since;
+        if (replayReal == 0.0 && DeathReplay::Showing()) replayReal = since;
+        if (Status() == GameStatus::Lose) endReal = since;
     }
     EXPECT_NEAR(lastHalf, 2.0, 2 * kFrame) << "half speed for two real seconds";
-    EXPECT_NEAR(endReal, 3.0, 2 * kFrame) << "then one second at normal speed";
+    EXPECT_NEAR(replayReal, 3.0, 2 * kFrame) << "then one second at normal speed, then the replay";
+    EXPECT_GT(endReal, replayReal) << "the loss comes after the replay";
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
     const auto ends = Trace::Find("end_level");
     ASSERT_EQ(ends.size(), 1u);
-    EXPECT_NEAR(ends[0]["time_ms"].get<double>() / 1000.0 - caughtGame, 2.0, 2 * kFrame);
+    const auto replayEnds = Trace::Find("death_replay_end");
+    ASSERT_EQ(replayEnds.size(), 1u);
+    EXPECT_GE(ends[0]["time_ms"].get<double>() / 1000.0 - caughtGame, 2.0 - 2 * kFrame);
+    EXPECT_LE(ends[0]["frame"].get<int>() - replayEnds[0]["frame"].get<int>(), 1)
+        << "the loss follows the replay at once";
     EXPECT_EQ(PopupsOpened(), std::vector<std::string>{"lose"}) << "no video is ever ready";
 }
 

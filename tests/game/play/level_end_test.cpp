@@ -49,7 +49,8 @@ protected:
     static void GetCaught() {
         Teleport(kGuard);
         ASSERT_TRUE(StepUntil([] { return hero()->isDie; }, 0.2)) << "the guard did not catch";
-        ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Lose; }, 5.0));
+        // (2 s of dying, then the replay of the last seconds at half speed)
+        ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Lose; }, 12.0));
     }
     static std::vector<nlohmann::json> Analytics(const std::string& name) {
         std::vector<nlohmann::json> out;

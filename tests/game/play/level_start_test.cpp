@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
+#include "game/play/death_replay.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_manager.hpp"
 #include "support/level_fixture.hpp"
@@ -118,7 +119,10 @@ TEST_F(LevelStart, APauseHoldsTheMusicBack) {
 TEST_F(LevelStart, NoMusicWhenTheLevelEndsBeforeItsDelay) {
     StartCustomLevel(Level());
     Teleport({1.0f, -0.25f});  // onto the guard at once
-    ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Lose; }, 4.0));
+    // Skipping the replay of the catch, the loss comes before the music would start.
+    ASSERT_TRUE(StepUntil([] { return DeathReplay::Showing(); }, 4.0));
+    Press(engine::Key::Space);
+    ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Lose; }, 0.2));
     StepSeconds(2.0);
     EXPECT_TRUE(Events("music", "action", "play").empty())
         << "the music asked for at the start must not begin after the loss";

@@ -8,6 +8,7 @@
 #include "support/files.hpp"
 #include "support/scoped_env.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,25 @@ int ShippedLevelCount() {
         if (e.path().extension() == ".level") ++count;
     }
     return count;
+}
+
+// "level 12 'Shadows' (levels/12-shadows.level)": how a failure names the level it is about.
+std::string LevelName(int level) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(fs::path(NIGHTSHIFT_SOURCE_DIR) / "levels")) {
+        if (e.path().extension() == ".level") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::string name = "level " + std::to_string(level + 1);
+    if (level < 0 || static_cast<size_t>(level) >= files.size()) return name;
+    std::ifstream in(files[static_cast<size_t>(level)]);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("title ", 0) == 0) {
+            name += " '" + line.substr(6) + "'";
+            break;
+        }
+    }
+    return name + " (levels/" + files[static_cast<size_t>(level)].filename().string() + ")";
 }
 
 fs::path ReplayFile(int level) {
@@ -116,7 +136,8 @@ TEST(ReplayShippedLevels, EveryLevelTheGameLoadsHasAReplay) {
         << "the built levels and the level sources disagree";
     for (int level = 0; level < count; ++level) {
         EXPECT_TRUE(fs::is_regular_file(ReplayFile(level)))
-            << ReplayFile(level) << " is missing: regenerate the replays (docs/replay.md)";
+            << LevelName(level) << " is not proven winnable: " << ReplayFile(level)
+            << " is missing: regenerate the replays (docs/replay.md)";
     }
 }
 
@@ -124,6 +145,8 @@ class ReplayShippedLevel : public testing::TestWithParam<int> {};
 
 TEST_P(ReplayShippedLevel, WinsWithoutBeingCaughtAndPlaysTheSameTwice) {
     const int level = GetParam();
+    // Every failure below names the level, and says why it is not won.
+    SCOPED_TRACE(LevelName(level) + ", its golden replay " + ReplayFile(level).string());
     auto replay = LoadReplayFile(ReplayFile(level));
     ASSERT_TRUE(replay) << replay.Error();
     EXPECT_EQ(replay->level, level);

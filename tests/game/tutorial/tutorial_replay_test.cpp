@@ -13,6 +13,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/input/input.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "game/hero/hero.hpp"
@@ -135,10 +136,18 @@ public:
         // Through the door, where the fan stood, to the key.
         Walk(Key::Up, [] { return Status() == GameStatus::Win; });
         ASSERT_EQ(Status(), GameStatus::Win);
-        // The completion popup's button (it goes on by itself until it is on screen), then the
-        // first level starts.
-        ASSERT_TRUE(StepUntil(
-            [] { return engine::SceneManager::ActiveSceneName() == Const::GamePlayScene; }, 600));
+        // The completion popup's button, once the popup has come in (a popup without a button
+        // on screen goes on by itself), then the first level starts.
+        auto leftTutorial = [] {
+            return engine::SceneManager::ActiveSceneName() == Const::GamePlayScene;
+        };
+        Step(60);
+        if (engine::GameObject* next = engine::GameObject::Find("NextLevel")) {
+            if (auto* rect = next->GetComponent<engine::RectTransform>()) {
+                Tap(rect->ScreenPosition());
+            }
+        }
+        ASSERT_TRUE(StepUntil(leftTutorial, 600));
         Step(30);
         replay.frames = engine::Time::frameCount();
     }
