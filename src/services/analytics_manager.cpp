@@ -72,7 +72,7 @@ void AnalyticsManager::Awake() {
                                                           ServicesConfig::Current().analytics.file);
     }
     const engine::Backend* backend = engine::Backend::current();
-    waitForStartupCheck = backend != nullptr && backend->headless();
+    waitForStartupCheck = backend != nullptr && backend->deterministic();
 }
 
 void AnalyticsManager::Start() {

@@ -21,6 +21,14 @@ struct WindowConfig {
     bool acceptInput = true;
 };
 
+// What the last drawn frame cost the backend.
+struct RenderStats {
+    int drawCalls = 0;       // geometry draws handed to the renderer
+    int textureUploads = 0;  // textures made or updated
+    int sprites = 0;         // world sprites drawn
+    int uiTriangles = 0;
+};
+
 // The platform: window, events, drawing, screen capture. The null backend runs the whole game
 // headless (tests, replays, --headless).
 class Backend {
@@ -46,12 +54,16 @@ public:
     }
     virtual Vec2 screenSize() const = 0;
     virtual bool headless() const = 0;
+    // Whether the run must play the same every time (headless, or a replay being watched):
+    // things that finish on other threads are then waited for at a fixed frame.
+    virtual bool deterministic() const { return headless(); }
     // Frames shown on the screen so far (none headless, none while the window is minimised or
     // hidden).
     virtual uint64_t presentCount() const { return 0; }
     // The window's size in screen points when it last was not fullscreen (to remember it for
     // the next run); zero when there is no window.
     virtual Vec2 windowedSize() const { return {}; }
+    virtual RenderStats lastFrameStats() const { return {}; }
 
     // Installs `backend` as the running one and hooks it into the frame.
     static void Install(std::unique_ptr<Backend> backend);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
@@ -113,6 +115,11 @@ public:
             return false;
         }
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(_renderer, &info) == 0) {
+            spdlog::info("drawing with SDL's {} renderer on the {} video driver", info.name,
+                         SDL_GetCurrentVideoDriver());
+        }
         _fullscreen = config.fullscreen;
         _acceptInput = config.acceptInput;
         _windowSize = {static_cast<float>(config.width), static_cast<float>(config.height)};
@@ -194,26 +201,36 @@ public:
     }
 
     void Render() override {
+        _stats = {};
+        ++_frame;
         // Nobody sees a minimised or hidden window: drawing it would only cost the battery.
         const uint32_t unseen = SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN;
         if (!_captureNext && !_readbackWanted && (SDL_GetWindowFlags(_window) & unseen) != 0) {
             return;
         }
-        SDL_RenderSetClipRect(_renderer, nullptr);
-        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-        SDL_RenderClear(_renderer);
         // The game's view; outside it (a landscape window) the bars stay black.
         PixelRect view = Screen::ViewportFor(_size);
         SDL_Rect viewRect{static_cast<int>(view.x), static_cast<int>(view.y),
                           static_cast<int>(view.w), static_cast<int>(view.h)};
+        bool bars =
+            viewRect.w < static_cast<int>(_size.x) || viewRect.h < static_cast<int>(_size.y);
         Camera* cam = Camera::main();
         Color bg = cam ? cam->background : Color{0, 0, 0, 1};
-        SDL_SetRenderDrawColor(_renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-        SDL_RenderFillRect(_renderer, &viewRect);
-        SDL_RenderSetClipRect(_renderer, &viewRect);
-        if (cam) DrawSprites(*cam);
-        DrawUi(viewRect);
         SDL_RenderSetClipRect(_renderer, nullptr);
+        if (bars) {
+            // A clear ignores the clip: black all over, then the background in the view.
+            SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(_renderer);
+            SDL_SetRenderDrawColor(_renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+            SDL_RenderFillRect(_renderer, &viewRect);
+            SDL_RenderSetClipRect(_renderer, &viewRect);
+        } else {
+            SDL_SetRenderDrawColor(_renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+            SDL_RenderClear(_renderer);
+        }
+        if (cam) DrawSprites(*cam);
+        DrawUi(viewRect, bars);
+        if (bars) SDL_RenderSetClipRect(_renderer, nullptr);
         if (_captureNext) {
             _captureOk = SaveCapture(_capturePath);
             _captureNext = false;
@@ -224,6 +241,7 @@ public:
         }
         SDL_RenderPresent(_renderer);
         ++_presents;
+        if (_frame % 60 == 0) DropUnusedCopies();
     }
 
     void RequestReadback() override { _readbackWanted = true; }
@@ -247,8 +265,10 @@ public:
 
     Vec2 screenSize() const override { return _size; }
     bool headless() const override { return false; }
+    bool deterministic() const override { return !_acceptInput; }
     uint64_t presentCount() const override { return _presents; }
     Vec2 windowedSize() const override { return _windowSize; }
+    RenderStats lastFrameStats() const override { return _stats; }
 
 private:
     // The d-pad steers as the arrow keys do; A is Enter, B is Escape, Start is P (pause).
@@ -335,14 +355,40 @@ private:
         Input::SetScreenSize(_size);
     }
 
+    // What a picture's `texture` holds: the texture and the renderer it belongs to, so a
+    // picture kept from an earlier window (a resource cache) gets a new one here.
+    struct TextureBox {
+        SDL_Texture* texture;
+        std::shared_ptr<bool> alive;
+    };
+
+    // `hasCopies`: a picture's own texture, whose drawn-size copy goes with it. The copies'
+    // textures are owned the same way, without that (they are erased from that very map).
+    std::shared_ptr<void> Own(SDL_Texture* tex, bool hasCopies = true) {
+        std::shared_ptr<bool> alive = _rendererAlive;
+        auto* opaque = &_opaque;
+        auto* scaled = hasCopies ? &_scaled : nullptr;
+        return std::shared_ptr<void>(new TextureBox{tex, alive}, [opaque, scaled](void* p) {
+            auto* box = static_cast<TextureBox*>(p);
+            if (*box->alive) {
+                opaque->erase(box->texture);
+                if (scaled) scaled->erase(box->texture);
+                SDL_DestroyTexture(box->texture);
+            }
+            delete box;
+        });
+    }
+
     SDL_Texture* TextureOf(const Picture& picture) {
-        if (picture.texture) {
-            auto* tex = static_cast<SDL_Texture*>(picture.texture.get());
+        auto* box = static_cast<TextureBox*>(picture.texture.get());
+        if (box && box->alive == _rendererAlive) {
+            SDL_Texture* tex = box->texture;
             // Pictures drawn into after they were made (the UI atlas): send the changed rows.
             if (picture.changedRowEnd() > picture.changedFirstRow()) {
                 int first = picture.changedFirstRow();
                 int rows = std::min(picture.changedRowEnd(), picture.height()) - first;
                 SDL_Rect area{0, first, picture.width(), rows};
+                ++_stats.textureUploads;
                 SDL_UpdateTexture(
                     tex, &area,
                     picture.rgbaTopDown().data() + static_cast<size_t>(first) * picture.width() * 4,
@@ -351,18 +397,77 @@ private:
             }
             return tex;
         }
+        if (picture.width() <= 0 || picture.height() <= 0) return nullptr;
         SDL_Texture* tex =
             SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                               picture.width(), picture.height());
         if (!tex) return nullptr;
+        ++_stats.textureUploads;
         SDL_UpdateTexture(tex, nullptr, picture.rgbaTopDown().data(), picture.width() * 4);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         picture.ClearChangedRows();
-        std::shared_ptr<bool> alive = _rendererAlive;
-        picture.texture = std::shared_ptr<void>(tex, [alive](void* t) {
-            if (*alive) SDL_DestroyTexture(static_cast<SDL_Texture*>(t));
-        });
+        if (IsOpaque(picture)) _opaque.insert(tex);
+        picture.texture = Own(tex);
         return tex;
+    }
+
+    // A large opaque picture drawn unturned (the map) is drawn from a copy made at the size it
+    // is shown, pixel for pixel: the scaling is done once, not every frame, which on a
+    // software renderer at 1080 x 1920 is most of the frame. Made again when the window's
+    // size changes.
+    const Picture* AtDrawnSize(const Picture& picture, float w, float h) {
+        constexpr float kLarge = 256.0f;
+        if (w < kLarge || h < kLarge) return &picture;
+        SDL_Texture* tex = TextureOf(picture);
+        if (!tex || !_opaque.count(tex)) return &picture;
+        int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
+        // Copies at other sizes stay until no frame has used them for a while: a sprite
+        // earlier in this very frame may be drawing from one.
+        std::vector<Scaled>& copies = _scaled[tex];
+        for (Scaled& c : copies) {
+            if (c.w == pw && c.h == ph) {
+                c.lastUsed = _frame;
+                return c.copy.get();
+            }
+        }
+        SDL_Texture* target =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, pw, ph);
+        if (!target) return &picture;
+        ++_stats.textureUploads;
+        SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+        SDL_SetRenderTarget(_renderer, target);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(_renderer, tex, nullptr, nullptr);
+        SDL_SetRenderTarget(_renderer, previous);
+        SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(target, SDL_ScaleModeNearest);
+        Scaled s;
+        s.copy = std::make_unique<Picture>(0, 0, std::vector<uint8_t>{}, "drawn-size copy");
+        s.copy->texture = Own(target, false);
+        _opaque.insert(target);
+        s.w = pw;
+        s.h = ph;
+        s.lastUsed = _frame;
+        copies.push_back(std::move(s));
+        return copies.back().copy.get();
+    }
+
+    // Drops the drawn-size copies no frame has used for a second (after a window resize).
+    void DropUnusedCopies() {
+        constexpr uint64_t kKeepFrames = 60;
+        for (auto& [tex, copies] : _scaled) {
+            std::erase_if(copies,
+                          [&](const Scaled& c) { return c.lastUsed + kKeepFrames < _frame; });
+        }
+    }
+
+    static bool IsOpaque(const Picture& picture) {
+        if (picture.changedRowEnd() > 0 || picture.path() == "ui-atlas") return false;
+        const auto& px = picture.rgbaTopDown();
+        for (size_t i = 3; i < px.size(); i += 4) {
+            if (px[i] != 255) return false;
+        }
+        return !px.empty();
     }
 
     // Sorts the sprites again only when one was added, removed or changed its layer or order.
@@ -425,14 +530,18 @@ private:
             const Vec2 uv[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
             MeshBuilder mesh(_sprites);
             mesh.Begin(Affine{}, 1.0f, false, {});
-            mesh.Quad(r->sprite.get(), p, uv, r->color);
+            const Picture* source = r->sprite.get();
+            if (rad == 0.0f) source = AtDrawnSize(*source, w, h);
+            mesh.Quad(source, p, uv, r->color);
+            ++_stats.sprites;
         }
-        DrawList(_sprites, nullptr);
+        DrawList(_sprites, nullptr);  // clipped to the view already, when there are bars
     }
 
-    void DrawUi(const SDL_Rect& view) {
+    void DrawUi(const SDL_Rect& view, bool bars) {
         UiSystem::BuildDrawList(_ui);
-        DrawList(_ui, &view);
+        _stats.uiTriangles = static_cast<int>(_ui.indices.size() / 3);
+        DrawList(_ui, bars ? &view : nullptr);
     }
 
     void DrawList(const UiDrawList& list, const SDL_Rect* view) {
@@ -453,8 +562,17 @@ private:
                 SDL_RenderSetClipRect(_renderer, view);
                 clipped = false;
             }
+            if (tex && _opaque.count(tex)) {
+                // Copied, not blended, unless something in the run is see-through (a fade).
+                bool solid = true;
+                for (int i = b.firstIndex; i < b.firstIndex + b.indexCount && solid; ++i) {
+                    solid = list.vertices[static_cast<size_t>(list.indices[i])].a == 255;
+                }
+                SDL_SetTextureBlendMode(tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            }
             SDL_RenderGeometry(_renderer, tex, vertices, count, list.indices.data() + b.firstIndex,
                                b.indexCount);
+            ++_stats.drawCalls;
         }
         if (clipped) SDL_RenderSetClipRect(_renderer, view);
     }
@@ -535,6 +653,15 @@ private:
     UiDrawList _ui;
     bool _fullscreen = false;
     bool _acceptInput = true;
+    RenderStats _stats;
+    std::unordered_set<SDL_Texture*> _opaque;  // textures of pictures with no transparent pixel
+    struct Scaled {
+        std::unique_ptr<Picture> copy;  // holds the copy's texture
+        int w = 0, h = 0;
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<SDL_Texture*, std::vector<Scaled>> _scaled;  // by the original's texture
+    uint64_t _frame = 0;
     Vec2 _windowSize{};
     std::shared_ptr<bool> _rendererAlive = std::make_shared<bool>(true);
     bool _captureNext = false;

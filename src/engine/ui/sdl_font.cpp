@@ -88,9 +88,27 @@ private:
     std::vector<uint8_t> _scratch;
 };
 
+// Fonts by resource and size; looked up by a view of the name, so a lookup allocates nothing.
+struct FontKey {
+    std::string path;
+    int size;
+};
+struct FontKeyView {
+    std::string_view path;
+    int size;
+};
+struct FontKeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        int c = std::string_view(a.path).compare(std::string_view(b.path));
+        return c != 0 ? c < 0 : a.size < b.size;
+    }
+};
+
 struct State {
     bool initialised = false;
-    std::map<std::pair<std::string, int>, std::unique_ptr<Font>, std::less<>> fonts;
+    std::map<FontKey, std::unique_ptr<Font>, FontKeyLess> fonts;
     std::set<std::string, std::less<>> missing;
 };
 
@@ -123,8 +141,9 @@ Font* Font::Get(std::string_view resourcePath, int pixelSize) {
     State& s = S();
     if (pixelSize < 1) pixelSize = 1;
     if (pixelSize > 512) pixelSize = 512;
-    auto key = std::make_pair(std::string(resourcePath), pixelSize);
-    if (auto it = s.fonts.find(key); it != s.fonts.end()) return it->second.get();
+    if (auto it = s.fonts.find(FontKeyView{resourcePath, pixelSize}); it != s.fonts.end()) {
+        return it->second.get();
+    }
     if (s.missing.count(resourcePath)) return nullptr;
     if (!s.initialised) {
         if (TTF_Init() != 0) {
@@ -143,7 +162,7 @@ Font* Font::Get(std::string_view resourcePath, int pixelSize) {
     }
     auto made = std::make_unique<TtfFont>(font, pixelSize);
     Font* raw = made.get();
-    s.fonts.emplace(std::move(key), std::move(made));
+    s.fonts.emplace(FontKey{std::string(resourcePath), pixelSize}, std::move(made));
     return raw;
 }
 
