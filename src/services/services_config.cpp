@@ -11,6 +11,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/data_folder.hpp"
+#include "engine/platform/install_folder.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "game/progress/record_backup.hpp"
 
@@ -125,6 +126,9 @@ ServicesConfig ServicesConfig::Load(const fs::path& path) {
 fs::path ServicesConfig::DefaultPath() {
     if (const char* path = std::getenv(kConfigEnv); path != nullptr && path[0] != '\0') {
         return path;
+    }
+    if (const fs::path installed = engine::InstalledDataFolder(); !installed.empty()) {
+        return installed / "config" / "services.json";
     }
     return fs::path(NIGHTSHIFT_SOURCE_ASSETS).parent_path() / "config" / "services.json";
 }

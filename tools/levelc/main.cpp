@@ -88,6 +88,8 @@ void RemoveGenerated(const fs::path& out, const fs::path& jsonOut) {
     sweep(out / "Maps", "level", ".png");
     // Readable copies used to lie among the assets; an older build tree may still hold them.
     sweep(out / "MapJson", "", ".json");
+    std::error_code ec;
+    fs::remove(out / "MapJson", ec);  // only when nothing else is in it
     if (!jsonOut.empty()) sweep(jsonOut, "", ".json");
 }
 

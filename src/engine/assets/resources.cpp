@@ -9,6 +9,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/platform/install_folder.hpp"
 
 // The web build may have no threads: there, every load is decoded at once.
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
@@ -18,6 +19,15 @@
 
 namespace engine {
 namespace {
+
+// An installed game reads the assets installed beside it; from its build tree, the generated
+// assets and then the shipped ones in the source tree.
+std::vector<std::filesystem::path> DefaultRoots() {
+    if (const auto installed = InstalledDataFolder(); !installed.empty()) {
+        return {installed / "assets"};
+    }
+    return {NIGHTSHIFT_BUILD_ASSETS, NIGHTSHIFT_SOURCE_ASSETS};
+}
 
 using PictureRequest = ResourceRequest<std::shared_ptr<const Picture>>;
 
@@ -32,7 +42,7 @@ struct PendingPicture {
 #endif
 
 struct State {
-    std::vector<std::filesystem::path> roots{NIGHTSHIFT_BUILD_ASSETS, NIGHTSHIFT_SOURCE_ASSETS};
+    std::vector<std::filesystem::path> roots = DefaultRoots();
     std::map<std::string, std::shared_ptr<const Picture>, std::less<>> pictures;
     bool background = false;
     bool hooked = false;

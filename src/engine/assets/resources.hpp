@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -80,7 +81,11 @@ public:
     static void ClearCache();
 };
 
-// Decodes a picture file (PNG, SVG, ...) into memory; null when it cannot be read.
+// The longest side of a picture the game decodes: twice a 4K phone screen's height.
+inline constexpr uint32_t kMaxPictureSide = 8192;
+
+// Decodes a picture file (PNG, SVG, ...) into memory; null when it cannot be read, or when a PNG
+// declares a side longer than kMaxPictureSide (refused from its header, before decoding).
 std::shared_ptr<Picture> DecodePictureFile(const std::filesystem::path& file);
 
 }  // namespace engine

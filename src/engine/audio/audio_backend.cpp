@@ -19,8 +19,19 @@ int& Generation() {
     return generation;
 }
 
+// Voices keep their place in real time, so sound runs on while the game is paused. Whichever
+// backend is current (the fallback too) is advanced, or its ended voices would pile up.
+void EnsureAdvanced() {
+    static const int advanceHook = Engine::AddHook(
+        Phase::Animate, [] { AudioBackend::current().Advance(Time::unscaledDeltaTime()); });
+    (void)advanceHook;
+}
+
 AudioBackend& Fallback() {
-    static std::unique_ptr<AudioBackend> fallback = MakeNullAudio();
+    static std::unique_ptr<AudioBackend> fallback = [] {
+        EnsureAdvanced();
+        return MakeNullAudio();
+    }();
     return *fallback;
 }
 
@@ -58,10 +69,7 @@ AudioBackend& AudioBackend::current() {
 }
 
 std::unique_ptr<AudioBackend> AudioBackend::Install(std::unique_ptr<AudioBackend> backend) {
-    // Voices keep their place in real time, so sound runs on while the game is paused.
-    static const int advanceHook =
-        Engine::AddHook(Phase::Animate, [] { current().Advance(Time::unscaledDeltaTime()); });
-    (void)advanceHook;
+    EnsureAdvanced();
     std::swap(Installed(), backend);
     ++Generation();
     return backend;

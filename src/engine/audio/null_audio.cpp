@@ -93,6 +93,10 @@ const NullAudio::Voice* NullAudio::Find(VoiceId voice) const {
 }
 
 void NullAudio::Record(AudioEvent::Kind kind, const Voice& v) {
+    // Dropping the older half at once keeps the cost of a record constant on average.
+    if (_events.size() >= 2 * kKeptEvents) {
+        _events.erase(_events.begin(), _events.end() - static_cast<std::ptrdiff_t>(kKeptEvents));
+    }
     _events.push_back({kind, v.clip, v.loop, v.volume, v.id, _time});
 }
 

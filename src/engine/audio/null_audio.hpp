@@ -20,8 +20,11 @@ struct AudioEvent {
 
 // Plays nothing, but checks clip files as the real backend would, keeps each voice's place in
 // its clip as time is advanced, and records every start and stop. Runs --headless and tests.
+// The record keeps the latest kKeptEvents events: a headless game may run for days.
 class NullAudio final : public AudioBackend {
 public:
+    static constexpr size_t kKeptEvents = 1024;
+
     std::shared_ptr<const AudioClip> LoadClip(const std::filesystem::path& file) override;
     void Stop(VoiceId voice) override;
     void StopAll() override;

@@ -363,6 +363,12 @@ void SetSaveStepHook(SaveStepHook hook) {
     saveStepHook = hook;
 }
 
+bool ParseStoreText(const std::string& text, std::string& error,
+                    std::vector<std::string>& dropped) {
+    Entries entries;
+    return Parse(text, entries, error, dropped);
+}
+
 }  // namespace prefs_testing
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/assets/resources.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/input/input.hpp"
@@ -83,6 +84,20 @@ public:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
+    // The game's icon in the title bar and the task switcher (Icons/nightshift, as installed for
+    // the desktop menu too). Without it the window keeps the system's default.
+    void SetIcon() {
+        const auto icon = Resources::LoadPicture("Icons/nightshift");
+        if (!icon) return;
+        auto& pixels = const_cast<std::vector<uint8_t>&>(icon->rgbaTopDown());
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            pixels.data(), icon->width(), icon->height(), 32, icon->width() * 4,
+            SDL_PIXELFORMAT_RGBA32);
+        if (surface == nullptr) return;
+        SDL_SetWindowIcon(_window, surface);
+        SDL_FreeSurface(surface);
+    }
+
     bool Init(const WindowConfig& config) override {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             spdlog::error("video could not start: {}", SDL_GetError());
@@ -107,6 +122,7 @@ public:
             spdlog::error("window could not open: {}", SDL_GetError());
             return false;
         }
+        SetIcon();
         _renderer =
             SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);

@@ -30,7 +30,7 @@ public:
         // Play in a window (with sound) instead of headless, for a person to watch.
         bool window = false;
         // When set, trace lines go here as they are made instead of being kept in memory.
-        std::function<void(const std::string&)> traceSink;
+        std::function<void(const std::string&)> traceSink = {};
         // A level record to play as level `level` instead of the shipped one: written,
         // enciphered, into an asset folder under `dataDir` that is searched first.
         std::optional<MapConfig> record = std::nullopt;

@@ -146,7 +146,8 @@ void DesktopAdService::Tick() {
         const bool fails = _settings.loadFailure || _settings.noFill;
         const int code = _settings.loadFailure ? kNetworkError : kNoFill;
         unit->ready = !fails;
-        _events.push_back([interstitial, fails, code, name](IAdServiceListener& l) {
+        // Copied by name: clang 14 (the fuzz build) cannot capture a structured binding.
+        _events.push_back([interstitial = interstitial, fails, code, name](IAdServiceListener& l) {
             if (interstitial) {
                 fails ? l.OnInterstitialLoadFailed(name, code) : l.OnInterstitialLoaded(name);
             } else {

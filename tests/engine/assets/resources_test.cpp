@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/assets/resources.hpp"
+#include "engine/core/log.hpp"
 
 namespace {
 
@@ -94,6 +96,50 @@ TEST(Picture, DecodesAShippedMapPicture) {
     EXPECT_EQ(picture->height(), 1600);
     EXPECT_EQ(picture->GetPixel(0, 0), (engine::Color{0, 0, 0, 1})) << "the outer wall is black";
     EXPECT_EQ(engine::Resources::LoadPicture("Maps/level0"), picture) << "loaded once, then kept";
+}
+
+uint32_t Crc32(const unsigned char* bytes, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The start of a PNG file whose header (with a correct checksum) declares `width` x `height`.
+std::string PngHeader(uint32_t width, uint32_t height) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    unsigned char chunk[17] = {'I', 'H', 'D', 'R'};
+    for (int i = 0; i < 4; ++i) {
+        chunk[4 + i] = static_cast<unsigned char>(width >> (24 - 8 * i));
+        chunk[8 + i] = static_cast<unsigned char>(height >> (24 - 8 * i));
+    }
+    chunk[12] = 8;  // bits a channel
+    chunk[13] = 6;  // RGBA
+    const uint32_t crc = Crc32(chunk, sizeof chunk);
+    png += std::string("\0\0\0\x0d", 4);
+    png.append(reinterpret_cast<const char*>(chunk), sizeof chunk);
+    for (int i = 0; i < 4; ++i) png += static_cast<char>(crc >> (24 - 8 * i));
+    return png;
+}
+
+// A picture declaring more pixels than the game can use is refused from its header: decoding
+// 30000 x 30000 would take gigabytes before the data turned out to be missing.
+TEST(Picture, RefusesAnOversizedPictureFromItsHeader) {
+    const auto file = std::filesystem::path(testing::TempDir()) / "oversized.png";
+    struct Case {
+        uint32_t width;
+        uint32_t height;
+    };
+    for (const Case c : {Case{30000, 30000}, Case{8193, 16}, Case{16, 100000}, Case{0, 16}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::ofstream(file, std::ios::binary) << PngHeader(c.width, c.height);
+        engine::LogCapture log;
+        EXPECT_EQ(engine::DecodePictureFile(file), nullptr);
+        EXPECT_TRUE(log.Contains("at most 8192 a side")) << "the log names the size";
+    }
+    std::filesystem::remove(file);
 }
 
 }  // namespace

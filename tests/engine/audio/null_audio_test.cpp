@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.hpp"
+
 #include "engine/audio/wav_test_files.hpp"
 
 namespace {
@@ -98,6 +100,32 @@ TEST_F(AudioNullBackend, MasterVolumeAndMuteCombine) {
     EXPECT_FLOAT_EQ(audio.masterGain(), 0.0f);
     audio.SetMuted(false);
     EXPECT_FLOAT_EQ(audio.masterGain(), 1.0f);
+}
+
+// A headless game runs for days: what the backend keeps must not grow with the sounds played.
+TEST_F(AudioNullBackend, KeepsABoundedRecordOfTheLatestEvents) {
+    for (size_t i = 0; i < 5 * NullAudio::kKeptEvents; ++i) {
+        audio.Play(*shortClip, 1.0f, false);
+        audio.Advance(1.0);  // each sound has ended before the next
+    }
+    EXPECT_LE(audio.events().size(), 2 * NullAudio::kKeptEvents);
+    EXPECT_GE(audio.events().size(), NullAudio::kKeptEvents);
+    EXPECT_DOUBLE_EQ(audio.events().back().time, 5.0 * NullAudio::kKeptEvents - 1.0);
+    EXPECT_EQ(audio.playingCount(), 0) << "ended sounds are forgotten";
+}
+
+// With no backend installed (a headless game made in-process, as replays and tests make it) the
+// stand-in is advanced too, so the sounds it starts end instead of piling up.
+TEST(AudioFallbackBackend, SoundsEndAsTheEngineSteps) {
+    TempFolder dir;
+    engine::AudioBackend::Install(nullptr);
+    engine::AudioBackend& fallback = engine::AudioBackend::current();
+    const auto clip = fallback.LoadClip(dir.Write("blip.wav", MonoWav(1000, 500)));
+    ASSERT_TRUE(clip);
+    const auto voice = fallback.Play(*clip, 1.0f, false);
+    ASSERT_TRUE(fallback.IsPlaying(voice));
+    for (int frame = 0; frame < 60; ++frame) engine::Engine::Step(1.0 / 60.0);
+    EXPECT_FALSE(fallback.IsPlaying(voice));
 }
 
 }  // namespace

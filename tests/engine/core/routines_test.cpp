@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "support/engine_fixture.hpp"
@@ -83,7 +84,15 @@ INSTANTIATE_TEST_SUITE_P(Scales, GameTimeWait,
                          ::testing::Values(TimeScaleCase{1.0f, 1.0f, 1.0},
                                            TimeScaleCase{0.5f, 1.0f, 2.0},
                                            TimeScaleCase{0.0f, 1.0f, -1.0},
-                                           TimeScaleCase{2.0f, 1.0f, 0.5}));
+                                           TimeScaleCase{2.0f, 1.0f, 0.5}),
+                         [](const auto& info) {
+                             // "Scale0_5" for time scale 0.5.
+                             std::string name = "Scale" + std::to_string(info.param.timeScale);
+                             name.erase(name.find_last_not_of('0') + 1);
+                             if (name.back() == '.') name.pop_back();
+                             for (char& c : name) c = c == '.' ? '_' : c;
+                             return name;
+                         });
 
 TEST_F(RoutinesTest, TenthOfASecondAtSixtyFpsResumesOnTheSixthFrame) {
     Waiter* w = MakeWaiter();

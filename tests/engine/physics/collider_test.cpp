@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/physics/collider.hpp"
+#include "support/case_name.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
@@ -139,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosestCase{"box, corner", 1, {2, 2}, {1, 0.5f}},
                       ClosestCase{"triangle, below", 2, {1, -1}, {1, 0}},
                       ClosestCase{"triangle, beyond the slope", 2, {2, 2}, {1, 1}},
-                      ClosestCase{"triangle, inside", 2, {0.5f, 0.5f}, {0.5f, 0.5f}}));
+                      ClosestCase{"triangle, inside", 2, {0.5f, 0.5f}, {0.5f, 0.5f}}),
+    [](const auto& info) { return CaseName(info.param.name); });
 
 TEST_F(CollidersTest, RotationTurnsTheOutline) {
     auto* go = GameObject::Create("blade");

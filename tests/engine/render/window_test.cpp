@@ -58,7 +58,12 @@ TEST(WindowProgram, WithNoDisplayItSaysSoAndExitsWithOne) {
 }
 
 TEST(WindowProgram, AReplayInTheWindowPlaysTheSameAsHeadless) {
-    const std::string env = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+    // The game program unloads the GL driver when its window closes, and the driver's own leak
+    // is then reported from an unknown module no suppression can name (the test program keeps
+    // the driver loaded, see support/keep_gl_driver.cpp; the game has no such hook): leak
+    // checking is left to the test program for this run.
+    const std::string env =
+        "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0";
     const std::string args = "--frames 30 --replay '" NIGHTSHIFT_TEST_DATA "/replays/level0.json'";
     ProgramRun headless = RunGame(env, "--headless " + args);
     ProgramRun window = RunGame(env, args);

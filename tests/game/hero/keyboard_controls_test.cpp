@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/case_name.hpp"
 #include "support/level_fixture.hpp"
 
 namespace {
@@ -46,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         KeysCase{"WASD and arrows alike", {{Key::W, true}, {Key::D, true}}, 1, 1},
         KeysCase{"up and down", {{Key::Up, true}, {Key::Down, true}, {Key::Down, false}}, 0, 1},
-        KeysCase{"both axes at once", {{Key::Left, true}, {Key::Down, true}}, -1, -1}));
+        KeysCase{"both axes at once", {{Key::Left, true}, {Key::Down, true}}, -1, -1}),
+    [](const auto& info) { return CaseName(info.param.name); });
 
 }  // namespace
