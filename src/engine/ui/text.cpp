@@ -1,7 +1,6 @@
 #include "engine/ui/text.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -101,7 +100,9 @@ template <class T>
 uint64_t Mix(uint64_t h, T v) {
     uint64_t x = 0;
     if constexpr (sizeof(T) == 4) {
-        x = std::bit_cast<uint32_t>(v);
+        uint32_t bits = 0;  // memcpy, not std::bit_cast: the web build's library lacks it
+        std::memcpy(&bits, &v, sizeof bits);
+        x = bits;
     } else {
         x = static_cast<uint64_t>(v);
     }
