@@ -39,6 +39,7 @@
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/services_setup.hpp"
+#include "ui/screens/home_ui_manager.hpp"
 
 namespace {
 
@@ -240,6 +241,7 @@ struct FrameLoop {
 }  // namespace
 
 int main(int argc, char** argv) {
+    [[maybe_unused]] const auto started = std::chrono::steady_clock::now();
     Options opt;
     CLI::App app{"Nightshift: take every coin, then the key, and don't get caught."};
     app.add_flag("--headless", opt.headless, "Run without a window or audio device");
@@ -368,9 +370,18 @@ int main(int argc, char** argv) {
     FrameLoop loop;
     loop.fixedFrameTime = opt.frameTime;
     // Headless runs go as fast as they can; a window waits for its next frame.
+    bool homeReported = false;
     engine::FramePacer pacer(opt.headless ? 0.0 : opt.fps);
     for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
         loop.Step();
+        if (!homeReported && HomeUIManager::_this && HomeUIManager::_this->interactive()) {
+            // The frame just drawn shows a home screen that takes a tap.
+            homeReported = true;
+            const auto ms = std::chrono::duration<double, std::milli>(
+                                std::chrono::steady_clock::now() - started)
+                                .count();
+            spdlog::info("home screen interactive {:.1f} ms after start", ms);
+        }
         if (engine::Engine::quitRequested() || g_stopSignal) break;
         pacer.Wait();
     }

@@ -19,8 +19,11 @@
 #include "game/play/game_play_manager.hpp"
 #include "game/play/skill_controls.hpp"
 #include "game/progress/player_data.hpp"
-#include "game/tutorial/tutorial_completion.hpp"
+#include "game/capture/capture_popup.hpp"
+#include "game/capture/store_house_screen_capture.hpp"
 #include "game/tutorial/game_play_ui_manager_tutorial.hpp"
+#include "game/tutorial/tutorial_completion.hpp"
+#include "ui/popups/result_popups.hpp"
 #include "game/tutorial/tutorial_content.hpp"
 #include "game/tutorial/tutorial_controller.hpp"
 #include "game/tutorial/tutorial_controls.hpp"
@@ -29,10 +32,12 @@
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
 #include "scenes/hud_controls.hpp"
+#include "scenes/screens_setup.hpp"
 #include "scenes/services_setup.hpp"
 #include "scenes/templates.hpp"
 #include "ui/screens/game_play_ui_manager.hpp"
 #include "ui/screens/home_ui_manager.hpp"
+#include "ui/widgets.hpp"
 
 using engine::GameObject;
 
@@ -63,8 +68,7 @@ void AddCamera() {
 void BuildHome() {
     EnsureServices();
     AddCamera();
-    auto* home = GameObject::Create("HomeUIManager")->AddComponent<HomeUIManager>();
-    (void)home;
+    BuildHomeScreen();
 }
 
 // The capture popup of a won level: a dark backdrop and the still view of the level, drawn
@@ -159,23 +163,16 @@ GamePlayManager* BuildLevel(bool tutorial) {
     GamePlayUIManager* ui = tutorial ? hud->AddComponent<GamePlayUIManagerTutorial>()
                                      : hud->AddComponent<GamePlayUIManager>();
     gm->playUIManager = ui;
-    // The clock's bar lies along the top wall of the map.
-    auto* bar = GameObject::Create("TimeBar");
-    bar->transform().SetParent(&hud->transform(), false);
-    bar->transform().SetLocalPosition({0.0f, kViewHalfHeight - 0.25f, 0.0f});
-    ui->timeBar = bar->AddComponent<engine::SpriteRenderer>();
-    ui->timeBar->sprite = engine::Resources::LoadPicture("Sprites/bar");
-    ui->timeBar->size = {ui->timeBarWidth, 0.16f};
-    ui->timeBar->sortingLayer = SortingLayer::Markers;
-    ui->timeBar->color = {0.45f, 0.85f, 1.0f, 0.0f};  // hidden until the clock first shows
 
-    // The HUD's canvas, over the map: the steering controls.
+    // The HUD's canvas, over the map: the steering controls, the clock, coins, skills, pause.
     auto* canvas = GameObject::Create("Canvas");
     canvas->AddComponent<engine::Canvas>();
+    widgets::Fill(*canvas);
     ui->controll = BuildMoveControls(*canvas, tutorial);
     // The tutorial teaches the direction buttons, whose release lets a held step go on: it
     // shows them whichever control the player chose.
     if (tutorial) ui->controll[0] = ui->controll[1];
+    BuildHud(*canvas, *ui);
     if (!tutorial) AddCapturePopup();
     return gm;
 }
@@ -195,7 +192,7 @@ void BuildTutorials() {
         if (status == GameStatus::Win) {
             TutorialController* tutorial = TutorialController::_this.Get();
             if (tutorial && tutorial->handPosIndex == 6) tutorial->NextStep();
-            TutorialCompletion::Instance()->Show();
+            if (auto* popup = VelPlugins::CompletePopup::Instance()) popup->Show();
         } else {
             // Caught: the tutorial starts over; there is nothing to lose or revive.
             engine::SceneManager::LoadScene(Const::Tutorials);

@@ -2,6 +2,8 @@
 
 #include "common/singleton.hpp"
 #include "engine/core/game_object.hpp"
+#include "scenes/popup_templates.hpp"
+#include "scenes/screens_setup.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_manager.hpp"
 #include "services/attribution_manager.hpp"
@@ -10,6 +12,8 @@
 #include "services/rate.hpp"
 #include "services/services_config.hpp"
 #include "services/sound_manager.hpp"
+#include "ui/ads/desktop_ad_view.hpp"
+#include "ui/screens/quit_flow.hpp"
 
 namespace {
 
@@ -24,6 +28,10 @@ void EnsureKept(const char* name, bool exists) {
 }  // namespace
 
 void EnsureServices() {
+    EnsurePopupManager();
+    EnsureManagerObject();
+    DesktopAdView::Ensure();
+    QuitFlow::Install();
     if (!SoundManager::instance) BuildSoundManager();
     EnsureKept<AnalyticsManager>("AnalyticsManager", AnalyticsManager::Instance() != nullptr);
     EnsureKept<AttributionManager>("AttributionManager", AttributionManager::_this() != nullptr);

@@ -190,12 +190,14 @@ void AdsManager::OnInterstitialLoadFailed(const std::string&, int errorCode) {
 }
 
 void AdsManager::OnInterstitialDisplayFailed(const std::string&, int errorCode) {
+    _adShowing = false;
     spdlog::info("Interstitial failed to display with error code: {}", errorCode);
     TraceAd("interstitial", "display_failed");
     LoadInterstitial();
 }
 
 void AdsManager::OnInterstitialDisplayed(const std::string&) {
+    _adShowing = true;
     lastTimeShowIntertitials = static_cast<float>(engine::Time::time());
     if (Analytics()) Analytics()->SendInterShow();
     SendAttribution(AttributionType::af_inters_displayed);
@@ -203,6 +205,7 @@ void AdsManager::OnInterstitialDisplayed(const std::string&) {
 }
 
 void AdsManager::OnInterstitialHidden(const std::string&) {
+    _adShowing = false;
     spdlog::info("Interstitial dismissed");
     TraceAd("interstitial", "closed");
     // A reward callback left over from a rewarded request is not this ad's: it stays unrun.
@@ -223,6 +226,7 @@ void AdsManager::OnRewardedLoadFailed(const std::string&, int errorCode) {
 }
 
 void AdsManager::OnRewardedDisplayFailed(const std::string&, int errorCode) {
+    _adShowing = false;
     spdlog::info("Rewarded ad failed to display with error code: {}", errorCode);
     TraceAd("rewarded", "display_failed", RewardSourceName(rewardRequest));
     LoadRewarded();
@@ -230,6 +234,7 @@ void AdsManager::OnRewardedDisplayFailed(const std::string&, int errorCode) {
 }
 
 void AdsManager::OnRewardedDisplayed(const std::string&) {
+    _adShowing = true;
     if (Analytics()) Analytics()->SendVideoShow(rewardRequest);
     SendAttribution(AttributionType::af_rewarded_ad_displayed);
     TraceAd("rewarded", "shown", RewardSourceName(rewardRequest));
@@ -240,6 +245,7 @@ void AdsManager::OnRewardedClicked(const std::string&) {
 }
 
 void AdsManager::OnRewardedHidden(const std::string&) {
+    _adShowing = false;
     spdlog::info("Rewarded ad dismissed");
     TraceAd("rewarded", "closed", RewardSourceName(rewardRequest));
     LoadRewarded();

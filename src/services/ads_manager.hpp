@@ -70,6 +70,8 @@ public:
     void ToggleBanner(bool v);
 
     bool bannerVisible() const { return _bannerVisible; }
+    // Whether a full-screen ad is up (from its displayed event to its close or failure).
+    bool adShowing() const { return _adShowing; }
     // Whether the service has said it is initialised.
     bool initialized() const { return _initialized; }
     // The wait before the next load attempt after `failuresInARow` failures: 2^min(6, n) s.
@@ -113,4 +115,5 @@ private:
     bool _initialized = false;
     bool _bannerCreated = false;
     bool _bannerVisible = false;
+    bool _adShowing = false;
 };

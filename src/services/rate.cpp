@@ -1,7 +1,7 @@
 #include "services/rate.hpp"
 
-#include "engine/core/game_object.hpp"
 #include "common/trace.hpp"
+#include "engine/core/game_object.hpp"
 
 void Rate::UseService(std::shared_ptr<IReviewService> service) {
     _service = std::move(service);

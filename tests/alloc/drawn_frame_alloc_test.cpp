@@ -36,7 +36,9 @@ TEST(DrawnFrameHeapUse, SteadyDrawnFramesAllocateAndUploadNothing) {
     if (!game.running()) GTEST_SKIP() << "no offscreen video here";
     ASSERT_TRUE(game.StepUntilPlaying());
     GamePlayManager* gm = game.level();
-    gm->mainHero->GetComponent<engine::Collider>()->SetEnabled(false);
+    // The hero's collider stays on; the walk along the start meets no coin and no guard.
+    engine::Collider* heroCollider = gm->mainHero->GetComponent<engine::Collider>();
+    ASSERT_TRUE(heroCollider->isActiveAndEnabled());
 
     engine::GameObject* canvas = engine::GameObject::Find("Canvas");
     ASSERT_NE(canvas, nullptr);
@@ -57,8 +59,8 @@ TEST(DrawnFrameHeapUse, SteadyDrawnFramesAllocateAndUploadNothing) {
             std::snprintf(text, sizeof text, "<color=#ffc640>%03d</color> coins", n);
             labels[i]->SetText(text);
         }
-        if (f % 60 == 0) {
-            bool right = (f / 60) % 2 == 0;
+        if (f % 20 == 0) {
+            bool right = (f / 20) % 2 == 0;
             engine::Input::QueueKey(right ? engine::Key::Left : engine::Key::Right, false);
             engine::Input::QueueKey(right ? engine::Key::Right : engine::Key::Left, true);
         }
@@ -68,7 +70,8 @@ TEST(DrawnFrameHeapUse, SteadyDrawnFramesAllocateAndUploadNothing) {
     int f = 0;
     for (; f < 240; ++f) frame(f);
 
-    size_t before = AllocationCount();
+    size_t before = OwnAllocationCount();
+    size_t beforeAll = AllocationCount();
     int uploads = 0, drawCalls = 0;
     for (int i = 0; i < 300; ++i, ++f) {
         frame(f);
@@ -76,7 +79,13 @@ TEST(DrawnFrameHeapUse, SteadyDrawnFramesAllocateAndUploadNothing) {
         uploads += s.textureUploads;
         drawCalls = s.drawCalls;
     }
-    EXPECT_EQ(AllocationCount() - before, 0u) << "heap allocations in 300 drawn frames";
+    // The offscreen driver's software GL allocates inside its own calls on every frame; only
+    // the game's own allocations are the game's to avoid.
+    const size_t own = OwnAllocationCount() - before;
+    EXPECT_EQ(own, 0u) << "heap allocations by the game in 300 drawn frames (the driver made "
+                       << AllocationCount() - beforeAll - own << ")";
+    EXPECT_TRUE(heroCollider->isActiveAndEnabled());
+    EXPECT_EQ(gm->mainHero->coinTakeCurrentLevel, 0) << "the walk was to take no coin";
     EXPECT_EQ(uploads, 0) << "texture uploads in 300 drawn frames";
     // The whole HUD goes out in one draw: the sprites' runs and one for the UI's atlas.
     EXPECT_LE(drawCalls, 12);

@@ -39,8 +39,10 @@ TEST(LevelHeapUse, SteadyPlayOfTheBusiestLevelAllocatesNothing) {
     GamePlayManager* gm = game.level();
     ASSERT_TRUE(gm && gm->gameStatus == GameStatus::Playing && gm->mainHero);
     ASSERT_GE(gm->storeHouse->secuMonster.size() + gm->storeHouse->secuFan.size(), 3u);
-    // Untouchable, so the walk takes no coin and meets no guard: this measures steady frames.
-    gm->mainHero->GetComponent<engine::Collider>()->SetEnabled(false);
+    // The hero's collider stays on, so every frame looks for its touches; the walk below keeps
+    // clear of coins and guards, so what is measured is steady frames.
+    engine::Collider* heroCollider = gm->mainHero->GetComponent<engine::Collider>();
+    ASSERT_TRUE(heroCollider && heroCollider->isActiveAndEnabled());
 
     // The hero walks right and left, a second each way, and up and down every other second.
     auto walk = [](int frame) {
@@ -84,6 +86,8 @@ TEST(LevelHeapUse, SteadyPlayOfTheBusiestLevelAllocatesNothing) {
     engine::Vec3 guardNow = gm->storeHouse->secuMonster.front()->transform().position();
     EXPECT_GT((guardNow - guardStart).Length(), 0.1f);
     EXPECT_EQ(gm->gameStatus, GameStatus::Playing);
+    EXPECT_TRUE(heroCollider->isActiveAndEnabled()) << "the hero was never made untouchable";
+    EXPECT_EQ(gm->mainHero->coinTakeCurrentLevel, 0) << "the walk was to take no coin";
     EXPECT_LT(gm->timeInGame, 235);
 
     game.Stop();

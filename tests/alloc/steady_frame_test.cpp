@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 #include "common/wait_for_cache.hpp"
@@ -100,12 +101,43 @@ protected:
 }  // namespace
 
 TEST(CountingAllocator, SeesHeapUse) {
-    size_t before = AllocationCount();
-    // Through a volatile, so the optimiser cannot drop the pair of calls.
+    // Through volatiles, so the optimiser cannot drop the pairs of calls.
     static int* volatile sink = nullptr;
-    sink = new int(3);
-    delete sink;
-    EXPECT_EQ(AllocationCount(), before + 1);
+    static void* volatile raw = nullptr;
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"new",
+         [] {
+             sink = new int(3);
+             delete sink;
+         }},
+        {"malloc",
+         [] {
+             raw = std::malloc(24);
+             std::free(raw);
+         }},
+        {"calloc",
+         [] {
+             raw = std::calloc(3, 8);
+             std::free(raw);
+         }},
+        {"realloc of nothing",
+         [] {
+             raw = std::realloc(nullptr, 40);
+             std::free(raw);
+         }},
+        {"aligned_alloc",
+         [] {
+             raw = std::aligned_alloc(64, 128);
+             std::free(raw);
+         }},
+    };
+    for (const auto& [name, allocate] : ways) {
+        size_t before = AllocationCount();
+        size_t ownBefore = OwnAllocationCount();
+        allocate();
+        EXPECT_EQ(AllocationCount(), before + 1) << name;
+        EXPECT_EQ(OwnAllocationCount(), ownBefore + 1) << name << " is the program's own";
+    }
 }
 
 TEST_F(SteadyFrames, RoutinesTweensAndALoopingSkeletonAllocateNothing) {

@@ -26,7 +26,7 @@
 #include "game/guards/security.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/game_play_manager.hpp"
-#include "game/play/result_popups.hpp"
+#include "ui/popups/result_popups.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/const.hpp"
@@ -77,7 +77,7 @@ protected:
         AnalyticsManager::UseService(nullptr);
         AttributionManager::UseService(nullptr);
         PlayerData::Instance.reset();
-        ResultPopups::Reset();
+        VelPlugins::ResultPopupBase::ResetCount();
         engine::Random::Seed(1);
         Trace::Enable();
         RegisterScenes();
@@ -89,7 +89,7 @@ protected:
         engine::Backend::Uninstall();
         GameLaunch::startLevel.reset();
         PlayerData::Instance.reset();
-        ResultPopups::Reset();
+        VelPlugins::ResultPopupBase::ResetCount();
         engine::PlayerPrefs::Close();
         engine::Resources::SetRoots(_shippedRoots);
         ServicesConfig::Reset();

@@ -36,7 +36,7 @@
 #include "game/hero/hero_shape.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/play/ghost_path.hpp"
-#include "game/play/result_popups.hpp"
+#include "ui/popups/result_popups.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/store_house.hpp"
 #include "planner.hpp"
@@ -393,8 +393,9 @@ Outcome Attempt::Run() {
         out.events.insert(out.events.end(), inputs.begin(), inputs.end());
         inputs.clear();
         const uint64_t frame = session.frame();
-        if (ResultPopups::openedCount() > 0) {
-            out.won = ResultPopups::last() == ResultPopup::Win;
+        if (VelPlugins::ResultPopupBase::shownCount() > 0) {
+            GamePlayManager* gm = GamePlayManager::Instance();
+            out.won = gm && gm->gameStatus == GameStatus::Win;
             out.frames = frame;
             if (!out.won) out.why = "the level was lost at frame " + std::to_string(frame);
             return out;

@@ -1,4 +1,5 @@
-// Writes the game's sound effects and level music as WAV files into one folder:
+// Writes the game's sound effects as WAV files and the level music as Ogg Vorbis (streamed by
+// the game rather than held whole in memory) into one folder:
 //   soundgen <output-folder>
 // The output is the same, byte for byte, on every run.
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "effects.hpp"
 #include "music.hpp"
 #include "synth.hpp"
+#include "vorbis.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -33,5 +35,12 @@ int main(int argc, char** argv) {
     for (const soundgen::Effect& effect : soundgen::Effects()) {
         if (!write(effect.name, effect.make())) return 1;
     }
-    return write("gamePlayMusic", soundgen::MakeGamePlayMusic()) ? 0 : 1;
+    // A music WAV left by an older build would be found before the Ogg file.
+    std::filesystem::remove(folder / "gamePlayMusic.wav", error);
+    const std::string music = (folder / "gamePlayMusic.ogg").string();
+    if (!soundgen::WriteOggVorbis(music, soundgen::MakeGamePlayMusic())) {
+        std::fprintf(stderr, "soundgen: cannot write %s\n", music.c_str());
+        return 1;
+    }
+    return 0;
 }

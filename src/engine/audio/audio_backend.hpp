@@ -24,7 +24,9 @@ public:
 
     virtual ~AudioBackend() = default;
 
-    // Loads a WAV file. Null, with one log line, when the file is missing or cannot be decoded.
+    // Loads a WAV file (held whole in memory, for effects) or an Ogg Vorbis file (streamed from
+    // the file as it plays, for music; one plays at a time, a newer one taking over). Null,
+    // with one log line, when the file is missing or cannot be decoded.
     virtual std::shared_ptr<const AudioClip> LoadClip(const std::filesystem::path& file) = 0;
 
     // Starts `clip` at `volume` (0..1), repeating until stopped when `loop` is set. Returns

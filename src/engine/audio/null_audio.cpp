@@ -5,18 +5,24 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/audio/ogg_file.hpp"
 #include "engine/audio/wav_file.hpp"
 
 namespace engine {
 
 std::shared_ptr<const AudioClip> NullAudio::LoadClip(const std::filesystem::path& file) {
     std::string why;
-    const auto info = ReadWavInfo(file, &why);
-    if (!info) {
+    std::optional<double> seconds;
+    if (file.extension() == ".ogg") {
+        if (auto info = ReadOggInfo(file, &why)) seconds = info->seconds();
+    } else if (auto info = ReadWavInfo(file, &why)) {
+        seconds = info->seconds();
+    }
+    if (!seconds) {
         spdlog::error("cannot load sound {}: {}", file.string(), why);
         return nullptr;
     }
-    return std::make_shared<AudioClip>(file.stem().string(), file, info->seconds());
+    return std::make_shared<AudioClip>(file.stem().string(), file, *seconds);
 }
 
 VoiceId NullAudio::StartVoice(const AudioClip& clip, float volume, bool loop) {

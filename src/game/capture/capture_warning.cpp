@@ -2,9 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include "game/play/warning_seam.hpp"
+#include "ui/popups/save_me_popup.hpp"
 
 void ShowCaptureWarning(const std::string& text) {
     spdlog::warn("{}", text);
-    WarningSeam::Show(text);
+    if (auto* warning = VelPlugins::PopupWarning::Instance()) warning->Show(text);
 }

@@ -10,7 +10,6 @@
 #include "engine/core/time.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/ghost_path.hpp"
-#include "game/play/result_popups.hpp"
 #include "game/progress/level_stats.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/world/const.hpp"
@@ -19,6 +18,9 @@
 #include "services/ads_manager.hpp"
 #include "services/analytics_manager.hpp"
 #include "services/sound_manager.hpp"
+#include "ui/popups/level_flow.hpp"
+#include "ui/popups/result_popups.hpp"
+#include "ui/popups/save_me_popup.hpp"
 #include "ui/screens/game_play_ui_manager.hpp"
 
 const char* GameStatusName(GameStatus status) {
@@ -113,9 +115,15 @@ engine::Routine GamePlayManager::LoadMapConfig() {
 }
 
 void GamePlayManager::ReportLoadError(std::string error) {
+    const bool first = !_loadError;
     _loadError = std::move(error);
     spdlog::error("{}", *_loadError);
     if (Trace::enabled()) Trace::Emit("level_error", {{"error", *_loadError}});
+    // One warning, whatever else fails after the first error.
+    if (!first) return;
+    if (auto* warning = VelPlugins::PopupWarning::Instance()) {
+        warning->ShowWithWayHome("This level could not be loaded.");
+    }
 }
 
 engine::Routine GamePlayManager::TimeInGame() {
@@ -149,31 +157,24 @@ void GamePlayManager::EndLevel(GameStatus status) {
             if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserProperty();
         }
         if (player) player->Save();
-        ResultPopups::Open(ResultPopup::Win);
-        StartRoutine(IeAfterResult(true));
+        // The last level has no next one: the completion popup, and the level stays chosen.
+        if (LevelFlow::IsLastLevel(n)) {
+            if (auto* popup = VelPlugins::CompletePopup::Instance()) popup->ShowAllLevelsWon();
+        } else if (auto* popup = VelPlugins::WinPopup::Instance()) {
+            popup->Show();
+        }
         return;
     }
     if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserLose(n);
     if (heroRevineRequestTime == 0 && n >= 2 && AdsManager::_this() &&
         AdsManager::_this()->IsVideoRewardedAvailble()) {
         heroRevineRequestTime += 1;
-        ResultPopups::Open(ResultPopup::SaveMe);
-    } else {
-        ResultPopups::Open(ResultPopup::Lose);
-        StartRoutine(IeAfterResult(false));
+        if (auto* popup = VelPlugins::SaveMePopup::Instance()) popup->Show();
+    } else if (auto* popup = VelPlugins::LosePopup::Instance()) {
+        popup->Show();
     }
 }
 
-engine::Routine GamePlayManager::IeAfterResult(bool won) {
-    co_await engine::WaitForSecondsRealtime(2.5f);
-    if (won && PlayerData::Instance) {
-        int levels = engine::Resources::CountText("MapConfig");
-        PlayerData::Instance->MapPlay.NextLevel();
-        if (PlayerData::Instance->MapPlay.level >= levels)
-            PlayerData::Instance->MapPlay = PlayerMap(0, 0);
-    }
-    engine::SceneManager::LoadScene(Const::GamePlayScene);
-}
 
 void GamePlayManager::RevineHero() {
     if (!mainHero) return;

@@ -99,15 +99,13 @@ public:
 
     // The error that stopped level loading, if any (the level then stays in Prepair).
     const std::optional<std::string>& loadError() const { return _loadError; }
-    // Level loading stopped: keeps `error`, logs it and emits "level_error" with it. The level
-    // stays in Prepair.
+    // Level loading stopped (its file or picture is missing or unreadable): keeps `error`, logs
+    // it, emits "level_error" with it and shows the player a warning with a way home, instead
+    // of a level that never starts. The level stays in Prepair.
     void ReportLoadError(std::string error);
 
 private:
     engine::Routine StartRoutine_();
-    // Until the result popups exist: after a result, go on by ourselves (next level on a win,
-    // the same level again on a loss).
-    engine::Routine IeAfterResult(bool won);
     void UsedSkill(Skill skill);
     void EnterAiming(Skill skill);
     // A video that ended without its reward: the offer goes (markers, hammers or burns back

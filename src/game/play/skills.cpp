@@ -6,7 +6,7 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "game/guards/security.hpp"
 #include "game/play/game_play_manager.hpp"
-#include "game/play/warning_seam.hpp"
+#include "ui/popups/save_me_popup.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/world/const.hpp"
 #include "game/world/store_house.hpp"
@@ -61,7 +61,7 @@ void GamePlayManager::UsedSkill(Skill skill) {
     }
     AdsManager* ads = AdsManager::_this();
     if (!ads || !ads->IsVideoRewardedAvailble()) {
-        WarningSeam::Show(kNoVideoWarning);
+        if (auto* warning = VelPlugins::PopupWarning::Instance()) warning->Show(kNoVideoWarning);
         return;
     }
     if (!storeHouse->FoamingSecurity(targets)) return;

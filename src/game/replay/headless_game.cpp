@@ -11,11 +11,13 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/backend.hpp"
 #include "game/play/game_play_manager.hpp"
-#include "game/play/result_popups.hpp"
+#include "ui/popups/result_popups.hpp"
 #include "game/world/const.hpp"
 #include "game/world/map_config.hpp"
 #include "game/world/write_handler.hpp"
 #include "scenes/scenes.hpp"
+#include "services/ads_manager.hpp"
+#include "services/desktop/desktop_ad_service.hpp"
 
 HeadlessGame::HeadlessGame(const Options& options) {
     engine::Engine::Shutdown();
@@ -37,7 +39,7 @@ HeadlessGame::HeadlessGame(const Options& options) {
         engine::PlayerPrefs::Save();
     }
     engine::Random::Seed(options.seed);
-    ResultPopups::Reset();
+    VelPlugins::ResultPopupBase::ResetCount();
     if (options.trace) {
         if (options.traceSink) {
             Trace::Enable(options.traceSink, false);
@@ -56,13 +58,15 @@ HeadlessGame::HeadlessGame(const Options& options) {
         roots.insert(roots.end(), _shippedRoots->begin(), _shippedRoots->end());
         engine::Resources::SetRoots(roots);
     }
-    if (options.firstRun) {
+    if (options.firstRun || options.home) {
         GameLaunch::startLevel.reset();
     } else {
         GameLaunch::startLevel = options.level;
     }
+    AdsManager::UseService(options.ads ? std::make_shared<DesktopAdService>(DesktopAdSettings{})
+                                       : nullptr);
     RegisterScenes();
-    engine::SceneManager::LoadScene(FirstScene());
+    engine::SceneManager::LoadScene(options.home ? std::string(Const::HomeScene) : FirstScene());
     engine::SceneManager::ApplyPendingLoad();
     _running = true;
 }
@@ -112,6 +116,7 @@ void HeadlessGame::Stop() {
     if (_window) engine::AudioBackend::Install(nullptr);
     engine::Backend::Uninstall();
     GameLaunch::startLevel.reset();
+    AdsManager::UseService(nullptr);
     engine::PlayerPrefs::Close();
     if (_shippedRoots) engine::Resources::SetRoots(*_shippedRoots);
     _shippedRoots.reset();

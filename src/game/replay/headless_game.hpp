@@ -34,6 +34,10 @@ public:
         // A level record to play as level `level` instead of the shipped one: written,
         // enciphered, into an asset folder under `dataDir` that is searched first.
         std::optional<MapConfig> record = std::nullopt;
+        // Start on the home screen, whatever the tutorial says (the player taps into play).
+        bool home = false;
+        // The desktop ad service behind the ad manager (default settings).
+        bool ads = false;
     };
 
     explicit HeadlessGame(const Options& options);

@@ -8,7 +8,7 @@
 
 #include "common/trace.hpp"
 #include "engine/prefs/json_fields.hpp"
-#include "game/play/result_popups.hpp"
+#include "ui/popups/result_popups.hpp"
 #include "game/replay/headless_game.hpp"
 #include "game/world/const.hpp"
 
@@ -109,6 +109,8 @@ Result<Replay> ParseReplay(const std::string& text) {
         Read(j, "seed", r.seed);
         Read(j, "frames", r.frames);
         Read(j, "firstRun", r.firstRun);
+        Read(j, "home", r.home);
+        Read(j, "ads", r.ads);
         if (j.contains("player") && !j["player"].is_null()) {
             r.player =
                 j["player"].is_string() ? j["player"].get<std::string>() : j["player"].dump();
@@ -166,6 +168,8 @@ std::string ReplayToJson(const Replay& replay) {
     j["seed"] = replay.seed;
     if (replay.frames) j["frames"] = replay.frames;
     if (replay.firstRun) j["firstRun"] = true;
+    if (replay.home) j["home"] = true;
+    if (replay.ads) j["ads"] = true;
     if (replay.player) j["player"] = *replay.player;
     j["events"] = nlohmann::ordered_json::array();
     for (const auto& e : replay.events) {
@@ -275,9 +279,11 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
 }
 
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options) {
-    HeadlessGame game(
-        {options.dataDir, replay.level, replay.seed, replay.player, true, replay.firstRun,
-         options.window, options.onLine});
+    HeadlessGame::Options setup{options.dataDir, replay.level,   replay.seed,  replay.player,
+                                true,            replay.firstRun, options.window, options.onLine};
+    setup.home = replay.home;
+    setup.ads = replay.ads;
+    HeadlessGame game(setup);
     if (!game.running()) return {};
 
     std::multimap<uint64_t, const ReplayEvent*> byFrame;
@@ -295,8 +301,7 @@ std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions&
         }
         game.Step(replay.frameTime);
         if (options.afterFrame && !options.afterFrame()) break;
-        if (!replay.frames && endAt == 0 && ResultPopups::openedCount() > 0 &&
-            ResultPopups::last() != ResultPopup::SaveMe) {
+        if (!replay.frames && endAt == 0 && VelPlugins::ResultPopupBase::shownCount() > 0) {
             endAt = frame + static_cast<uint64_t>(1.0 / replay.frameTime);
         }
         if (endAt && frame >= endAt) break;

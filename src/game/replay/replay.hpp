@@ -42,6 +42,11 @@ struct Replay {
     // Starts as the game does when no level is asked for: the tutorial on a fresh data folder
     // (`level` is then not used).
     bool firstRun = false;
+    // Starts on the home screen (the player taps into play) instead of straight in `level`.
+    bool home = false;
+    // The desktop ad service stands behind the ad manager, with its default settings, so
+    // videos are ready and their cards can be watched and closed.
+    bool ads = false;
 };
 
 // Reads a replay file's text. Refuses, with a message naming the member, a member of the wrong

@@ -1,20 +1,65 @@
 #include "ui/screens/game_play_ui_manager.hpp"
 
-#include "game/play/game_play_manager.hpp"
+#include <cstdio>
 
 #include "common/optimizer.hpp"
 #include "common/trace.hpp"
+#include "common/wait_for_cache.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/prefs/player_prefs.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+#include "game/hero/hero.hpp"
+#include "game/play/game_play_manager.hpp"
+#include "game/progress/player_data.hpp"
 #include "game/world/const.hpp"
+#include "services/ads_manager.hpp"
+#include "ui/popups/pause_popup.hpp"
 
 namespace {
-constexpr int kLevelSeconds = 240;
-constexpr int kHurrySeconds = 30;
+
+// Lays `label` out once with every character its changing text can take, so those glyphs are in
+// the atlas before play: a digit seen for the first time mid-level would be drawn (and
+// uploaded) in the middle of steady frames.
+void WarmGlyphs(engine::Text* label, std::string_view characters) {
+    if (!label) return;
+    const std::string shown = label->text();
+    label->SetText(characters);
+    label->ForceMeshUpdate();
+    label->SetText(shown);
+}
+
 }  // namespace
 
 void GamePlayUIManager::Start() {
+    WarmGlyphs(tmeshTime, "0123456789:");
+    WarmGlyphs(tmeshCoins, "0123456789/");
+    for (UIBooster& panel : uIBoosters) {
+        WarmGlyphs(panel.tmeshTotalVideo, "0123456789");
+        WarmGlyphs(panel.tmeshTime, "+1 FREE<br>0123456789");
+    }
+    StartRoutine(IeBooster(0));
+    StartRoutine(IeBooster(1));
     ChangeControll();
+    if (tmeshLevel && PlayerData::Instance) {
+        char text[24] = {};
+        std::snprintf(text, sizeof text, "LEVEL %d", PlayerData::Instance->MapPlay.level + 1);
+        tmeshLevel->SetText(text);
+    }
+}
+
+void GamePlayUIManager::Update() {
+    GamePlayManager* gm = GamePlayManager::Instance();
+    if (!gm || !gm->mainHero || !tmeshCoins) return;
+    const int taken = gm->mainHero->coinTakeCurrentLevel / 100;
+    const int inLevel = static_cast<int>(gm->mapConfig.spawnCoinConfigs.size());
+    if (taken == _shownCoins && inLevel == _coinsInLevel) return;
+    _shownCoins = taken;
+    _coinsInLevel = inLevel;
+    // Formatted in place: the count changes during play, and a frame of play allocates nothing.
+    char text[24] = {};
+    std::snprintf(text, sizeof text, "%d/%d", taken, inLevel);
+    tmeshCoins->SetText(text);
 }
 
 void GamePlayUIManager::ChangeControll() {
@@ -31,18 +76,70 @@ void GamePlayUIManager::ChangeControll() {
 void GamePlayUIManager::ShowTime(int timeInGame) {
     _shownSeconds = timeInGame;
     _shownTime = Optimizer::SecondToTimeString(timeInGame);
-    if (timeBar) {
-        float left = static_cast<float>(timeInGame) / kLevelSeconds;
-        engine::Transform& t = timeBar->transform();
-        t.SetLocalScale({left, 1.0f, 1.0f});
-        // Anchored at its left end: the bar shrinks toward it.
-        t.SetLocalPosition({-timeBarWidth * 0.5f * (1.0f - left), t.localPosition().y, 0.0f});
-        timeBar->color = timeInGame <= kHurrySeconds ? engine::Color{0.95f, 0.3f, 0.25f, 0.9f}
-                                                     : engine::Color{0.45f, 0.85f, 1.0f, 0.8f};
-    }
+    if (tmeshTime) tmeshTime->SetText(_shownTime);
     if (Trace::enabled()) Trace::Emit("clock", {{"seconds", timeInGame}, {"text", _shownTime}});
 }
 
 void GamePlayUIManager::HammerSkill() {
     if (GamePlayManager* gm = GamePlayManager::Instance()) gm->UsedSkillHammer();
+}
+
+void GamePlayUIManager::BurnSkill() {
+    if (GamePlayManager* gm = GamePlayManager::Instance()) gm->UsedSkillBurn();
+}
+
+void GamePlayUIManager::Setting() {
+    // Over a full-screen ad the game is held by the ad; a pause opened under it would be let
+    // go when the ad closes.
+    if (AdsManager::_this() && AdsManager::_this()->adShowing()) return;
+    if (VelPlugins::PausePopup::Exists() && VelPlugins::PausePopup::Instance()->IsShowed()) {
+        VelPlugins::PausePopup::Instance()->Resume();
+        return;
+    }
+    if (AdsManager::_this()) AdsManager::_this()->ToggleBanner(true);
+    if (auto* pause = VelPlugins::PausePopup::Instance()) pause->Show();
+}
+
+void GamePlayUIManager::ShowBooster(UIBooster& panel, const BoosterSave& booster) {
+    const int n = booster.freeTime();
+    char text[32] = {};
+    std::snprintf(text, sizeof text, "%d", n);
+    if (panel.tmeshTotalVideo) panel.tmeshTotalVideo->SetText(text);
+    if (n >= 3) {
+        if (panel.rawDark && panel.rawDark->activeSelf()) panel.rawDark->SetActive(false);
+        if (panel.rawIconVideo && panel.rawIconVideo->enabled())
+            panel.rawIconVideo->SetEnabled(false);
+        if (panel.tmeshTime && panel.tmeshTime->enabled()) panel.tmeshTime->SetEnabled(false);
+        return;
+    }
+    if (panel.rawDark && !panel.rawDark->activeSelf()) panel.rawDark->SetActive(true);
+    if (n >= 1) {
+        if (panel.tmeshTime && !panel.tmeshTime->enabled()) panel.tmeshTime->SetEnabled(true);
+        if (panel.rawIconVideo && panel.rawIconVideo->enabled())
+            panel.rawIconVideo->SetEnabled(false);
+        std::snprintf(text, sizeof text, "+1 FREE<br>%d", booster.countDown);
+        if (panel.tmeshTime) panel.tmeshTime->SetText(text);
+        return;
+    }
+    if (panel.rawIconVideo && !panel.rawIconVideo->enabled()) panel.rawIconVideo->SetEnabled(true);
+    if (panel.tmeshTime && panel.tmeshTime->enabled()) panel.tmeshTime->SetEnabled(false);
+}
+
+engine::Routine GamePlayUIManager::IeBooster(int index) {
+    UIBooster* panel = &uIBoosters[static_cast<size_t>(index)];
+    while (true) {
+        if (PlayerData::Instance && panel->tmeshTotalVideo) {
+            const BoosterSave& b = index == 0 ? PlayerData::Instance->hammerBooster
+                                              : PlayerData::Instance->burnBooster;
+            char text[16] = {};
+            std::snprintf(text, sizeof text, "%d", b.freeTime());
+            panel->tmeshTotalVideo->SetText(text);
+        }
+        co_await WaitForCache::Instance().Wait(0.5f);
+        if (PlayerData::Instance) {
+            const BoosterSave& b = index == 0 ? PlayerData::Instance->hammerBooster
+                                              : PlayerData::Instance->burnBooster;
+            ShowBooster(*panel, b);
+        }
+    }
 }

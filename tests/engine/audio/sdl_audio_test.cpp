@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/null_audio.hpp"
 #include "engine/audio/wav_test_files.hpp"
@@ -49,6 +51,26 @@ TEST_F(AudioSdlBackend, RefusesClipsOfAnotherBackend) {
     const auto foreign = other.LoadClip(dir.path() / "tone.wav");
     ASSERT_TRUE(foreign);
     EXPECT_EQ(audio->Play(*foreign, 1.0f, false), engine::kNoVoice);
+}
+
+// Music streams from its Ogg file: one plays at a time, and it answers like any other voice.
+TEST_F(AudioSdlBackend, StreamsOggMusicAsAVoiceOfItsOwn) {
+    const auto music = audio->LoadClip(std::filesystem::path(NIGHTSHIFT_BINARY_DIR) /
+                                       "assets/Sounds/gamePlayMusic.ogg");
+    ASSERT_TRUE(music);
+    EXPECT_GT(music->length(), 60.0);
+    const auto theme = audio->Play(*music, 0.5f, true);
+    const auto effect = audio->Play(*clip, 1.0f, true);
+    ASSERT_NE(theme, engine::kNoVoice);
+    EXPECT_TRUE(audio->IsPlaying(theme));
+    audio->SetVoiceVolume(theme, 0.2f);
+    audio->Stop(effect);
+    EXPECT_TRUE(audio->IsPlaying(theme)) << "stopping an effect leaves the music";
+    const auto again = audio->Play(*music, 0.5f, false);
+    EXPECT_FALSE(audio->IsPlaying(theme)) << "the newer music took over";
+    EXPECT_TRUE(audio->IsPlaying(again));
+    audio->StopAll();
+    EXPECT_FALSE(audio->IsPlaying(again));
 }
 
 TEST(AudioSdlFallback, NoDeviceMeansASilentBackend) {

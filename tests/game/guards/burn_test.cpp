@@ -82,8 +82,8 @@ TEST_F(Burn, ABurntGuardIsNeverOfferedAgainAndNoUseIsWasted) {
     // With no free use and no video, the warning still shows.
     SetStock(player().burnBooster, 0);
     gm()->UsedSkillBurn();
-    EXPECT_EQ(WarningSeam::shownCount(), 1);
-    EXPECT_EQ(WarningSeam::last(), kNoVideoWarning);
+    EXPECT_EQ(WarningsShown(), 1);
+    EXPECT_EQ(WarningText(), kNoVideoWarning);
     EXPECT_EQ(Status(), GameStatus::Playing);
 }
 

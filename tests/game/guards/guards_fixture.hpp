@@ -11,11 +11,12 @@
 #include "game/guards/rotate_around.hpp"
 #include "game/guards/security_ninja_red.hpp"
 #include "game/guards/walking_security.hpp"
-#include "game/play/warning_seam.hpp"
 #include "game/world/pooling.hpp"
 #include "services/ads_manager.hpp"
 #include "support/fake_ad_service.hpp"
 #include "support/level_fixture.hpp"
+#include "engine/ui/text.hpp"
+#include "ui/popups/save_me_popup.hpp"
 
 // A level of guards and fans on the open floor, with the hero far from all of them.
 class GuardTest : public LevelTest {
@@ -24,7 +25,17 @@ protected:
 
     void SetUp() override {
         LevelTest::SetUp();
-        WarningSeam::Reset();
+    }
+    // The warning popups shown, and the text of the one up now.
+    static int WarningsShown() {
+        int n = 0;
+        for (const auto& line : Trace::Find("popup")) n += line["popup"] == "warning";
+        return n;
+    }
+    static std::string WarningText() {
+        if (!VelPlugins::PopupWarning::Exists()) return "";
+        auto* label = VelPlugins::PopupWarning::Instance()->tmeshWarning;
+        return label ? label->text() : "";
     }
     void TearDown() override {
         AdsManager::UseService(nullptr);

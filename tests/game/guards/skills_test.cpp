@@ -132,7 +132,7 @@ TEST_F(SkillVideo, NoVideoReadyShowsTheWarningAndOffersNothing) {
     service->rewardedReady = false;
     SetStock(player().hammerBooster, 0);
     gm()->UsedSkillHammer();
-    EXPECT_EQ(WarningSeam::last(), "Not Video, Try again!");
+    EXPECT_EQ(WarningText(), "Not Video, Try again!");
     EXPECT_EQ(Named("fan")->hammerObject(), nullptr);
     EXPECT_EQ(Status(), GameStatus::Playing);
     const auto shown = Trace::Find("popup");

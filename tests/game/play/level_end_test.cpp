@@ -9,6 +9,7 @@
 #include "game/world/pooling.hpp"
 #include "services/ads_manager.hpp"
 #include "support/fake_ad_service.hpp"
+#include "support/screen_input.hpp"
 #include "support/level_fixture.hpp"
 #include "ui/screens/game_play_ui_manager.hpp"
 
@@ -171,6 +172,8 @@ TEST_F(LevelEnd, ALossLeadsToAFreshPlayOfTheSameLevel) {
     engine::Handle<GamePlayManager> lost(gm());
     ASSERT_EQ(Pooling::Instance()->CountOf(PoolingType::fxVaCham), 1u);
     const int total = player().coin();
+    StepSeconds(0.6);  // the lose popup has come up
+    ASSERT_TRUE(screen_input::TapIn<VelPlugins::LosePopup>("Restart"));
 
     ASSERT_TRUE(StepUntil([lost] { return gm() != nullptr && !lost; }, 5.0))
         << "the lost level is left for a new play";

@@ -1,5 +1,7 @@
 // Starting a level: what the controller and the map build before play, the switch to Playing,
 // the start sound and the delayed music, and the levels that never start.
+#include "support/screen_input.hpp"
+#include "ui/screens/home_ui_manager.hpp"
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -194,6 +196,9 @@ TEST_F(LevelStart, ARecordedLevelOutsideTheShippedOnesPlaysTheNearest) {
         engine::PlayerPrefs::SetInt(Const::Tutorials, 1);  // straight home, no tutorial
         engine::SceneManager::LoadScene(FirstScene());
         engine::SceneManager::ApplyPendingLoad();
+        Step(2);
+        ASSERT_NE(HomeUIManager::_this.Get(), nullptr);
+        screen_input::Tap(*screen_input::FindIn(HomeUIManager::_this->gameObject(), "Play"));
         ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Playing; }, 5.0));
         EXPECT_EQ(player().MapPlay.level, c.plays);
         EXPECT_EQ(log.Count(spdlog::level::warn), 1u);

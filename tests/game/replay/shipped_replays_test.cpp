@@ -1,6 +1,7 @@
 // Every shipped level has a committed replay that wins it (tests/data/replays/level<N>.json,
 // written by tools/replaybot). A change that makes a level unwinnable along the recorded way, or
 // that makes play depend on anything but the input, fails here.
+#include "ui/popups/level_flow.hpp"
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,7 +163,9 @@ TEST_P(ReplayShippedLevel, WinsWithoutBeingCaughtAndPlaysTheSameTwice) {
         << "the hero was caught: " << Events(first, "caught")[0].dump() << hint;
     const auto popups = Events(first, "popup");
     ASSERT_FALSE(popups.empty()) << "the level never ended" << hint;
-    EXPECT_EQ(popups.back().value("popup", ""), "win") << hint;
+    // The last level has no next one: it closes with the completion popup.
+    EXPECT_EQ(popups.back().value("popup", ""), LevelFlow::IsLastLevel(level) ? "complete" : "win")
+        << hint;
     const auto ends = Events(first, "end_level");
     ASSERT_FALSE(ends.empty());
     EXPECT_EQ(ends.back().value("status", ""), "Win");

@@ -4,6 +4,8 @@
 
 #include "engine/ui/text.hpp"
 #include "game/tutorial/tutorial_completion.hpp"
+#include "support/screen_input.hpp"
+#include "ui/popups/result_popups.hpp"
 #include "game/tutorial/tutorial_content.hpp"
 #include "game/tutorial/tutorial_controller.hpp"
 #include "game/tutorial/tutorial_lift.hpp"
@@ -321,9 +323,10 @@ TEST_F(TutorialTest, TheKeyOpensTheCompletionPopupWhichMarksTheTutorialDone) {
     EXPECT_EQ(Trace::Find("save").size(), savesBefore) << "nothing is saved";
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(Const::Tutorials)) << "not before the button";
 
-    ASSERT_NE(TutorialCompletion::Instance(), nullptr);
+    ASSERT_TRUE(VelPlugins::CompletePopup::Exists());
     player().MapPlay = PlayerMap(5, 0);
-    TutorialCompletion::Instance()->NextLevel();
+    StepSeconds(0.6);
+    ASSERT_TRUE(screen_input::TapIn<VelPlugins::CompletePopup>("NextLevel"));
     Step();
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), Const::GamePlayScene);
     EXPECT_EQ(player().MapPlay.level, 0);

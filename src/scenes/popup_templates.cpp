@@ -1,0 +1,285 @@
+#include "scenes/popup_templates.hpp"
+
+#include "common/palette.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/tween/opacity_group.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/toggle.hpp"
+#include "ui/popups/animation_popup.hpp"
+#include "ui/popups/pause_popup.hpp"
+#include "ui/popups/popup_manager_vel.hpp"
+#include "ui/popups/result_popups.hpp"
+#include "ui/popups/save_me_popup.hpp"
+#include "ui/widgets.hpp"
+
+using engine::GameObject;
+using engine::Vec2;
+using namespace VelPlugins;
+using widgets::Look;
+
+namespace {
+
+// Above every screen's canvas; the desktop ad cards draw above this.
+constexpr int kPopupCanvasOrder = 100;
+
+// A popup's root: the whole screen (the backdrop under it takes the touches around the panel),
+// faded out and a little small until its show motion runs.
+template <class T>
+T* PopupRoot(const char* name, GameObject*& panel, Vec2 panelSize) {
+    auto* root = GameObject::Create(name);
+    widgets::Fill(*root);
+    root->AddComponent<engine::OpacityGroup>()->alpha = 0.0f;
+    root->transform().SetLocalScale({0.8f, 0.8f, 1.0f});
+    root->AddComponent<AnimationPopup>();
+    T* popup = root->AddComponent<T>();
+    engine::Image* back = widgets::Panel(*root, "Panel", Palette::Panel);
+    panel = &back->gameObject();
+    widgets::Place(*panel, {0.5f, 0.5f}, {0.0f, 0.0f}, panelSize);
+    engine::Image* rim = widgets::Panel(*panel, "Rim", Palette::PanelEdge);
+    rim->SetSprite("Sprites/UI/panel_rim");
+    rim->raycastTarget = false;
+    widgets::Fill(rim->gameObject());
+    return popup;
+}
+
+engine::Text* TextAt(GameObject& panel, const char* name, std::string_view text, float size,
+                     float y, engine::Color color = Palette::Text, bool display = true,
+                     float width = 0.0f) {
+    engine::Text* label = widgets::Label(panel, name, text, size, color, display);
+    const float w = width > 0.0f ? width : widgets::RectOf(panel)->sizeDelta.x - 80.0f;
+    widgets::Place(label->gameObject(), {0.5f, 0.5f}, {0.0f, y}, {w, size * 2.4f});
+    return label;
+}
+
+widgets::ButtonParts ButtonAt(GameObject& panel, const char* name, std::string_view caption,
+                              std::string_view icon, Look look, Vec2 at, Vec2 size,
+                              std::function<void()> onClick) {
+    widgets::ButtonParts parts =
+        widgets::MakeButton(panel, name, caption, icon, look, std::move(onClick));
+    widgets::Place(parts.background->gameObject(), {0.5f, 0.5f}, at, size);
+    return parts;
+}
+
+// The rank's badge and name, the earned coins and the total: the middle of every result popup.
+void ResultMiddle(GameObject& panel, ResultPopupBase& popup, float top) {
+    popup.imgRank = widgets::Picture(panel, "RankBadge", "", {1, 1, 1, 1});
+    widgets::Place(popup.imgRank->gameObject(), {0.5f, 0.5f}, {0.0f, top}, {220.0f, 220.0f});
+    popup.imgRank->gameObject().SetActive(false);
+    popup.tmeshRank = TextAt(panel, "Rank", "", 60.0f, top - 160.0f, Palette::Gold);
+    popup.tmeshScore = TextAt(panel, "Earned", "", 54.0f, top - 270.0f, Palette::Text);
+    popup.tmeshMoneyInGame =
+        TextAt(panel, "Total", "", 44.0f, top - 350.0f, Palette::TextQuiet, false);
+}
+
+GameObject* BuildWinPopup() {
+    GameObject* panel = nullptr;
+    auto* popup = PopupRoot<WinPopup>("WinPopup", panel, {920.0f, 1260.0f});
+    TextAt(*panel, "Title", "LEVEL CLEARED", 84.0f, 520.0f, Palette::Gold);
+    popup->tmeshLevel = TextAt(*panel, "Level", "", 36.0f, 420.0f, Palette::TextQuiet);
+    ResultMiddle(*panel, *popup, 240.0f);
+    ButtonAt(*panel, "NextLevel", "NEXT", "Sprites/UI/Icons/next", Look::Main, {0.0f, -320.0f},
+             {760.0f, widgets::kMainButtonHeight}, [popup] { popup->NextLevel(); });
+    ButtonAt(*panel, "Home", "HOME", "Sprites/UI/Icons/home", Look::Quiet, {0.0f, -520.0f},
+             {520.0f, 150.0f}, [popup] { popup->Home(); });
+    return &popup->gameObject();
+}
+
+GameObject* BuildLosePopup() {
+    GameObject* panel = nullptr;
+    auto* popup = PopupRoot<LosePopup>("LosePopup", panel, {920.0f, 1360.0f});
+    TextAt(*panel, "Title", "CAUGHT", 92.0f, 570.0f, Palette::Danger);
+    popup->tmeshLevel = TextAt(*panel, "Level", "", 36.0f, 470.0f, Palette::TextQuiet);
+    ResultMiddle(*panel, *popup, 290.0f);
+    // Room for one more offer between the texts and the buttons.
+    popup->extraOffer = widgets::Node(*panel, "ExtraOffer");
+    widgets::Place(*popup->extraOffer, {0.5f, 0.5f}, {0.0f, -160.0f}, {800.0f, 140.0f});
+    popup->extraOffer->SetActive(false);
+    ButtonAt(*panel, "Restart", "RETRY", "Sprites/UI/Icons/retry", Look::Main, {0.0f, -350.0f},
+             {760.0f, widgets::kMainButtonHeight}, [popup] { popup->Restart(); });
+    ButtonAt(*panel, "Home", "HOME", "Sprites/UI/Icons/home", Look::Quiet, {-195.0f, -560.0f},
+             {370.0f, 150.0f}, [popup] { popup->Home(); });
+    ButtonAt(*panel, "Rate", "RATE", "Sprites/UI/Icons/rate", Look::Quiet, {195.0f, -560.0f},
+             {370.0f, 150.0f}, [popup] { popup->Rate(); });
+    return &popup->gameObject();
+}
+
+GameObject* BuildCompletePopup() {
+    GameObject* panel = nullptr;
+    auto* popup = PopupRoot<CompletePopup>("CompletePopup", panel, {920.0f, 1200.0f});
+    engine::Text* title = TextAt(*panel, "Title", "TRAINING DONE", 80.0f, 480.0f, Palette::Gold);
+    popup->tmeshLevel = nullptr;
+    popup->tmeshTime = TextAt(*panel, "Time", "", 40.0f, 390.0f, Palette::TextQuiet, false);
+    ResultMiddle(*panel, *popup, 200.0f);
+    widgets::ButtonParts next =
+        ButtonAt(*panel, "NextLevel", "PLAY", "Sprites/UI/Icons/next", Look::Main, {0.0f, -400.0f},
+                 {760.0f, widgets::kMainButtonHeight}, [popup] { popup->NextLevel(); });
+    engine::Text* caption = next.caption;
+    engine::Text* line = popup->tmeshTime;
+    popup->onMode = [title, caption, line](bool allWon) {
+        title->SetText(allWon ? "ALL CLEARED" : "TRAINING DONE");
+        line->SetText(allWon ? "Every warehouse is yours." : "");
+        caption->SetText(allWon ? "HOME" : "PLAY");
+    };
+    return &popup->gameObject();
+}
+
+GameObject* BuildSaveMePopup() {
+    GameObject* panel = nullptr;
+    auto* popup = PopupRoot<SaveMePopup>("SaveMePopup", panel, {860.0f, 1100.0f});
+    TextAt(*panel, "Title", "SAVE ME?", 88.0f, 430.0f, Palette::Hero);
+    engine::Image* ringBack =
+        widgets::Picture(*panel, "RingBack", "Sprites/UI/ring", Palette::Quiet);
+    widgets::Place(ringBack->gameObject(), {0.5f, 0.5f}, {0.0f, 150.0f}, {340.0f, 340.0f});
+    popup->skeEmoji = widgets::Picture(*panel, "Ring", "Sprites/UI/ring", Palette::Hero);
+    popup->skeEmoji->type = engine::Image::Type::Filled;
+    popup->skeEmoji->fillMethod = engine::Image::FillMethod::Radial360;
+    widgets::Place(popup->skeEmoji->gameObject(), {0.5f, 0.5f}, {0.0f, 150.0f}, {340.0f, 340.0f});
+    popup->tmeshTime = TextAt(*panel, "Time", "5", 150.0f, 150.0f, Palette::Text, true, 300.0f);
+    TextAt(*panel, "Offer", "Watch a video and start again from the door.", 44.0f, -110.0f,
+           Palette::TextQuiet, false, 700.0f);
+    ButtonAt(*panel, "SaveMe", "REVIVE", "Sprites/UI/Icons/video", Look::Main, {0.0f, -340.0f},
+             {700.0f, widgets::kMainButtonHeight}, [popup] { popup->SaveMe(); });
+    return &popup->gameObject();
+}
+
+GameObject* BuildWarningPopup() {
+    GameObject* panel = nullptr;
+    auto* popup = PopupRoot<PopupWarning>("PopupWarning", panel, {860.0f, 560.0f});
+    popup->tmeshWarning = TextAt(*panel, "Warning", "", 52.0f, 90.0f, Palette::Text, false, 740.0f);
+    engine::Text* caption =
+        ButtonAt(*panel, "Ok", "OK", "", Look::Main, {0.0f, -150.0f}, {420.0f, 160.0f}, [popup] {
+            popup->Hiden();
+        }).caption;
+    popup->onWayHome = [caption](bool home) { caption->SetText(home ? "HOME" : "OK"); };
+    return &popup->gameObject();
+}
+
+// A switch with its icon and name; its state reads ON or OFF, not by colour alone.
+engine::Toggle* SwitchRow(GameObject& panel, const char* name, std::string_view caption,
+                          std::string_view icon, float y) {
+    engine::Image* iconImage = widgets::Picture(panel, "Icon", icon, Palette::Text);
+    widgets::Place(iconImage->gameObject(), {0.5f, 0.5f}, {-330.0f, y}, {88.0f, 88.0f});
+    engine::Text* label = TextAt(panel, "Name", caption, 52.0f, y, Palette::Text, false, 360.0f);
+    label->alignment = engine::TextAnchor::MiddleLeft;
+    widgets::Place(label->gameObject(), {0.5f, 0.5f}, {-70.0f, y}, {360.0f, 100.0f});
+    engine::Image* back = widgets::Panel(panel, name, Palette::Quiet);
+    widgets::Place(back->gameObject(), {0.5f, 0.5f}, {280.0f, y}, {220.0f, 128.0f});
+    auto* toggle = back->gameObject().AddComponent<engine::Toggle>();
+    engine::Image* on = widgets::Panel(back->gameObject(), "On", Palette::Accent);
+    on->raycastTarget = false;
+    widgets::Fill(on->gameObject(), 8.0f);
+    engine::Text* onText =
+        widgets::Label(on->gameObject(), "Text", "ON", 48.0f, Palette::AccentText);
+    widgets::Fill(onText->gameObject());
+    engine::Text* offText =
+        widgets::Label(back->gameObject(), "Off", "OFF", 48.0f, Palette::TextQuiet);
+    widgets::Fill(offText->gameObject());
+    toggle->graphic = on;
+    toggle->offGraphic = offText;
+    return toggle;
+}
+
+// A control-mode choice: a tile with the mode's icon and name, lit when chosen.
+engine::Toggle* ModeTile(GameObject& panel, const char* name, std::string_view caption,
+                         std::string_view icon, float x, float y) {
+    engine::Image* back = widgets::Panel(panel, name, Palette::Quiet);
+    widgets::Place(back->gameObject(), {0.5f, 0.5f}, {x, y}, {360.0f, 200.0f});
+    auto* toggle = back->gameObject().AddComponent<engine::Toggle>();
+    engine::Image* on = widgets::Panel(back->gameObject(), "On", Palette::Accent);
+    on->raycastTarget = false;
+    widgets::Fill(on->gameObject(), 8.0f);
+    engine::Image* pic = widgets::Picture(back->gameObject(), "Icon", icon, Palette::Text);
+    widgets::Place(pic->gameObject(), {0.5f, 0.5f}, {0.0f, 30.0f}, {90.0f, 90.0f});
+    engine::Text* text = widgets::Label(back->gameObject(), "Caption", caption, 40.0f);
+    widgets::Place(text->gameObject(), {0.5f, 0.5f}, {0.0f, -55.0f}, {340.0f, 60.0f});
+    toggle->graphic = on;
+    return toggle;
+}
+
+GameObject* BuildPausePopup() {
+    GameObject* panel = nullptr;
+    auto* popup = PopupRoot<PausePopup>("PausePopup", panel, {920.0f, 1420.0f});
+    TextAt(*panel, "Title", "PAUSED", 92.0f, 600.0f, Palette::Text);
+    popup->toggleSound =
+        SwitchRow(*panel, "ToggleSound", "Sound", "Sprites/UI/Icons/sound", 430.0f);
+    popup->toggleMusic =
+        SwitchRow(*panel, "ToggleMusic", "Music", "Sprites/UI/Icons/music", 270.0f);
+    TextAt(*panel, "Controls", "Steer with", 44.0f, 140.0f, Palette::TextQuiet, false);
+    popup->toggleControll[0] =
+        ModeTile(*panel, "ToggleJoystick", "Joystick", "Sprites/UI/Icons/joystick", -200.0f, 0.0f);
+    popup->toggleControll[1] =
+        ModeTile(*panel, "ToggleButtons", "Buttons", "Sprites/UI/Icons/buttons", 200.0f, 0.0f);
+    auto* group = panel->AddComponent<engine::ToggleGroup>();
+    for (engine::Toggle* t : popup->toggleControll) t->SetGroup(group);
+    popup->toggleSound->onValueChanged.AddListener([popup](bool) { popup->TurnSound(); });
+    popup->toggleMusic->onValueChanged.AddListener([popup](bool) { popup->TurnMusic(); });
+    for (engine::Toggle* t : popup->toggleControll) {
+        t->onValueChanged.AddListener([popup, t](bool) { popup->ChangeControll(t); });
+    }
+    ButtonAt(*panel, "Resume", "RESUME", "Sprites/UI/Icons/resume", Look::Main, {0.0f, -300.0f},
+             {760.0f, widgets::kMainButtonHeight}, [popup] { popup->Resume(); });
+    ButtonAt(*panel, "Home", "HOME", "Sprites/UI/Icons/home", Look::Quiet, {-195.0f, -530.0f},
+             {370.0f, 150.0f}, [popup] { popup->Home(); });
+    ButtonAt(*panel, "Rate", "RATE", "Sprites/UI/Icons/rate", Look::Quiet, {195.0f, -530.0f},
+             {370.0f, 150.0f}, [popup] { popup->Rate(); });
+    return &popup->gameObject();
+}
+
+GameObject* BuildQuitPopup() {
+    GameObject* panel = nullptr;
+    auto* popup = PopupRoot<QuitPopup>("QuitPopup", panel, {860.0f, 640.0f});
+    TextAt(*panel, "Title", "Leave Nightshift?", 68.0f, 190.0f, Palette::Text);
+    TextAt(*panel, "Saved", "Your progress is saved.", 44.0f, 70.0f, Palette::TextQuiet, false);
+    ButtonAt(*panel, "Stay", "STAY", "", Look::Main, {-190.0f, -170.0f}, {340.0f, 170.0f},
+             [popup] { popup->Stay(); });
+    ButtonAt(*panel, "Quit", "QUIT", "", Look::Danger, {190.0f, -170.0f}, {340.0f, 170.0f},
+             [popup] { popup->Quit(); });
+    return &popup->gameObject();
+}
+
+}  // namespace
+
+void RegisterPopupTemplates(PopupManagerVel& manager) {
+    const std::pair<const char*, GameObject* (*)()> builds[] = {
+        {"Popups/WinPopup", BuildWinPopup},           {"Popups/LosePopup", BuildLosePopup},
+        {"Popups/CompletePopup", BuildCompletePopup}, {"Popups/SaveMePopup", BuildSaveMePopup},
+        {"Popups/PopupWarning", BuildWarningPopup},   {"Popups/PausePopup", BuildPausePopup},
+        {"Popups/QuitPopup", BuildQuitPopup},
+    };
+    for (const auto& [path, build] : builds) {
+        if (!engine::Templates::Exists(path)) engine::Templates::Register(path, build);
+    }
+    PopupManagerVel::RegisterTemplate<WinPopup>(manager, "Popups/WinPopup");
+    PopupManagerVel::RegisterTemplate<LosePopup>(manager, "Popups/LosePopup");
+    PopupManagerVel::RegisterTemplate<CompletePopup>(manager, "Popups/CompletePopup");
+    PopupManagerVel::RegisterTemplate<SaveMePopup>(manager, "Popups/SaveMePopup");
+    PopupManagerVel::RegisterTemplate<PopupWarning>(manager, "Popups/PopupWarning");
+    PopupManagerVel::RegisterTemplate<PausePopup>(manager, "Popups/PausePopup");
+    PopupManagerVel::RegisterTemplate<QuitPopup>(manager, "Popups/QuitPopup");
+}
+
+void EnsurePopupManager() {
+    if (PopupManagerVel::Instance()) return;
+    PopupManagerVel* manager = nullptr;
+    {
+        engine::BuildScope scope;
+        manager = PopupManagerVel::Build();
+        GameObject& root = manager->gameObject();
+        auto* canvas = root.AddComponent<engine::Canvas>();
+        canvas->sortingOrder = kPopupCanvasOrder;
+        manager->canvas = canvas;
+        manager->SetSortingOrder(kPopupCanvasOrder);
+        widgets::Fill(root);
+        widgets::Fill(manager->parent->gameObject());
+        widgets::Fill(*manager->blocker);
+        manager->blocker->AddComponent<engine::Image>()->color = {0, 0, 0, 0};
+        widgets::Fill(*manager->transparent);
+        manager->transparent->AddComponent<engine::Image>()->color = Palette::Backdrop;
+        RegisterPopupTemplates(*manager);
+    }
+}
