@@ -23,6 +23,7 @@ cmake --build "$native" -j"${NIGHTSHIFT_JOBS:-6}" --target nightshift_levels sou
     { echo "web: the native levels and sounds did not build (cmake --build $native)" >&2; exit 1; }
 
 out=build/web
+mkdir -p "$(dirname "$out")"
 if [ ! -f "$out/build.ninja" ]; then
     emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DNIGHTSHIFT_WEB_PREFIX="$web_prefix" -DNIGHTSHIFT_NATIVE_ASSETS="$root/$native/assets" \
