@@ -88,12 +88,7 @@ void BurnableSecurity::BurnDone(engine::TrackEntry) {
 
 void BurnableSecurity::BurnRemove() {
     if (enemyStatus != EnemyStatus::Normal) return;
-    if (engine::GameObject* object = burn.Get()) {
-        // Its flight is over for good; a later offer starts a new one.
-        engine::Tween::Kill(*object);
-        Pooling::Instance()->Push(PoolingType::Burn, object);
-    }
-    burn.Reset();
+    ReturnToPool(burn, PoolingType::Burn);
 }
 
 void BurnableSecurity::EnemyDie() {

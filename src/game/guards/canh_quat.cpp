@@ -38,12 +38,9 @@ RotateAround* CanhQuat::Rotation() const {
 }
 
 void CanhQuat::Init(const SpawnSecurityConfig& securityConfig) {
-    securityStartPos = securityConfig.securityPos;
-    securityType = securityConfig.securityType;
-    points = securityConfig.points;
+    TakeRecord(securityConfig);
     pointsCount = static_cast<int>(points.size());
     pointIndex = 0;
-    speed = securityConfig.speed;
     _params = securityConfig._params;
     transform().SetLocalPosition({securityStartPos.x, securityStartPos.y, 0.0f});
     engine::Tween::Scale(gameObject(), ParamValue(_params, 0).value_or(1.0f), 0.1f);
@@ -51,12 +48,9 @@ void CanhQuat::Init(const SpawnSecurityConfig& securityConfig) {
 }
 
 void CanhQuat1Canh::Init(const SpawnSecurityConfig& securityConfig) {
-    securityStartPos = securityConfig.securityPos;
-    securityType = securityConfig.securityType;
-    points = securityConfig.points;
+    TakeRecord(securityConfig);
     pointsCount = static_cast<int>(points.size());
     pointIndex = 0;
-    speed = securityConfig.speed;
     _params = securityConfig._params;
     transform().SetLocalPosition({securityStartPos.x, securityStartPos.y, 0.0f});
     if (RotateAround* r = Rotation()) r->_rotateSpeed = ParamValue(_params, 0).value_or(0.0f);
@@ -138,11 +132,7 @@ engine::Routine CanhQuat::ReplaceSpriteFanWrong() {
 
 void CanhQuat::HammerRemove() {
     if (enemyStatus != EnemyStatus::Normal) return;
-    if (engine::GameObject* object = hammer.Get()) {
-        engine::Tween::Kill(*object);
-        Pooling::Instance()->Push(PoolingType::Hammer, object);
-    }
-    hammer.Reset();
+    ReturnToPool(hammer, PoolingType::Hammer);
 }
 
 void CanhQuat::EnemyDie() {

@@ -4,15 +4,32 @@
 #include <locale>
 #include <sstream>
 
-#include "engine/core/time.hpp"
-#include "game/play/game_play_manager.hpp"
 #include "common/trace.hpp"
+#include "engine/core/time.hpp"
+#include "engine/tween/tween.hpp"
+#include "game/play/game_play_manager.hpp"
 #include "game/world/const.hpp"
 #include "game/world/pooling.hpp"
 #include "services/sound_manager.hpp"
 
 const char* EnemyStatusName(EnemyStatus status) {
     return status == EnemyStatus::Normal ? "Normal" : "Die";
+}
+
+void Security::TakeRecord(const SpawnSecurityConfig& record) {
+    securityStartPos = record.securityPos;
+    securityType = record.securityType;
+    points = record.points;
+    speed = record.speed;
+}
+
+void Security::ReturnToPool(engine::Handle<engine::GameObject>& object, PoolingType kind) {
+    if (engine::GameObject* o = object.Get()) {
+        // Its flight is over for good; a later offer starts a new one.
+        engine::Tween::Kill(*o);
+        Pooling::Instance()->Push(kind, o);
+    }
+    object.Reset();
 }
 
 std::optional<float> ParamValue(const std::vector<std::string>& params, size_t index) {

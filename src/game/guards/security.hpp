@@ -9,6 +9,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "game/world/map_config.hpp"
+#include "game/world/pooling_type.hpp"
 
 // Facing of a guard. Only Left and Right are ever used.
 enum class EnemyDirector : int32_t { Left = 0, Right = 1, Up = 2, Down = 3 };
@@ -87,6 +88,10 @@ protected:
     // Moves the map-relative position toward `target` by at most `step`; true when the new
     // position is within the arrival distance of it.
     bool StepToward(Vector2 target, float step);
+    // Keeps what every kind takes of its record: kind, start, route and speed.
+    void TakeRecord(const SpawnSecurityConfig& record);
+    // Gives back a skill object offered on this one (its flight stopped) and forgets it.
+    static void ReturnToPool(engine::Handle<engine::GameObject>& object, PoolingType kind);
     // Every state change a player would notice, for the trace.
     void TraceState(const char* state) const;
     // True while the level controller is in Playing.

@@ -7,11 +7,8 @@
 
 void SecurityNinjaRed::Init(const SpawnSecurityConfig& securityConfig) {
     SA = GetComponent<engine::SkeletonAnimation>();
-    securityStartPos = securityConfig.securityPos;
-    securityType = securityConfig.securityType;
-    points = securityConfig.points;
+    TakeRecord(securityConfig);
     pointsCount = static_cast<int>(points.size());
-    speed = securityConfig.speed;
     timeIntervalInvisible = ParamValue(securityConfig._params, 0).value_or(0.0f);
     moveCountLoop = pointsCount / 2;
     // Takes the cached wait of its hiding time now, so that play later makes nothing new.

@@ -5,12 +5,9 @@
 
 void WalkingSecurity::Init(const SpawnSecurityConfig& securityConfig) {
     if (_holdsSkeleton) SA = GetComponent<engine::SkeletonAnimation>();
-    securityStartPos = securityConfig.securityPos;
-    securityType = securityConfig.securityType;
-    points = securityConfig.points;
+    TakeRecord(securityConfig);
     pointsCount = static_cast<int>(points.size());
     pointIndex = 0;
-    speed = securityConfig.speed;
     transform().SetLocalPosition({securityStartPos.x, securityStartPos.y, 0.0f});
     if (_turns) EditDirector();
 }
