@@ -6,6 +6,7 @@
 
 #include "engine/assets/resources.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics.hpp"
@@ -55,6 +56,9 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     if (gm->gameStatus != GameStatus::Playing)
         state.SkipWithError("the level ended while measured");
     state.counters["colliders"] = static_cast<double>(engine::Physics::enabledColliderCount());
+    state.counters["components_walked"] =
+        static_cast<double>(engine::Scene::Get().componentCount());
+    state.counters["objects"] = static_cast<double>(engine::Scene::Get().objects().size());
     state.counters["hero_collider"] =
         gm->mainHero->GetComponent<engine::Collider>()->isActiveAndEnabled();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "engine/core/object.hpp"
@@ -70,6 +71,14 @@ public:
     bool destroyed() const { return _destroyed; }
     void MarkDestroyed() { _destroyed = true; }
 
+    // Kinds the frame looks for on every object it walks, marked by their constructors so that
+    // finding them takes no dynamic_cast.
+    enum Trait : uint8_t { kOpacityGroupTrait = 1 };
+    bool HasTrait(Trait trait) const { return (_traits & trait) != 0; }
+
+protected:
+    void AddTrait(Trait trait) { _traits = static_cast<uint8_t>(_traits | trait); }
+
 private:
     friend class GameObject;
 
@@ -86,6 +95,7 @@ private:
     bool _liveState = false;  // last reported isActiveAndEnabled, for OnEnable/OnDisable
     bool _destroyed = false;
     bool _noUpdate = false;
+    uint8_t _traits = 0;
 };
 
 }  // namespace engine

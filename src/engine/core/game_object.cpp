@@ -67,6 +67,7 @@ void Transform::DetachFromParent() {
     auto& siblings = _parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     _parent = nullptr;
+    GameObject::HierarchyChanged();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -85,6 +86,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     DetachFromParent();
     _parent = parent;
     if (parent) parent->_children.push_back(this);
+    GameObject::HierarchyChanged();
 
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -148,6 +150,7 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
         copy = Templates::Instantiate(original._templatePath);
         if (!copy) return nullptr;
         copy->_active = original._active;
+        HierarchyChanged();
         copy->_transform._localPosition = original._transform._localPosition;
         copy->_transform._localRotation = original._transform._localRotation;
         copy->_transform._localScale = original._transform._localScale;
@@ -170,17 +173,18 @@ GameObject* GameObject::FindWithTag(std::string_view tag) {
     return nullptr;
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &_transform; t; t = t->_parent) {
-        if (!t->_owner->_active) return false;
-    }
-    return true;
+bool GameObject::WorkOutLive() const {
+    const Transform* parent = _transform._parent;
+    _live = _active && (!parent || parent->_owner->activeInHierarchy());
+    _liveGeneration = hierarchyGeneration;
+    return _live;
 }
 
 void GameObject::SetActive(bool active) {
     if (_active == active) return;
     bool wasLive = activeInHierarchy();
     _active = active;
+    HierarchyChanged();
     if (wasLive != activeInHierarchy()) PropagateActivation();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,7 +91,9 @@ public:
     bool CompareTag(std::string_view tag) const { return _tag == tag; }
 
     bool activeSelf() const { return _active; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const {
+        return _liveGeneration == hierarchyGeneration ? _live : WorkOutLive();
+    }
     void SetActive(bool active);
 
     Transform& transform() { return _transform; }
@@ -139,12 +142,22 @@ private:
 
     void Attach(std::unique_ptr<Component> component);
     void PropagateActivation();
+    // Any active flag or parent changed somewhere: every remembered activeInHierarchy is stale.
+    static void HierarchyChanged() { ++hierarchyGeneration; }
+    bool WorkOutLive() const;
+    // Bumped by every change of an active flag or a parent. The frame asks activeInHierarchy
+    // of every component's object, and in a steady frame nothing changes, so each object
+    // remembers its answer for the generation it was worked out in.
+    static inline uint64_t hierarchyGeneration = 1;
 
     std::string _name;
     std::string _tag = "Untagged";
     bool _active = true;
     bool _keepOnLoad = false;
     bool _destroyRequested = false;
+    // activeInHierarchy as last worked out, and the hierarchy's generation it holds for.
+    mutable bool _live = false;
+    mutable uint64_t _liveGeneration = 0;
     std::string _templatePath;
     Transform _transform{this};
     std::vector<std::unique_ptr<Component>> _components;

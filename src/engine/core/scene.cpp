@@ -49,27 +49,45 @@ void Scene::MergeNewComponents() {
     _newComponents.clear();
 }
 
+namespace {
+// isActiveAndEnabled, inlined for the walk over every component.
+bool Live(const Component* c) {
+    return c->enabled() && !c->destroyed() && c->gameObject().activeInHierarchy();
+}
+}  // namespace
+
 void Scene::RunUpdates() {
     MergeNewComponents();
     // Components added during this phase wait in _newComponents, so the list is stable here.
     const size_t count = _components.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
-        if (c->started() || !c->isActiveAndEnabled()) continue;
+        if (c->started() || !Live(c)) continue;
         c->MarkStarted();
         c->Start();
     }
+    bool quiet = false;
     for (size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
         // Most components (sprites, colliders, sounds) have nothing to do each frame.
-        if (c->noUpdate() && c->started()) continue;
-        if (!c->isActiveAndEnabled()) continue;
+        if (c->noUpdate() && c->started()) {
+            quiet = true;
+            continue;
+        }
+        if (!Live(c)) continue;
         if (!c->started()) {
             c->MarkStarted();
             c->Start();
-            if (!c->isActiveAndEnabled()) continue;
+            if (!Live(c)) continue;
         }
         c->Update();
+    }
+    // A started component without an update of its own is never looked at here again: it
+    // leaves the list (in place, keeping the order of the rest), so the walk stays short.
+    if (quiet) {
+        auto done = [](Component* c) { return c->noUpdate() && c->started(); };
+        _components.erase(std::remove_if(_components.begin(), _components.end(), done),
+                          _components.end());
     }
 }
 

@@ -8,8 +8,9 @@ float OpacityGroup::EffectiveAlpha(const GameObject& object) {
     float alpha = 1.0f;
     for (const Transform* t = &object.transform(); t; t = t->parent()) {
         for (const auto& c : t->gameObject().components()) {
-            auto* group = dynamic_cast<const OpacityGroup*>(c.get());
-            if (group && group->enabled()) alpha *= group->alpha;
+            if (!c->HasTrait(kOpacityGroupTrait)) continue;
+            const auto* group = static_cast<const OpacityGroup*>(c.get());
+            if (group->enabled()) alpha *= group->alpha;
         }
     }
     return alpha;

@@ -18,6 +18,8 @@ public:
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
 
+    OpacityGroup() { AddTrait(kOpacityGroupTrait); }
+
     // The product of the alphas of every enabled group on `object` and on its ancestors.
     static float EffectiveAlpha(const GameObject& object);
 };

@@ -102,8 +102,9 @@ struct Inherited {
 
 void ApplyGroups(const GameObject& o, Inherited& in) {
     for (const auto& c : o.components()) {
-        auto* g = dynamic_cast<const OpacityGroup*>(c.get());
-        if (!g || !g->enabled()) continue;
+        if (!c->HasTrait(Component::kOpacityGroupTrait)) continue;
+        const auto* g = static_cast<const OpacityGroup*>(c.get());
+        if (!g->enabled()) continue;
         if (g->ignoreParentGroups) {
             in.alpha = 1.0f;
             in.blocks = true;
