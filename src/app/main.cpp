@@ -30,6 +30,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/input.hpp"
+#include "engine/platform/background_writer.hpp"
 #include "engine/platform/data_folder.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/backend.hpp"
@@ -314,6 +315,9 @@ int main(int argc, char** argv) {
     // In the window, the map picture is decoded beside the frames, so a level starts smoothly.
     // Headless runs keep loading at once: their frames must not depend on a thread's speed.
     engine::Resources::SetBackgroundLoading(!opt.headless);
+    // Saves in play (a win, a coin total) are written by a writer thread in the window, so the
+    // disk's syncs never hold a frame up; headless runs write at once, in step with the trace.
+    engine::BackgroundWriter::SetEnabled(!opt.headless);
     engine::AudioBackend::Install(opt.headless ? engine::MakeNullAudio() : engine::MakeSdlAudio());
 
     // A recorded play runs at a fixed frame time, so that playing it back moves the same way.
@@ -412,6 +416,7 @@ int main(int argc, char** argv) {
         }
     }
     engine::PlayerPrefs::Close();
+    engine::BackgroundWriter::SetEnabled(false);
     return status;
 #endif
 }

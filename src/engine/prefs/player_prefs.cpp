@@ -21,6 +21,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/platform/atomic_file.hpp"
+#include "engine/platform/background_writer.hpp"
 #include "engine/prefs/json_fields.hpp"
 #include "engine/prefs/player_prefs_testing.hpp"
 
@@ -280,6 +281,8 @@ bool PlayerPrefs::Open(const std::filesystem::path& dataDir) {
 }
 
 void PlayerPrefs::Close() {
+    // Writes still under way finish first: the last word is this save's.
+    BackgroundWriter::Flush();
     Store& store = TheStore();
     std::lock_guard lock(store.mutex);
     SaveLocked(store);
@@ -352,9 +355,32 @@ void PlayerPrefs::DeleteAll() {
 }
 
 bool PlayerPrefs::Save() {
+    // An older text still waiting for the writer must not land after this one.
+    BackgroundWriter::Flush();
     Store& store = TheStore();
     std::lock_guard lock(store.mutex);
     return SaveLocked(store);
+}
+
+bool PlayerPrefs::SaveSoon() {
+    if (!BackgroundWriter::enabled()) return Save();
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    if (store.folder.empty() || store.keepOff) return false;
+    if (!store.dirty) return true;
+    // The text is taken now, so later changes wait for a later save.
+    store.dirty = false;
+    BackgroundWriter::Submit(
+        store.folder / kPrefsFileName, Serialise(store.entries),
+        [](bool ok, const std::string& error) {
+            if (ok) return;
+            spdlog::warn("Preferences not saved: {}", error);
+            Store& s = TheStore();
+            std::lock_guard relock(s.mutex);
+            s.dirty = true;  // the next save tries again
+        },
+        Reached);
+    return true;
 }
 
 namespace prefs_testing {

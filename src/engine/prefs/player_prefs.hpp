@@ -55,6 +55,11 @@ public:
     // holds the store afterwards; false (with one warning, the old file untouched) when writing
     // failed or while memory only.
     static bool Save();
+    // Save for the middle of play: with the background writer on (the desktop window), the
+    // store's text is taken now and written by the writer thread, so the frame does not wait
+    // for the disk; true then means it is on its way (a failure is a warning later, and the
+    // next save tries again). With the writer off it is Save.
+    static bool SaveSoon();
 };
 
 }  // namespace engine

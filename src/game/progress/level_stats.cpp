@@ -86,7 +86,7 @@ std::string LevelStats::ToJsonText() const {
 
 void LevelStats::Save() const {
     engine::PlayerPrefs::SetString(kKey, ToJsonText());
-    engine::PlayerPrefs::Save();
+    engine::PlayerPrefs::SaveSoon();
 }
 
 void LevelStats::RecordLoss(int level) {

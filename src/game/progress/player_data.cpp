@@ -55,8 +55,9 @@ bool PlayerData::Parse(std::string_view text, PlayerData& out, std::string* erro
 void PlayerData::Save() const {
     const std::string text = ToJsonText();
     engine::PlayerPrefs::SetString(Const::Player_Data, text);
-    const bool stored = engine::PlayerPrefs::Save();
-    const bool backedUp = record_backup::Write(text);
+    // In the window the writer thread does the syncing, so a win does not stall the frame.
+    const bool stored = engine::PlayerPrefs::SaveSoon();
+    const bool backedUp = record_backup::WriteSoon(text);
     if (Trace::enabled()) {
         Trace::Emit("save", {{"key", std::string(Const::Player_Data)},
                              {"record", Trace::Fields::parse(text)},

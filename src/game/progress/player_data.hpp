@@ -46,8 +46,9 @@ public:
     // SetCoin(coin() + amount), held at the ends of the int range instead of wrapping.
     void AddCoin(int amount);
 
-    // Writes the whole record under "PlayerData", flushes the store to disk at once and
-    // refreshes the backup file (see record_backup.hpp). Emits a "save" trace event.
+    // Writes the whole record under "PlayerData", saves the store and refreshes the backup
+    // file (see record_backup.hpp): at once, or by the writer thread when the background
+    // writer is on (the window). Emits a "save" trace event.
     void Save() const;
 
     // The first level not yet won: last entry's level + 1 (0 with no entry), coin 0. Only the

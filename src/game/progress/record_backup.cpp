@@ -11,6 +11,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/platform/atomic_file.hpp"
+#include "engine/platform/background_writer.hpp"
 #include "engine/prefs/player_prefs.hpp"
 
 namespace record_backup {
@@ -32,6 +33,8 @@ fs::path BackupPath() {
 }
 
 std::optional<std::string> Read() {
+    // A write still on its way is part of what the backup holds.
+    engine::BackgroundWriter::Flush();
     const fs::path file = BackupPath();
     if (file.empty()) return std::nullopt;
     std::error_code ec;
@@ -45,6 +48,8 @@ std::optional<std::string> Read() {
 }
 
 bool Write(std::string_view text) {
+    // An older text still waiting for the writer must not land after this one.
+    engine::BackgroundWriter::Flush();
     const fs::path file = BackupPath();
     if (file.empty()) return false;
     std::string error;
@@ -52,6 +57,19 @@ bool Write(std::string_view text) {
         spdlog::warn("Backup of the player record not written: {}", error);
         return false;
     }
+    return true;
+}
+
+bool WriteSoon(std::string_view text) {
+    if (!engine::BackgroundWriter::enabled()) return Write(text);
+    const fs::path file = BackupPath();
+    if (file.empty()) return false;
+    engine::BackgroundWriter::Submit(
+        file, std::string(text), [](bool ok, const std::string& error) {
+            if (!ok) {
+                spdlog::warn("Backup of the player record not written: {}", error);
+            }
+        });
     return true;
 }
 

@@ -29,8 +29,10 @@ std::optional<std::string> Read();
 // while the store is memory only.
 bool Write(std::string_view text);
 
+// Write for the middle of play: with the background writer on, the text goes to the writer
+// thread and true means it is on its way (a failure is a warning later). Otherwise Write.
+bool WriteSoon(std::string_view text);
+
 // Keeps `text` as the damaged-record file beside the store. Best effort.
 void KeepDamaged(std::string_view text);
-
-
 }  // namespace record_backup

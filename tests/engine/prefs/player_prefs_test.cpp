@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
+#include "engine/platform/background_writer.hpp"
 #include "engine/prefs/player_prefs_testing.hpp"
 
 namespace {
@@ -299,6 +301,32 @@ TEST_F(PrefsStore, FailedSaveKeepsOldFileAndRetries) {
     EXPECT_EQ(PlayerPrefs::GetInt("Sound", 1), 0);
 }
 
+// In the window, saves in play go to the writer thread: the file gets the store as it was when
+// saved, and a write that fails is a warning and stays pending for the next save.
+TEST_F(PrefsStore, BackgroundSaveLandsAndAFailureIsRetried) {
+    const fs::path folder = Folder();
+    ASSERT_TRUE(PlayerPrefs::Open(folder));
+    engine::BackgroundWriter::SetEnabled(true);
+    PlayerPrefs::SetInt("Sound", 1);
+    EXPECT_TRUE(PlayerPrefs::SaveSoon());
+    PlayerPrefs::SetInt("Music", 1);  // after the save: not in its text
+    engine::BackgroundWriter::Flush();
+    EXPECT_EQ(ReadFile(folder / "prefs.json"), R"({"Sound":1})");
+
+    fs::create_directories(folder / "prefs.json.tmp");
+    {
+        engine::LogCapture log;
+        EXPECT_TRUE(PlayerPrefs::SaveSoon()) << "on its way";
+        engine::BackgroundWriter::Flush();
+        EXPECT_TRUE(log.Contains("Preferences not saved"));
+        EXPECT_EQ(ReadFile(folder / "prefs.json"), R"({"Sound":1})");
+    }
+    fs::remove(folder / "prefs.json.tmp");
+    EXPECT_TRUE(PlayerPrefs::Save()) << "the failed change is still pending and must be written";
+    EXPECT_EQ(ReadFile(folder / "prefs.json"), R"({"Music":1,"Sound":1})");
+    engine::BackgroundWriter::SetEnabled(false);
+}
+
 TEST_F(PrefsStore, LeftoverTemporaryIsIgnored) {
     const fs::path folder = Folder();
     ASSERT_TRUE(PlayerPrefs::Open(folder));
@@ -343,7 +371,9 @@ void ReportSaveStep(engine::prefs_testing::SaveStep step) {
 // A child process saves in a loop and is killed with SIGKILL right after a random point of it
 // (before a change, inside the write, before or after the rename). The file must always read
 // back as one whole state: the last one saved or the one being saved.
-TEST_F(PrefsStore, KillDuringSavesLeavesOldOrNewState) {
+// The child saves with Save, or (background) with SaveSoon on the writer thread and waits for
+// it, so the order of its reports stays the order of its saves.
+void KillDuringSaves(const std::function<fs::path(const std::string&)>& Folder, bool background) {
     using engine::prefs_testing::SaveStep;
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -370,10 +400,16 @@ TEST_F(PrefsStore, KillDuringSavesLeavesOldOrNewState) {
             engine::InitQuietLog();
             PlayerPrefs::Open(folder);
             engine::prefs_testing::SetSaveStepHook(&ReportSaveStep);
+            engine::BackgroundWriter::SetEnabled(background);
             for (childSave = 1;; ++childSave) {
                 Report(0);
                 WriteState(childSave);
-                PlayerPrefs::Save();
+                if (background) {
+                    PlayerPrefs::SaveSoon();
+                    engine::BackgroundWriter::Flush();
+                } else {
+                    PlayerPrefs::Save();
+                }
             }
         }
         close(progress[1]);
@@ -404,7 +440,15 @@ TEST_F(PrefsStore, KillDuringSavesLeavesOldOrNewState) {
         EXPECT_EQ(log.Count(spdlog::level::warn), 0u);
         PlayerPrefs::Close();
     }
-    RecordProperty("killedMidSave", killedMidSave);
+    testing::Test::RecordProperty("killedMidSave", killedMidSave);
+}
+
+TEST_F(PrefsStore, KillDuringSavesLeavesOldOrNewState) {
+    KillDuringSaves([this](const std::string& name) { return Folder(name); }, false);
+}
+
+TEST_F(PrefsStore, KillDuringBackgroundSavesLeavesOldOrNewState) {
+    KillDuringSaves([this](const std::string& name) { return Folder(name); }, true);
 }
 
 }  // namespace
