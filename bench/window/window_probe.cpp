@@ -19,12 +19,19 @@
 #include <string>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/assets/resources.hpp"
 #include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/prefs/player_prefs.hpp"
+#if __has_include("engine/platform/memory.hpp")
+#include "engine/platform/memory.hpp"
+#endif
 #include "engine/render/backend.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
@@ -62,6 +69,18 @@ double StatusMb(const char* field) {
         }
     }
     return 0.0;
+}
+
+// Memory handed out by malloc (the game's and the libraries' that use it, the GL driver's
+// textures among them), in megabytes; what else is anonymous is mapped by the libraries
+// themselves (the GL driver's threads, its compiled code).
+double MallocMb() {
+#if defined(__GLIBC__)
+    struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+#else
+    return 0.0;
+#endif
 }
 
 // The desktop loop, one frame at a time, with the time between frames shown.
@@ -136,7 +155,7 @@ int Levels() {
     Loop loop;
     const int count = engine::Resources::CountText("MapConfig");
     double first = 0.0;
-    std::printf("level  resident MB  anonymous MB  peak MB\n");
+    std::printf("level  resident MB  anonymous MB  of it malloc MB  peak MB\n");
     for (int level = 0; level < count; ++level) {
         if (level > 0) {
             PlayerData::Instance->MapPlay = PlayerMap(level, 0);
@@ -151,12 +170,20 @@ int Levels() {
         }
         double rss = StatusMb("VmRSS");
         if (level == 0) first = rss;
-        std::printf("%5d  %11.1f  %12.1f  %7.1f\n", level + 1, rss, StatusMb("RssAnon"),
-                    StatusMb("VmHWM"));
+        std::printf("%5d  %11.1f  %12.1f  %15.1f  %7.1f\n", level + 1, rss, StatusMb("RssAnon"),
+                    MallocMb(), StatusMb("VmHWM"));
     }
     double last = StatusMb("VmRSS");
     std::printf("after the last level: %+.1f%% of the memory after the first; peak %.1f MB\n",
                 (last - first) / first * 100.0, StatusMb("VmHWM"));
+#if defined(__GLIBC__)
+    // How much of it malloc holds free, freed since the last scene change gave memory back.
+    struct mallinfo2 m = mallinfo2();
+    malloc_trim(0);
+    std::printf(
+        "malloc keeps %.1f MB free in its heaps; were it all given back: resident %.1f MB\n",
+        static_cast<double>(m.fordblks) / (1024.0 * 1024.0), StatusMb("VmRSS"));
+#endif
     return 0;
 }
 
@@ -164,6 +191,9 @@ int Levels() {
 
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "start";
+#if __has_include("engine/platform/memory.hpp")
+    engine::KeepBigBlocksApart();
+#endif
     engine::InitQuietLog();
     auto dir = std::filesystem::temp_directory_path() /
                ("nightshift-window-probe-" + std::to_string(::getpid()));

@@ -32,6 +32,7 @@
 #include "engine/input/input.hpp"
 #include "engine/platform/background_writer.hpp"
 #include "engine/platform/data_folder.hpp"
+#include "engine/platform/memory.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/backend.hpp"
 #include "game/play/game_play_manager.hpp"
@@ -243,6 +244,7 @@ struct FrameLoop {
 
 int main(int argc, char** argv) {
     [[maybe_unused]] const auto started = std::chrono::steady_clock::now();
+    engine::KeepBigBlocksApart();
     Options opt;
     CLI::App app{"Nightshift: take every coin, then the key, and don't get caught."};
     app.add_flag("--headless", opt.headless, "Run without a window or audio device");

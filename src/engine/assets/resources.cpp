@@ -10,6 +10,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/platform/install_folder.hpp"
+#include "engine/platform/memory.hpp"
 
 // The web build may have no threads: there, every load is decoded at once.
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
@@ -29,6 +30,9 @@ std::vector<std::filesystem::path> DefaultRoots() {
     return {NIGHTSHIFT_BUILD_ASSETS, NIGHTSHIFT_SOURCE_ASSETS};
 }
 
+// Frames after a scene change by which its start is over (two seconds at 60 Hz).
+constexpr int kFramesToSettle = 120;
+
 using PictureRequest = ResourceRequest<std::shared_ptr<const Picture>>;
 
 #ifdef NIGHTSHIFT_LOAD_THREADS
@@ -46,6 +50,7 @@ struct State {
     std::map<std::string, std::shared_ptr<const Picture>, std::less<>> pictures;
     bool background = false;
     bool hooked = false;
+    int framesToTrim = 0;  // frames until the memory a scene's start freed is given back
 #ifdef NIGHTSHIFT_LOAD_THREADS
     std::vector<PendingPicture> pending;
 #endif
@@ -113,7 +118,18 @@ void Hook() {
     State& s = S();
     if (s.hooked) return;
     s.hooked = true;
-    SceneManager::AddUnloadHook([] { Resources::ReleaseUnused(); });
+    SceneManager::AddUnloadHook([] {
+        Resources::ReleaseUnused();
+        // The old scene's objects, pictures and textures are gone: their memory goes back, now
+        // and again once the new scene has settled (its picture decoded and uploaded, the
+        // passing buffers of its start freed).
+        GiveBackFreeMemory();
+        S().framesToTrim = kFramesToSettle;
+    });
+    Engine::AddHook(Phase::EndOfFrame, [] {
+        State& state = S();
+        if (state.framesToTrim > 0 && --state.framesToTrim == 0) GiveBackFreeMemory();
+    });
 #ifdef NIGHTSHIFT_LOAD_THREADS
     Engine::AddHook(Phase::Events, [] { FinishReadyLoads(); });
 #endif

@@ -1,8 +1,11 @@
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/assets/resources.hpp"
 #include "engine/core/log.hpp"
@@ -140,6 +143,56 @@ TEST(Picture, RefusesAnOversizedPictureFromItsHeader) {
         EXPECT_TRUE(log.Contains("at most 8192 a side")) << "the log names the size";
     }
     std::filesystem::remove(file);
+}
+
+// Pictures are converted straight into their pixels where SDL allows it; the bytes must be the
+// ones SDL's own surface conversion gives, for each kind a file can hold: the shipped map (RGB)
+// and a drawn picture (SVG), and made here a paletted picture (converted the general way) and
+// one without alpha.
+TEST(Picture, DecodesToTheBytesOfSdlsConversion) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const fs::path& root : engine::Resources::roots()) {
+        for (const char* name : {"Maps/level1.png", "Sprites/coin.svg"}) {
+            if (fs::exists(root / name)) files.push_back(root / name);
+        }
+    }
+    EXPECT_EQ(files.size(), 2u) << "the shipped pictures are found";
+    const fs::path dir = fs::path(testing::TempDir());
+    for (Uint32 format : {SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_RGB24}) {
+        SDL_Surface* made = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 8, format);
+        ASSERT_NE(made, nullptr);
+        if (made->format->palette) {
+            SDL_Color colours[3] = {{10, 20, 30, 255}, {200, 100, 0, 255}, {1, 2, 3, 255}};
+            SDL_SetPaletteColors(made->format->palette, colours, 0, 3);
+        }
+        SDL_LockSurface(made);
+        auto* bytes = static_cast<uint8_t*>(made->pixels);
+        for (int i = 0; i < made->pitch * made->h; ++i) bytes[i] = static_cast<uint8_t>(i * 37 % 3);
+        SDL_UnlockSurface(made);
+        files.push_back(dir / ("made-" + std::to_string(format) + ".bmp"));
+        ASSERT_EQ(SDL_SaveBMP(made, files.back().string().c_str()), 0);
+        SDL_FreeSurface(made);
+    }
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        auto picture = engine::DecodePictureFile(file);
+        ASSERT_NE(picture, nullptr);
+        SDL_Surface* loaded = IMG_Load(file.string().c_str());
+        ASSERT_NE(loaded, nullptr);
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(rgba, nullptr);
+        ASSERT_EQ(picture->width(), rgba->w);
+        ASSERT_EQ(picture->height(), rgba->h);
+        std::vector<uint8_t> expected;
+        for (int y = 0; y < rgba->h; ++y) {
+            const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+            expected.insert(expected.end(), row, row + rgba->w * 4);
+        }
+        SDL_FreeSurface(rgba);
+        EXPECT_TRUE(picture->rgbaTopDown() == expected);
+    }
 }
 
 }  // namespace
