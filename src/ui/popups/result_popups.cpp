@@ -11,6 +11,7 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "game/capture/capture_popup.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
@@ -100,6 +101,10 @@ engine::Routine WinPopup::ShowRank() {
 void WinPopup::Home() {
     engine::SceneManager::LoadScene(Const::HomeScene);
     Hide();
+}
+
+void WinPopup::Share() {
+    if (CapturePopup* capture = CapturePopup::Instance()) capture->Show();
 }
 
 void WinPopup::NextLevel() {

@@ -51,6 +51,8 @@ public:
     void Show();
     void Home();
     void NextLevel();
+    // Opens the capture popup over this one, to share a picture of the win.
+    void Share();
     const char* PopupName() const override { return "win"; }
 
 private:
