@@ -205,10 +205,10 @@ GameObject* BuildCompletePopup() {
                  {760.0f, widgets::kMainButtonHeight}, [popup] { popup->NextLevel(); });
     engine::Text* caption = next.caption;
     engine::Text* line = popup->tmeshTime;
-    popup->onMode = [title, caption, line](bool allWon) {
+    popup->onMode = [title, caption, line](bool allWon, bool home) {
         title->SetText(allWon ? "ALL CLEARED" : "TRAINING DONE");
         line->SetText(allWon ? "Every warehouse is yours." : "");
-        caption->SetText(allWon ? "HOME" : "PLAY");
+        caption->SetText(home ? "HOME" : "PLAY");
     };
     return &popup->gameObject();
 }

@@ -16,6 +16,7 @@
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/progress/rank.hpp"
+#include "game/tutorial/tutorial_completion.hpp"
 #include "game/world/const.hpp"
 #include "services/ads_manager.hpp"
 #include "services/rate.hpp"
@@ -150,7 +151,7 @@ void LosePopup::Rate() {
 
 void CompletePopup::Show() {
     ++_shown;
-    if (onMode) onMode(allLevelsWon);
+    if (onMode) onMode(allLevelsWon, allLevelsWon || TutorialLaunch::fromHome);
     StartRoutine(ShowRank());
     BasePopup::Show({}, true, {});
     ShowGold(gameObject(), EarnedInLevel());
@@ -168,8 +169,10 @@ void CompletePopup::ShowAllLevelsWon() {
 }
 
 void CompletePopup::NextLevel() {
-    if (allLevelsWon) {
-        // Nothing comes after the last level: home, which offers it again.
+    if (allLevelsWon || TutorialLaunch::fromHome) {
+        // Nothing comes after the last level: home, which offers it again. The tutorial played
+        // again from home goes back there; it was completed long ago.
+        if (!allLevelsWon && Trace::enabled()) Trace::Emit("tutorial_done", {{"from_home", true}});
         engine::SceneManager::LoadScene(Const::HomeScene);
         Hide();
         return;
