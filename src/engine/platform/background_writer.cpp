@@ -3,8 +3,8 @@
 #include <deque>
 #include <utility>
 
-// The web build may have no threads: there, every write is done at once.
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+// The web build has no threads the game may wait on: there, every write is done at once.
+#if !defined(__EMSCRIPTEN__)
 #define NIGHTSHIFT_WRITER_THREAD 1
 #include <condition_variable>
 #include <mutex>
