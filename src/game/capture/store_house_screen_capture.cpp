@@ -8,6 +8,7 @@
 #include "game/play/game_play_manager.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/const.hpp"
+#include "game/world/map_plan.hpp"
 #include "game/world/pooling.hpp"
 #include "scenes/scenes.hpp"
 
@@ -34,7 +35,8 @@ void StoreHouseScreenCapture::Generate() {
     StartRoutine(SetOther(mapConfig));
 }
 
-void StoreHouseScreenCapture::StoreHouseSpawnCoin(const std::vector<SpawnCoinConfig>& spawnCoinConfigs) {
+void StoreHouseScreenCapture::StoreHouseSpawnCoin(
+    const std::vector<SpawnCoinConfig>& spawnCoinConfigs) {
     if (!coinType1) return;
     engine::Transform* parent = coinType1->transform().parent();
     for (const SpawnCoinConfig& record : spawnCoinConfigs) {
@@ -68,6 +70,7 @@ void StoreHouseScreenCapture::StoreHouseSpawnSecurity(
 }
 
 engine::Routine StoreHouseScreenCapture::SetOther(MapConfig m) {
+    UseMapPlanPictures();
     auto request = engine::Resources::LoadPictureAsync(m.spriteMap);
     auto* pending = request.get();
     co_await engine::WaitUntil([pending] { return pending->isDone(); });
