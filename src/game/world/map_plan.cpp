@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -55,43 +56,88 @@ float Unit(uint32_t h) {
     return static_cast<float>(h >> 8) / 16777216.0f;
 }
 
-// Smooth value noise in [0, 1) with lattice spacing `scale` pixels.
-float ValueNoise(uint32_t seed, int px, int py, int scale) {
-    const int ix = px / scale, iy = py / scale;
-    float fx = static_cast<float>(px % scale) / static_cast<float>(scale);
-    float fy = static_cast<float>(py % scale) / static_cast<float>(scale);
-    fx = fx * fx * (3.0f - 2.0f * fx);
-    fy = fy * fy * (3.0f - 2.0f * fy);
-    const float a = Unit(Hash(seed, ix, iy)), b = Unit(Hash(seed, ix + 1, iy));
-    const float c = Unit(Hash(seed, ix, iy + 1)), d = Unit(Hash(seed, ix + 1, iy + 1));
-    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
-}
+// Smooth value noise in [0, 1) with lattice spacing `scale` pixels, read along one row of
+// pixels at a time: the lattice values of the row's two lattice lines are hashed once a row, not
+// four times a pixel. The arithmetic of a pixel's value is the same either way, to the bit.
+class NoiseRow {
+public:
+    NoiseRow(uint32_t seed, int scale) : seed_(seed), scale_(scale), fx_(scale) {
+        for (int i = 0; i < scale; ++i) fx_[i] = Smooth(i);
+        const size_t lattice = static_cast<size_t>(kPictureWidth / scale + 2);
+        top_.resize(lattice);
+        bottom_.resize(lattice);
+    }
 
-// Chessboard distance, in pixels and capped at 255, from each pixel to the nearest pixel that
-// `source` marks; two passes over the picture.
-std::vector<uint8_t> ChessboardDistance(const std::vector<uint8_t>& source, int w, int h) {
-    std::vector<uint8_t> d(source.size());
-    for (size_t i = 0; i < source.size(); ++i) d[i] = source[i] ? 0 : 255;
-    const auto relax = [&](int x, int y, int nx, int ny) {
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h) return;
-        uint8_t& here = d[static_cast<size_t>(y) * w + x];
-        const uint8_t there = d[static_cast<size_t>(ny) * w + nx];
-        if (there < 255 && there + 1 < here) here = static_cast<uint8_t>(there + 1);
-    };
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            relax(x, y, x - 1, y);
-            relax(x, y, x - 1, y - 1);
-            relax(x, y, x, y - 1);
-            relax(x, y, x + 1, y - 1);
+    void Start(int py) {
+        fy_ = Smooth(py % scale_);
+        const int iy = py / scale_;
+        if (iy == iy_) return;
+        iy_ = iy;
+        for (size_t ix = 0; ix < top_.size(); ++ix) {
+            top_[ix] = Unit(Hash(seed_, static_cast<int32_t>(ix), iy));
+            bottom_[ix] = Unit(Hash(seed_, static_cast<int32_t>(ix), iy + 1));
         }
     }
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = w - 1; x >= 0; --x) {
-            relax(x, y, x + 1, y);
-            relax(x, y, x + 1, y + 1);
-            relax(x, y, x, y + 1);
-            relax(x, y, x - 1, y + 1);
+
+    float At(int px) const {
+        const size_t ix = static_cast<size_t>(px / scale_);
+        const float fx = fx_[static_cast<size_t>(px % scale_)], fy = fy_;
+        const float a = top_[ix], b = top_[ix + 1];
+        const float c = bottom_[ix], d = bottom_[ix + 1];
+        return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+    }
+
+private:
+    float Smooth(int offset) const {
+        const float f = static_cast<float>(offset) / static_cast<float>(scale_);
+        return f * f * (3.0f - 2.0f * f);
+    }
+
+    uint32_t seed_;
+    int scale_;
+    std::vector<float> fx_;
+    float fy_ = 0.0f;
+    int iy_ = -1;
+    std::vector<float> top_, bottom_;
+};
+
+// How far the painter looks from a pixel for a wall, a crate or a shelf: it draws nothing
+// farther out than 16 pixels, and a distance of this much or more reads as "far".
+constexpr int kFarPixels = 32;
+static_assert(kFarPixels < kCellPixels, "only a pixel's own cell and its neighbours are near");
+
+// Chessboard distance, in pixels, from each pixel to the nearest pixel of a cell that `marked`
+// picks; kFarPixels when there is none that near. Cells are squares of kCellPixels, so only the
+// pixel's own cell and its eight neighbours can be that near.
+template <class Marked>
+std::vector<uint8_t> CellDistance(const MapPlan& plan, Marked marked) {
+    std::vector<uint8_t> d(static_cast<size_t>(kPictureWidth) * kPictureHeight);
+    // Pixels from `p` to the span of cell `cell` (0 inside it).
+    const auto gap = [](int p, int cell) {
+        const int first = cell * kCellPixels, last = first + kCellPixels - 1;
+        return p < first ? first - p : p > last ? p - last : 0;
+    };
+    for (int py = 0; py < kPictureHeight; ++py) {
+        const int row = py / kCellPixels;
+        // Per column of cells: rows to the nearest marked cell of the three nearby rows.
+        int vertical[kMapColumns];
+        for (int c = 0; c < kMapColumns; ++c) {
+            vertical[c] = kFarPixels;
+            for (int r = std::max(row - 1, 0); r <= std::min(row + 1, kMapRows - 1); ++r) {
+                if (marked(plan.CellAt(c, r))) vertical[c] = std::min(vertical[c], gap(py, r));
+            }
+        }
+        // Within a column of cells, the pixel `local` pixels from its left edge is local + 1
+        // pixels from the column on the left and kCellPixels - local from the one on the right.
+        uint8_t* out = &d[static_cast<size_t>(py) * kPictureWidth];
+        for (int c = 0; c < kMapColumns; ++c) {
+            const int left = c > 0 ? vertical[c - 1] : kFarPixels;
+            const int right = c + 1 < kMapColumns ? vertical[c + 1] : kFarPixels;
+            for (int local = 0; local < kCellPixels; ++local) {
+                const int nearest = std::min({vertical[c], std::max(local + 1, left),
+                                              std::max(kCellPixels - local, right), kFarPixels});
+                out[c * kCellPixels + local] = static_cast<uint8_t>(nearest);
+            }
         }
     }
     return d;
@@ -104,20 +150,9 @@ struct PixelLight {
 class Painter {
 public:
     explicit Painter(const MapPlan& level) : lv_(level) {
-        const size_t n = static_cast<size_t>(kPictureWidth) * kPictureHeight;
-        std::vector<uint8_t> walls(n), crates(n), shelves(n);
-        for (int py = 0; py < kPictureHeight; ++py) {
-            for (int px = 0; px < kPictureWidth; ++px) {
-                const MapCell c = CellAtPixel(px, py);
-                const size_t i = static_cast<size_t>(py) * kPictureWidth + px;
-                walls[i] = IsWallCell(c);
-                crates[i] = c == MapCell::Crate;
-                shelves[i] = c == MapCell::Shelf;
-            }
-        }
-        wallDistance_ = ChessboardDistance(walls, kPictureWidth, kPictureHeight);
-        crateDistance_ = ChessboardDistance(crates, kPictureWidth, kPictureHeight);
-        shelfDistance_ = ChessboardDistance(shelves, kPictureWidth, kPictureHeight);
+        wallDistance_ = CellDistance(lv_, IsWallCell);
+        crateDistance_ = CellDistance(lv_, [](MapCell c) { return c == MapCell::Crate; });
+        shelfDistance_ = CellDistance(lv_, [](MapCell c) { return c == MapCell::Shelf; });
         for (const MapLight& l : lv_.lights) {
             lights_.push_back({l.x * kPixelsPerUnit + kPictureWidth / 2.0f,
                                kPictureHeight / 2.0f - l.y * kPixelsPerUnit,
@@ -137,43 +172,65 @@ public:
         }
     }
 
-    MapCell CellAtPixel(int px, int py) const {
-        if (px < 0 || py < 0 || px >= kPictureWidth || py >= kPictureHeight) return MapCell::Wall;
-        return lv_.CellAt(px / kCellPixels, py / kCellPixels);
-    }
-
     bool WallAtPixel(int px, int py) const {
         if (px < 0 || py < 0 || px >= kPictureWidth || py >= kPictureHeight) return true;
         return IsWallCell(lv_.CellAt(px / kCellPixels, py / kCellPixels));
     }
 
-    void Paint(uint8_t* pixels, int channels) const {
+    void Paint(uint8_t* pixels, int channels) {
         for (int py = 0; py < kPictureHeight; ++py) {
-            for (int px = 0; px < kPictureWidth; ++px) {
-                uint8_t* out = pixels + (static_cast<size_t>(py) * kPictureWidth + px) * channels;
-                if (channels == 4) out[3] = 255;
-                if (WallAtPixel(px, py)) {
-                    out[0] = out[1] = out[2] = 0;
-                    continue;
-                }
-                float rgb[3];
-                Floor(px, py, rgb);
-                for (int i = 0; i < 3; ++i) {
-                    const float v = std::clamp(rgb[i], 0.0f, 1.0f) * 255.0f + 0.5f;
-                    out[i] = std::max(kFloorMinimum, static_cast<uint8_t>(v));
-                }
-            }
+            PaintRow(py, pixels + static_cast<size_t>(py) * kPictureWidth * channels, channels);
         }
     }
 
 private:
+    // One call a row, not inlined: a browser compiles a function that is called often with its
+    // optimising compiler after a few calls, but leaves one long call in its quick first code.
+    [[gnu::noinline]] void PaintRow(int py, uint8_t* row, int channels) {
+        StartRow(py);
+        for (int px = 0; px < kPictureWidth; ++px) {
+            uint8_t* out = row + static_cast<size_t>(px) * channels;
+            if (channels == 4) out[3] = 255;
+            if (WallAtPixel(px, py)) {
+                out[0] = out[1] = out[2] = 0;
+                continue;
+            }
+            float rgb[3];
+            Floor(px, py, rgb);
+            for (int i = 0; i < 3; ++i) {
+                const float v = std::clamp(rgb[i], 0.0f, 1.0f) * 255.0f + 0.5f;
+                out[i] = std::max(kFloorMinimum, static_cast<uint8_t>(v));
+            }
+        }
+    }
+
+    // What every pixel of row `py` shares: the slabs' shades, the noise's lattice lines and the
+    // lamps whose pools reach the row.
+    void StartRow(int py) {
+        const int sy = py / kPixelsPerUnit;
+        if (sy != slabRow_) {
+            slabRow_ = sy;
+            for (int sx = 0; sx < kSlabs; ++sx) slabShade_[sx] = Unit(Hash(lv_.seed, sx, sy));
+        }
+        blotches_.Start(py);
+        grain_.Start(py);
+        wear_.Start(py);
+        rowLights_.clear();
+        for (const PixelLight& l : lights_) {
+            // A lamp whose pool misses the row adds nothing to any of its pixels: dx * dx + dy *
+            // dy can only be as large as dy * dy, and q below 1 needs it smaller than r * r.
+            const float dy = static_cast<float>(py) - l.y;
+            if (!(dy * dy >= l.radius * l.radius)) rowLights_.push_back(l);
+        }
+    }
+
     void Floor(int px, int py, float rgb[3]) const {
         const uint32_t seed = lv_.seed;
         // Concrete: slabs of one unit, each a shade apart, with worn blotches and grit.
-        const int sx = px / kPixelsPerUnit, sy = py / kPixelsPerUnit;
-        float shade = 0.92f + 0.10f * Unit(Hash(seed, sx, sy));
-        shade *= 0.90f + 0.12f * ValueNoise(seed + 1u, px, py, 64);
-        shade *= 0.94f + 0.08f * ValueNoise(seed + 2u, px, py, 12);
+        const int sx = px / kPixelsPerUnit;
+        float shade = 0.92f + 0.10f * slabShade_[sx];
+        shade *= 0.90f + 0.12f * blotches_.At(px);
+        shade *= 0.94f + 0.08f * grain_.At(px);
         const uint32_t grit = Hash(seed + 3u, px, py);
         if ((grit & 0x1FFu) == 0) shade *= 0.80f;
         if ((grit & 0x3FFu) == 1) shade *= 1.15f;
@@ -197,7 +254,7 @@ private:
 
         // Night lighting: a dim cold ambient and warm pools under the lamps.
         float lr = 0.42f, lg = 0.45f, lb = 0.55f;
-        for (const PixelLight& l : lights_) {
+        for (const PixelLight& l : rowLights_) {
             const float dx = static_cast<float>(px) - l.x, dy = static_cast<float>(py) - l.y;
             const float q = (dx * dx + dy * dy) / (l.radius * l.radius);
             if (q >= 1.0f) continue;
@@ -238,8 +295,8 @@ private:
     void Markings(int px, int py, float rgb[3]) const {
         const MapCell cell = lv_.CellAt(px / kCellPixels, py / kCellPixels);
         const int cx = px % kCellPixels - kCellPixels / 2, cy = py % kCellPixels - kCellPixels / 2;
-        const float wear = 0.55f + 0.45f * ValueNoise(lv_.seed + 9u, px, py, 6);
         auto paint = [&](float r, float g, float b, float alpha) {
+            const float wear = 0.55f + 0.45f * wear_.At(px);
             const float a = alpha * wear;
             rgb[0] += (r - rgb[0]) * a;
             rgb[1] += (g - rgb[1]) * a;
@@ -256,8 +313,16 @@ private:
         }
     }
 
+    static constexpr int kSlabs = kPictureWidth / kPixelsPerUnit;
+
     const MapPlan& lv_;
     std::vector<PixelLight> lights_;
+    std::vector<PixelLight> rowLights_;
+    int slabRow_ = -1;
+    float slabShade_[kSlabs] = {};
+    NoiseRow blotches_{lv_.seed + 1u, 64};
+    NoiseRow grain_{lv_.seed + 2u, 12};
+    NoiseRow wear_{lv_.seed + 9u, 6};
     std::vector<uint8_t> wallDistance_, crateDistance_, shelfDistance_;
 };
 
@@ -350,8 +415,12 @@ std::shared_ptr<engine::Picture> MakeMapPicture(const std::filesystem::path& fil
         spdlog::error("{}: {}", file.string(), plan.Error());
         return nullptr;
     }
+    const auto start = std::chrono::steady_clock::now();
     std::vector<uint8_t> rgba(static_cast<size_t>(kPictureWidth) * kPictureHeight * 4);
     PaintMapPicture(*plan, rgba.data(), 4);
+    spdlog::info("map {} drawn from its plan in {:.0f} ms", file.filename().string(),
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
     return std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight, std::move(rgba),
                                              file.string());
 }
