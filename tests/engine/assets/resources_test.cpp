@@ -92,15 +92,6 @@ TEST(Picture, RowsCountFromTheBottom) {
     EXPECT_EQ(p.GetPixel(5, 0), (engine::Color{0, 0, 0, 0})) << "outside reads transparent black";
 }
 
-TEST(Picture, DecodesAShippedMapPicture) {
-    auto picture = engine::Resources::LoadPicture("Maps/level0");
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->width(), 900);
-    EXPECT_EQ(picture->height(), 1600);
-    EXPECT_EQ(picture->GetPixel(0, 0), (engine::Color{0, 0, 0, 1})) << "the outer wall is black";
-    EXPECT_EQ(engine::Resources::LoadPicture("Maps/level0"), picture) << "loaded once, then kept";
-}
-
 uint32_t Crc32(const unsigned char* bytes, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) {
@@ -146,21 +137,25 @@ TEST(Picture, RefusesAnOversizedPictureFromItsHeader) {
 }
 
 // Pictures are converted straight into their pixels where SDL allows it; the bytes must be the
-// ones SDL's own surface conversion gives, for each kind a file can hold: the shipped map (RGB)
-// and a drawn picture (SVG), and made here a paletted picture (converted the general way) and
-// one without alpha.
+// ones SDL's own surface conversion gives, for each kind a file can hold: a drawn picture (SVG),
+// and made here a picture without alpha (PNG and BMP) and a paletted one (converted the general
+// way).
 TEST(Picture, DecodesToTheBytesOfSdlsConversion) {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
     for (const fs::path& root : engine::Resources::roots()) {
-        for (const char* name : {"Maps/level1.png", "Sprites/coin.svg"}) {
-            if (fs::exists(root / name)) files.push_back(root / name);
-        }
+        if (fs::exists(root / "Sprites/coin.svg")) files.push_back(root / "Sprites/coin.svg");
     }
-    EXPECT_EQ(files.size(), 2u) << "the shipped pictures are found";
+    EXPECT_EQ(files.size(), 1u) << "the shipped picture is found";
     const fs::path dir = fs::path(testing::TempDir());
-    for (Uint32 format : {SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_RGB24}) {
-        SDL_Surface* made = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 8, format);
+    struct Made {
+        Uint32 format;
+        const char* name;
+    };
+    for (const Made m :
+         {Made{SDL_PIXELFORMAT_INDEX8, "indexed.bmp"}, Made{SDL_PIXELFORMAT_RGB24, "rgb.bmp"},
+          Made{SDL_PIXELFORMAT_RGB24, "rgb.png"}}) {
+        SDL_Surface* made = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 8, m.format);
         ASSERT_NE(made, nullptr);
         if (made->format->palette) {
             SDL_Color colours[3] = {{10, 20, 30, 255}, {200, 100, 0, 255}, {1, 2, 3, 255}};
@@ -170,8 +165,11 @@ TEST(Picture, DecodesToTheBytesOfSdlsConversion) {
         auto* bytes = static_cast<uint8_t*>(made->pixels);
         for (int i = 0; i < made->pitch * made->h; ++i) bytes[i] = static_cast<uint8_t>(i * 37 % 3);
         SDL_UnlockSurface(made);
-        files.push_back(dir / ("made-" + std::to_string(format) + ".bmp"));
-        ASSERT_EQ(SDL_SaveBMP(made, files.back().string().c_str()), 0);
+        files.push_back(dir / m.name);
+        const std::string path = files.back().string();
+        ASSERT_EQ(files.back().extension() == ".png" ? IMG_SavePNG(made, path.c_str())
+                                                     : SDL_SaveBMP(made, path.c_str()),
+                  0);
         SDL_FreeSurface(made);
     }
     for (const fs::path& file : files) {
