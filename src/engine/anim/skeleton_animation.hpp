@@ -32,10 +32,10 @@ struct Track {
 
 struct Bone {
     Handle<GameObject> object;
-    Handle<Component> sprite;  // SpriteRenderer on the bone, if any
-    Handle<Component> group;   // else an OpacityGroup, if any
+    Handle<Component> sprite;   // SpriteRenderer on the bone, if any
+    Handle<Component> group;    // else an OpacityGroup, if any
     Handle<Component> graphic;  // else a UI graphic (an Image), if any
-    bool animated = false;     // keyed by some animation of the data
+    bool animated = false;      // keyed by some animation of the data
     Vec3 restPosition{};
     float restRotation = 0.0f;
     Vec3 restScale{1.0f, 1.0f, 1.0f};

@@ -188,8 +188,9 @@ std::shared_ptr<SkeletonData> SkeletonData::Parse(std::string_view text, std::st
                             }
                             Ease ease = Ease::Linear;
                             if (k.size() == 3) {
-                                const Ease* named =
-                                    k[2].is_string() ? EaseByName(k[2].get<std::string>()) : nullptr;
+                                const Ease* named = k[2].is_string()
+                                                        ? EaseByName(k[2].get<std::string>())
+                                                        : nullptr;
                                 if (!named) return fail("unknown curve in a key of " + where);
                                 ease = *named;
                             }

@@ -10,8 +10,8 @@
 
 #include "engine/assets/resources.hpp"
 #include "engine/core/log.hpp"
-#include "engine/render/sprite_renderer.hpp"
 #include "engine/core/time.hpp"
+#include "engine/render/sprite_renderer.hpp"
 #include "engine/tween/opacity_group.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -262,12 +262,9 @@ TEST(SkeletonKeys, EachKeyEasesTheWayToTheNext) {
         float low, high;  // where the value must lie, going from 0 to 10 over 1 s
     };
     const Case cases[] = {
-        {engine::Ease::Linear, 0.5f, 4.99f, 5.01f},
-        {engine::Ease::OutQuad, 0.5f, 7.4f, 7.6f},
-        {engine::Ease::InQuad, 0.5f, 2.4f, 2.6f},
-        {engine::Ease::InOutSine, 0.5f, 4.99f, 5.01f},
-        {engine::Ease::OutBack, 0.7f, 10.01f, 11.5f},
-        {engine::Ease::OutBack, 1.0f, 9.99f, 10.01f},
+        {engine::Ease::Linear, 0.5f, 4.99f, 5.01f},   {engine::Ease::OutQuad, 0.5f, 7.4f, 7.6f},
+        {engine::Ease::InQuad, 0.5f, 2.4f, 2.6f},     {engine::Ease::InOutSine, 0.5f, 4.99f, 5.01f},
+        {engine::Ease::OutBack, 0.7f, 10.01f, 11.5f}, {engine::Ease::OutBack, 1.0f, 9.99f, 10.01f},
     };
     for (const Case& c : cases) {
         engine::AnimationClip clip;
