@@ -94,11 +94,6 @@ void LevelStats::RecordLoss(int level) {
     if (s.lossesInARow < INT32_MAX) ++s.lossesInARow;
 }
 
-void LevelStats::UndoLoss(int level) {
-    auto it = _levels.find(level);
-    if (it != _levels.end() && it->second.lossesInARow > 0) --it->second.lossesInARow;
-}
-
 void LevelStats::RecordWin(int level, double seconds) {
     LevelStat& s = _levels[level];
     s.lossesInARow = 0;
@@ -161,11 +156,5 @@ void NoteLevelEnd(int level, bool won, double seconds) {
     } else {
         stats.RecordLoss(level);
     }
-    stats.Save();
-}
-
-void NoteRevival(int level) {
-    LevelStats stats = LevelStats::Load();
-    stats.UndoLoss(level);
     stats.Save();
 }
