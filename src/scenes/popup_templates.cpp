@@ -97,7 +97,7 @@ GameObject* BuildLosePopup() {
     ResultMiddle(*panel, *popup, 290.0f);
     // The hint, between the texts and the buttons, after three losses in a row.
     popup->extraOffer = widgets::Node(*panel, "ExtraOffer");
-    widgets::Place(*popup->extraOffer, {0.5f, 0.5f}, {0.0f, -170.0f}, {760.0f, 140.0f});
+    widgets::Place(*popup->extraOffer, {0.5f, 0.5f}, {0.0f, -170.0f}, {760.0f, 124.0f});
     widgets::ButtonParts hint =
         widgets::MakeButton(*popup->extraOffer, "Hint", "SHOW THE WAY", "Sprites/UI/Icons/route",
                             Look::Quiet, [popup] { popup->TakeHint(); });

@@ -142,7 +142,7 @@ std::string LevelListSummary(int32_t coins, std::optional<double> bestSeconds) {
         // Whole seconds, rounded up: a best time never reads faster than it was.
         const int64_t s = static_cast<int64_t>(std::ceil(*bestSeconds - 1e-9));
         char text[32];
-        std::snprintf(text, sizeof text, "  %lld:%02lld", static_cast<long long>(s / 60),
+        std::snprintf(text, sizeof text, ", best %lld:%02lld", static_cast<long long>(s / 60),
                       static_cast<long long>(s % 60));
         out += text;
     }

@@ -62,5 +62,5 @@ private:
 void NoteLevelEnd(int level, bool won, double seconds);
 
 // The line the level list shows under a won level: its coins (from the record) and its best
-// time ("1,300 coins  0:42"); the time is left out when none was kept.
+// time ("1,300 coins, best 0:42"); the time is left out when none was kept.
 std::string LevelListSummary(int32_t coins, std::optional<double> bestSeconds);

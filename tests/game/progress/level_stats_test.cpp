@@ -100,9 +100,9 @@ struct SummaryCase {
 
 TEST(LevelStats, LevelListSummaryShowsCoinsAndBestTime) {
     const SummaryCase cases[] = {
-        {1300, 42.0, "1,300 coins  0:42"}, {800, std::nullopt, "800 coins"},
-        {100, 61.2, "100 coins  1:02"},    {1234567, 59.999, "1,234,567 coins  1:00"},
-        {0, 0.5, "0 coins  0:01"},
+        {1300, 42.0, "1,300 coins, best 0:42"}, {800, std::nullopt, "800 coins"},
+        {100, 61.2, "100 coins, best 1:02"},    {1234567, 59.999, "1,234,567 coins, best 1:00"},
+        {0, 0.5, "0 coins, best 0:01"},
     };
     for (const SummaryCase& c : cases) {
         EXPECT_EQ(LevelListSummary(c.coins, c.best), c.text);

@@ -233,7 +233,7 @@ TEST_F(LevelList, AWonLevelShowsItsCoinsAndBestTime) {
              stats.RecordLoss(3);
              stats.Save();
          },
-         {"1,300 coins  0:42", "800 coins", "2,000 coins  1:16", "", ""}},
+         {"1,300 coins, best 0:42", "800 coins", "2,000 coins, best 1:16", "", ""}},
         {"no stats yet", [] {}, {"1,300 coins", "800 coins", "2,000 coins", "", ""}},
         // A damaged entry costs only the times it cannot read; the coins come from the record.
         {"a damaged entry",
@@ -242,7 +242,7 @@ TEST_F(LevelList, AWonLevelShowsItsCoinsAndBestTime) {
                  std::string(LevelStats::kKey),
                  R"({"0": {"bestTimeMs": "soon"}, "2": {"bestTimeMs": 9000}})");
          },
-         {"1,300 coins", "800 coins", "2,000 coins  0:09", "", ""}},
+         {"1,300 coins", "800 coins", "2,000 coins, best 0:09", "", ""}},
         {"not readable at all",
          [] { engine::PlayerPrefs::SetString(std::string(LevelStats::kKey), "{{{"); },
          {"1,300 coins", "800 coins", "2,000 coins", "", ""}},
