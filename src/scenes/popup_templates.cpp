@@ -99,7 +99,7 @@ GameObject* BuildLosePopup() {
     popup->extraOffer = widgets::Node(*panel, "ExtraOffer");
     widgets::Place(*popup->extraOffer, {0.5f, 0.5f}, {0.0f, -170.0f}, {760.0f, 124.0f});
     widgets::ButtonParts hint =
-        widgets::MakeButton(*popup->extraOffer, "Hint", "SHOW THE WAY", "Sprites/UI/Icons/route",
+        widgets::MakeButton(*popup->extraOffer, "Hint", "FREE HINT", "Sprites/UI/Icons/route",
                             Look::Quiet, [popup] { popup->TakeHint(); });
     widgets::Fill(hint.background->gameObject());
     popup->extraOffer->SetActive(false);
@@ -107,7 +107,7 @@ GameObject* BuildLosePopup() {
     engine::Image* hintIcon = hint.icon;
     popup->onHintOffer = [hintCaption, hintIcon](HintOffer offer) {
         const bool video = offer == HintOffer::ForVideo;
-        if (hintCaption) hintCaption->SetText(video ? "SHOW THE WAY" : "SHOW THE WAY: FREE");
+        if (hintCaption) hintCaption->SetText(video ? "GET A HINT" : "FREE HINT");
         if (hintIcon)
             hintIcon->SetSprite(video ? "Sprites/UI/Icons/video" : "Sprites/UI/Icons/route");
     };

@@ -138,7 +138,7 @@ TEST_F(Hints, OfferedFromTheThirdLossInARowAndNotAfterAWinInBetween) {
     }
     // The offer is in the popup's trace line, free with no ad service behind the game.
     EXPECT_EQ(Trace::Find("popup").back().value("hint", ""), "free");
-    EXPECT_EQ(OfferCaption(), "SHOW THE WAY: FREE");
+    EXPECT_EQ(OfferCaption(), "FREE HINT");
     EXPECT_EQ(LevelStats::Load().Get(kLevel + 1).lossesInARow, 0) << "other levels untouched";
 }
 
@@ -186,7 +186,7 @@ TEST_F(Hints, ForAVideoOnlyAVideoWatchedToItsEndGivesTheWay) {
         for (int i = 0; i < 3; ++i) PlayAndGetCaught();
         ASSERT_TRUE(OfferShown());
         EXPECT_EQ(LosePopup::Instance()->hintOffer(), HintOffer::ForVideo);
-        EXPECT_EQ(OfferCaption(), "SHOW THE WAY");
+        EXPECT_EQ(OfferCaption(), "GET A HINT");
         ads->rewardedReady = c.watch != nullptr;
         ASSERT_TRUE(TapIn<LosePopup>("Hint"));
         Step(2);
