@@ -11,10 +11,12 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "game/capture/capture_popup.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/progress/rank.hpp"
+#include "game/tutorial/tutorial_completion.hpp"
 #include "game/world/const.hpp"
 #include "services/ads_manager.hpp"
 #include "services/rate.hpp"
@@ -101,6 +103,10 @@ engine::Routine WinPopup::ShowRank() {
 void WinPopup::Home() {
     engine::SceneManager::LoadScene(Const::HomeScene);
     Hide();
+}
+
+void WinPopup::Share() {
+    if (CapturePopup* capture = CapturePopup::Instance()) capture->Show();
 }
 
 void WinPopup::NextLevel() {
@@ -207,7 +213,7 @@ void LosePopup::HintEarned(int level) {
 
 void CompletePopup::Show() {
     ++_shown;
-    if (onMode) onMode(allLevelsWon);
+    if (onMode) onMode(allLevelsWon, allLevelsWon || TutorialLaunch::fromHome);
     StartRoutine(ShowRank());
     BasePopup::Show({}, true, {});
     ShowGold(gameObject(), EarnedInLevel());
@@ -225,8 +231,10 @@ void CompletePopup::ShowAllLevelsWon() {
 }
 
 void CompletePopup::NextLevel() {
-    if (allLevelsWon) {
-        // Nothing comes after the last level: home, which offers it again.
+    if (allLevelsWon || TutorialLaunch::fromHome) {
+        // Nothing comes after the last level: home, which offers it again. The tutorial played
+        // again from home goes back there; it was completed long ago.
+        if (!allLevelsWon && Trace::enabled()) Trace::Emit("tutorial_done", {{"from_home", true}});
         engine::SceneManager::LoadScene(Const::HomeScene);
         Hide();
         return;
