@@ -64,6 +64,11 @@ function(nightshift_fast_build target)
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON
                         UNITY_BUILD_BATCH_SIZE ${NIGHTSHIFT_UNITY_BATCH})
+  # A batch includes its sources, so g++ takes them for headers and warns of every test fixture
+  # in an anonymous namespace that a TEST_F derives from; in a file of its own that is right.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_precompile_headers(${target} PRIVATE ${NIGHTSHIFT_PCH_COMMON} ${ARGN})
   get_target_property(sources ${target} SOURCES)
   foreach(file ${NIGHTSHIFT_UNITY_ALONE})

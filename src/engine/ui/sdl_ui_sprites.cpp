@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/picture_header.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/ui/ui_sprites.hpp"
 
@@ -51,8 +52,15 @@ std::optional<std::filesystem::path> Resolve(std::string_view path, bool& svg) {
     return std::nullopt;
 }
 
+// A picture too large for the game is refused before it is decoded or rendered, with a line
+// naming it.
 SDL_Surface* Load(const std::filesystem::path& file, bool svg, int w, int h) {
-    if (!svg || w <= 0 || h <= 0) return IMG_Load(file.string().c_str());
+    const bool ownSize = !svg || w <= 0 || h <= 0;
+    if (const auto refused = ownSize ? RefusedPictureSize(file) : RefusedRenderSize(file, w, h)) {
+        spdlog::error("{}", *refused);
+        return nullptr;
+    }
+    if (ownSize) return IMG_Load(file.string().c_str());
     SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
     if (!rw) return nullptr;
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
@@ -102,7 +110,12 @@ Vec2 UiSprites::NominalSize(std::string_view path) {
     Vec2 size{};
     bool svg = false;
     if (auto file = Resolve(path, svg)) {
-        if (SDL_Surface* loaded = IMG_Load(file->string().c_str())) {
+        // Read from the header where there is one: an SVG is not rendered only to be measured.
+        if (const auto refused = RefusedPictureSize(*file)) {
+            spdlog::error("{}", *refused);
+        } else if (const auto header = ReadPictureHeader(*file)) {
+            size = {static_cast<float>(header->width), static_cast<float>(header->height)};
+        } else if (SDL_Surface* loaded = IMG_Load(file->string().c_str())) {
             size = {static_cast<float>(loaded->w), static_cast<float>(loaded->h)};
             SDL_FreeSurface(loaded);
         }
