@@ -20,7 +20,9 @@ option(NIGHTSHIFT_UNITY "Compile in batches with precompiled library headers" ${
 set(NIGHTSHIFT_UNITY_BATCH 6 CACHE STRING "Sources in one unity batch")
 
 # Files compiled alone: each has a helper of the same name as one in another file of its
-# program (an anonymous namespace's S(), State, kCoin ...), which would meet in a batch.
+# program (an anonymous namespace's S(), State, kCoin ...), which would meet in a batch. A build
+# error such as "redefinition of '{anonymous}::State'" inside a Unity/unity_N_cxx.cxx means a
+# new such pair: give the helper a name of its own, or name the file here.
 set(NIGHTSHIFT_UNITY_ALONE
   bench/popup_bench.cpp
   src/engine/audio/wav_file.cpp
