@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "engine/ui/ui_system.hpp"
 
 namespace engine {
+
 namespace {
 
 Key TranslateKey(SDL_Keycode code) {
@@ -259,7 +261,11 @@ public:
         }
         if (_readbackWanted) {
             _readbackWanted = false;
+            const auto started = std::chrono::steady_clock::now();
             _readbackReady = ReadPixels(_readback, _readbackWidth, _readbackHeight);
+            _stats.readbackMs = std::chrono::duration<double, std::milli>(
+                                    std::chrono::steady_clock::now() - started)
+                                    .count();
         }
         SDL_RenderPresent(_renderer);
         ++_presents;
@@ -540,7 +546,7 @@ private:
         float pixelsPerUnit = view.h / (cam.orthographicSize * 2.0f);
         for (const SortEntry& entry : _drawList) {
             const SpriteRenderer* r = entry.renderer;
-            if (!r->sprite) continue;
+            if (!r->sprite || r->drawnInUi) continue;
             const Transform& t = r->transform();
             Vec3 scale = t.lossyScale();
             if (scale.x == 0.0f || scale.y == 0.0f) continue;
