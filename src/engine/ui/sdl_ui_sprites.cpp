@@ -27,6 +27,9 @@ struct Key {
     }
 };
 
+// The largest picture, in pixels, that goes into the UI atlas.
+constexpr int kAtlasArea = 256 * 256;
+
 struct State {
     std::map<Key, std::unique_ptr<UiSprite>> sprites;
     std::map<std::string, Vec2, std::less<>> nominal;
@@ -95,7 +98,12 @@ const UiSprite* UiSprites::Get(std::string_view path, int w, int h) {
     }
     SDL_UnlockSurface(rgba);
     auto sprite = std::make_unique<UiSprite>();
-    sprite->region = UiAtlas::Add(rgba->w, rgba->h, pixels.data(), rgba->w * 4);
+    // A large picture (the home screen's globe and its layers) is drawn from a texture of its
+    // own: in the atlas it would crowd the small pictures of every screen onto more pages, and
+    // each page is one more draw of every frame.
+    if (rgba->w * rgba->h <= kAtlasArea) {
+        sprite->region = UiAtlas::Add(rgba->w, rgba->h, pixels.data(), rgba->w * 4);
+    }
     sprite->picture =
         std::make_shared<Picture>(rgba->w, rgba->h, std::move(pixels), file->string());
     SDL_FreeSurface(rgba);
@@ -110,7 +118,9 @@ Vec2 UiSprites::NominalSize(std::string_view path) {
     Vec2 size{};
     bool svg = false;
     if (auto file = Resolve(path, svg)) {
-        // Read from the header where there is one: an SVG is not rendered only to be measured.
+        // Read from the header where there is one: an SVG is not drawn only to learn its size
+        // (drawing the home screen's globe at its own size cost more than drawing it for the
+        // screen).
         if (const auto refused = RefusedPictureSize(*file)) {
             spdlog::error("{}", *refused);
         } else if (const auto header = ReadPictureHeader(*file)) {
