@@ -99,6 +99,9 @@ struct Outcome {
     // Per danger (the timeline's order), the closest the hero came to it: the ones a failed
     // play kept running into are the first the skill search tries to remove.
     std::vector<float> nearest;
+    // A play that gave up for want of a way on, and where the hero stood then.
+    bool stuck = false;
+    Vec2 stuckAt;
 };
 
 Replay Setup(int level, uint64_t seed) {
@@ -607,6 +610,7 @@ Outcome Attempt::Run() {
         }
         if (!started) {
             started = true;
+            lastProgress = frame;
             _coins.assign(_taken.size(), nullptr);
             for (Coin* coin : LiveCoins()) {
                 engine::Vec3 c = coin->transform().localPosition();
@@ -635,6 +639,8 @@ Outcome Attempt::Run() {
             lastProgress = frame;
         }
         if (frame - lastProgress > _stuckFrames) {
+            out.stuck = true;
+            out.stuckAt = here;
             out.why = "stuck: nothing taken for " + std::to_string(_stuckFrames / 60) +
                       " s, the hero at " + Where(here) + " finds no safe way on";
             return out;
@@ -711,6 +717,7 @@ Attempted TryPlan(LevelInfo& info, const std::vector<const Strategy*>& strategie
     Attempted result;
     if (!Survey(info, result.why)) return result;
     result.surveyed = true;
+    std::optional<Vec2> stuckAt;
     for (const Strategy* strategy : strategies) {
         const auto stuck = static_cast<uint64_t>(options.stuckSeconds / kFrameTime);
         Outcome outcome = Attempt(info, *strategy, options.verbose, stuck).Run();
@@ -721,10 +728,15 @@ Attempted TryPlan(LevelInfo& info, const std::vector<const Strategy*>& strategie
                              static_cast<unsigned long long>(info.seed), strategy->name,
                              info.plan.empty() ? "" : ", with skills", outcome.why.c_str());
             }
+            // Two plays stuck at the same place: the way on is shut there, whatever the
+            // strategy (they differ in step and berth, not in where they can go).
+            const bool shut = outcome.stuck && stuckAt && (outcome.stuckAt - *stuckAt).Length() < 1.0f;
+            if (outcome.stuck && !stuckAt) stuckAt = outcome.stuckAt;
             if (!result.haveFailure) {
                 result.outcome = std::move(outcome);
                 result.haveFailure = true;
             }
+            if (shut) break;
             continue;
         }
         Replay replay = Setup(info.level, info.seed);
@@ -827,52 +839,101 @@ Proof ProveLevel(int level, const ProveOptions& options) {
             failure = std::move(a.outcome);
             haveFailure = true;
         }
-        if (!options.everySeed) break;
+        // The seed only turns the guards' faces: a play stuck for want of a way stays stuck.
+        if (!options.everySeed || a.why.rfind("stuck", 0) == 0) break;
     }
     if (options.forcedSkill || options.maxSkills <= 0 || !haveFailure) return proof;
 
-    // The candidates, the dangers the failed play came nearest first.
+    // The candidates, those in the way of the failed play first: nearest to where it got
+    // stuck (or, when it did not, nearest to the hero at all).
     struct Candidate {
         StrikeUse use;
-        float nearest = 1e9f;
+        float rank = 1e9f;
+    };
+    auto blockers = [](const LevelInfo& info, const Outcome& failed) {
+        std::vector<float> rank = failed.nearest;
+        if (!failed.stuck || info.danger.empty()) return rank;
+        rank.assign(info.danger.shapes().size(), 1e9f);
+        for (uint64_t f = info.danger.firstFrame(); f <= info.danger.lastFrame(); f += 6) {
+            const auto& samples = info.danger.At(f);
+            for (size_t i = 0; i < samples.size() && i < rank.size(); ++i) {
+                if (samples[i].active)
+                    rank[i] = std::min(rank[i], (samples[i].position - failed.stuckAt).Length());
+            }
+        }
+        return rank;
     };
     std::vector<Candidate> candidates;
     const auto& shapes = first.danger.shapes();
-    auto nearestOf = [&](const std::string& name) {
-        for (size_t i = 0; i < shapes.size() && i < failure.nearest.size(); ++i) {
-            if (shapes[i].name == name) return failure.nearest[i];
+    auto rankIn = [&](const std::vector<float>& rank, const std::string& name) {
+        for (size_t i = 0; i < shapes.size() && i < rank.size(); ++i) {
+            if (shapes[i].name == name) return rank[i];
         }
         return 1e9f;
     };
+    const std::vector<float> firstRank = blockers(first, failure);
     for (const std::string& fan : first.fans)
-        candidates.push_back({{SkillUse::Kind::Hammer, fan}, nearestOf(fan)});
+        candidates.push_back({{SkillUse::Kind::Hammer, fan}, rankIn(firstRank, fan)});
     for (const std::string& guard : first.guards)
-        candidates.push_back({{SkillUse::Kind::Burn, guard}, nearestOf(guard)});
+        candidates.push_back({{SkillUse::Kind::Burn, guard}, rankIn(firstRank, guard)});
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.nearest < b.nearest; });
+                     [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; });
+    const int n = static_cast<int>(candidates.size());
     const std::string withoutSkills = proof.why;
     std::string lastWhy;
     const std::vector<const Strategy*> some(std::begin(kSkillStrategies), std::end(kSkillStrategies));
-    for (int k = 1; k <= options.maxSkills; ++k) {
-        for (const std::vector<int>& pick : Picks(static_cast<int>(candidates.size()), k)) {
-            std::vector<StrikeUse> plan;
-            int hammers = 0;
-            for (int i : pick) {
-                plan.push_back(candidates[static_cast<size_t>(i)].use);
-                hammers += plan.back().kind == SkillUse::Kind::Hammer;
+    // For each single use that failed, the candidate most in the way of that play: a pair
+    // of the two is the first tried among the pairs (a fan behind a fan, a guard behind it).
+    std::vector<std::vector<int>> nextPicks;
+    auto tryPlan = [&](const std::vector<int>& pick) -> bool {
+        std::vector<StrikeUse> plan;
+        int hammers = 0;
+        for (int i : pick) {
+            plan.push_back(candidates[static_cast<size_t>(i)].use);
+            hammers += plan.back().kind == SkillUse::Kind::Hammer;
+        }
+        // A fresh player holds three free uses of each skill.
+        const int k = static_cast<int>(pick.size());
+        if (hammers > 3 || k - hammers > 3) return false;
+        LevelInfo info;
+        info.level = level;
+        info.seed = kSeeds[0];
+        info.plan = plan;
+        Attempted a = TryPlan(info, some, options, proof);
+        if (a.won) return true;
+        std::string names;
+        for (const StrikeUse& u : plan) names += (names.empty() ? "" : " and ") + u.Describe();
+        lastWhy = "with " + names + ": " + a.why;
+        if (options.verbose) std::fprintf(stderr, "level %d: %s\n", level + 1, lastWhy.c_str());
+        if (a.haveFailure && a.surveyed) {
+            const std::vector<float> rank = blockers(info, a.outcome);
+            int best = -1;
+            for (int j = 0; j < n; ++j) {
+                if (std::find(pick.begin(), pick.end(), j) != pick.end()) continue;
+                const float r = rankIn(rank, candidates[static_cast<size_t>(j)].use.target);
+                if (best < 0 || r < rankIn(rank, candidates[static_cast<size_t>(best)].use.target))
+                    best = j;
             }
-            // A fresh player holds three free uses of each skill.
-            if (hammers > 3 || k - hammers > 3) continue;
-            LevelInfo info;
-            info.level = level;
-            info.seed = kSeeds[0];
-            info.plan = plan;
-            Attempted a = TryPlan(info, some, options, proof);
-            if (a.won) return proof;
-            std::string names;
-            for (const StrikeUse& u : plan) names += (names.empty() ? "" : " and ") + u.Describe();
-            lastWhy = "with " + names + ": " + a.why;
-            if (options.verbose) std::fprintf(stderr, "level %d: %s\n", level + 1, lastWhy.c_str());
+            if (best >= 0) {
+                std::vector<int> next = pick;
+                next.push_back(best);
+                std::sort(next.begin(), next.end());
+                nextPicks.push_back(next);
+            }
+        }
+        return false;
+    };
+    for (int k = 1; k <= options.maxSkills; ++k) {
+        std::vector<std::vector<int>> order;
+        for (const std::vector<int>& pick : nextPicks) {
+            if (std::find(order.begin(), order.end(), pick) == order.end()) order.push_back(pick);
+        }
+        nextPicks.clear();
+        for (const std::vector<int>& pick : Picks(n, k)) {
+            if (std::find(order.begin(), order.end(), pick) == order.end()) order.push_back(pick);
+        }
+        for (const std::vector<int>& pick : order) {
+            if (tryPlan(pick)) return proof;
         }
     }
     proof.why = "without skills: " + withoutSkills +

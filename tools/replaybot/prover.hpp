@@ -22,7 +22,7 @@ struct ProveOptions {
     int maxSkills = 2;
     // A play that takes nothing for this long gives up (a stretch between two coins takes the
     // bot well under half of it on the shipped levels).
-    double stuckSeconds = 75.0;
+    double stuckSeconds = 30.0;
     // Without skills, try every seed of the game's random generator, not only the first.
     bool everySeed = true;
     // Only this skill, once, on the first target of its list, as play starts, aimed as the
