@@ -6,6 +6,11 @@
 //   nightshift_window_probe levels          plays the start of every level in turn in one process
 //                                           and prints the memory after each (resident, of it
 //                                           anonymous, and the peak), so growth shows
+//   nightshift_window_probe capture [LEVEL] in a 1080 x 1920 window, takes ten screen captures
+//                                           during play and prints the gaps between frames
+//                                           around each (the frame asked in and the two after)
+//                                           beside a steady frame, and how long each picture
+//                                           took from the ask to its file
 //
 // It runs the desktop frame loop the way the game does (measured frame times, the same pacing).
 #include <spdlog/spdlog.h>
@@ -18,12 +23,14 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/assets/resources.hpp"
 #include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/platform/screen_capture.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/backend.hpp"
 #include "game/play/game_play_manager.hpp"
@@ -160,6 +167,63 @@ int Levels() {
     return 0;
 }
 
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Ten captures, one a second, with the frame gaps around each. The goal: the picture on file
+// within 100 ms of the ask, and no frame held up by more than one frame's time beyond a steady
+// one (a 60 Hz frame is 16.7 ms).
+int Capture() {
+    Loop loop;
+    long playingAt = -1;
+    std::vector<double> steady;
+    for (long frame = 0; frame < 1200 && (playingAt < 0 || frame < playingAt + 120); ++frame) {
+        double gap = loop.Frame();
+        if (playingAt < 0 && Playing()) playingAt = frame;
+        if (playingAt >= 0 && frame > playingAt + 30) steady.push_back(gap);
+    }
+    if (playingAt < 0) {
+        std::printf("the level never started\n");
+        return 1;
+    }
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("nightshift-window-probe-" + std::to_string(::getpid()) + ".png");
+    const double steadyMs = Median(steady);
+    std::printf("steady frame %.1f ms (median of %zu)\n", steadyMs, steady.size());
+    std::printf("capture  asked-in  next  next+1  read ms  on file ms  (gaps in ms)\n");
+    double worstExtra = 0.0, worstOnFile = 0.0;
+    for (int i = 0; i < 10; ++i) {
+        auto asked = Clock::now();
+        auto job = engine::ScreenCapture::CaptureScreenshot(file);
+        double gaps[3] = {};
+        double onFile = -1.0;
+        for (int f = 0; f < 60; ++f) {
+            double gap = loop.Frame();
+            if (f < 3) gaps[f] = gap;
+            if (onFile < 0.0 && job->state() != engine::CaptureJob::State::Pending) {
+                onFile = Ms(Clock::now() - asked);
+            }
+        }
+        if (job->state() != engine::CaptureJob::State::Written) {
+            std::printf("capture %d failed: %s\n", i + 1, job->error().c_str());
+            return 1;
+        }
+        std::printf("%7d  %8.1f  %4.1f  %6.1f  %7.1f  %10.1f\n", i + 1, gaps[0], gaps[1], gaps[2],
+                    job->readMs(), onFile);
+        for (double g : gaps) worstExtra = std::max(worstExtra, g - steadyMs);
+        worstOnFile = std::max(worstOnFile, onFile);
+    }
+    std::filesystem::remove(file);
+    std::printf(
+        "worst: a frame %.1f ms longer than a steady one (goal 16.7), the picture on "
+        "file %.1f ms after the ask (goal 100; counted at frame ends)\n",
+        worstExtra, worstOnFile);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,7 +236,12 @@ int main(int argc, char** argv) {
     engine::PlayerPrefs::Open(dir);
 
     auto backend = engine::MakeSdlBackend();
-    if (!backend->Init({})) {
+    engine::WindowConfig window;
+    if (mode == "capture") {
+        window.width = 1080;
+        window.height = 1920;
+    }
+    if (!backend->Init(window)) {
         std::fprintf(stderr, "no window could be opened (is DISPLAY set?)\n");
         return 1;
     }
@@ -186,7 +255,7 @@ int main(int argc, char** argv) {
     engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::ApplyPendingLoad();
 
-    int status = mode == "levels" ? Levels() : Start(level);
+    int status = mode == "levels" ? Levels() : mode == "capture" ? Capture() : Start(level);
 
     engine::Engine::Shutdown();
     engine::AudioBackend::Install(nullptr);

@@ -39,6 +39,7 @@
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/services_setup.hpp"
+#include "services/services_config.hpp"
 #include "ui/screens/home_ui_manager.hpp"
 
 namespace {
@@ -75,6 +76,11 @@ struct Options {
     bool stats = false;
     double fps = 60.0;
 };
+
+#ifdef __EMSCRIPTEN__
+// In memory only (the page's /tmp): what the game writes that is no saved game.
+constexpr const char* kWebScratchFolder = "/tmp/nightshift";
+#endif
 
 // In the browser every trace line goes to the console, marked so a page test can pick the
 // trace out of everything else the page logs.
@@ -279,7 +285,15 @@ int main(int argc, char** argv) {
         opt.dataDir.empty() ? engine::DefaultDataFolder() : std::filesystem::path(opt.dataDir);
     std::string err;
     if (!dir.empty() && engine::EnsureDataFolder(dir, &err)) {
+#ifdef __EMSCRIPTEN__
+        // The data folder is written back to IndexedDB after every save, whole: the log (the
+        // browser's console has it) and the desktop stand-ins' event files, which nobody can
+        // read there, stay out of it, in memory, so a save carries only the saved game.
+        engine::InitConsoleLog();
+        SetServicesDataFolder(kWebScratchFolder);
+#else
         engine::InitLog(dir);
+#endif
         engine::PlayerPrefs::Open(dir);
     } else {
         engine::InitConsoleLog();
@@ -369,6 +383,7 @@ int main(int argc, char** argv) {
 #else
     FrameLoop loop;
     loop.fixedFrameTime = opt.frameTime;
+    loop.stats = opt.stats;
     // Headless runs go as fast as they can; a window waits for its next frame.
     bool homeReported = false;
     engine::FramePacer pacer(opt.headless ? 0.0 : opt.fps);

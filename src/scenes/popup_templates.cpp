@@ -3,13 +3,19 @@
 #include "common/palette.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/render/sprite_renderer.hpp"
 #include "engine/tween/opacity_group.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/sprite_view.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/toggle.hpp"
+#include "game/capture/capture_popup.hpp"
+#include "game/capture/store_house_screen_capture.hpp"
+#include "game/capture/win_popup_screen_capture.hpp"
+#include "scenes/scenes.hpp"
 #include "ui/popups/animation_popup.hpp"
 #include "ui/popups/pause_popup.hpp"
 #include "ui/popups/popup_manager_vel.hpp"
@@ -84,8 +90,87 @@ GameObject* BuildWinPopup() {
     ResultMiddle(*panel, *popup, 240.0f);
     ButtonAt(*panel, "NextLevel", "NEXT", "Sprites/UI/Icons/next", Look::Main, {0.0f, -320.0f},
              {760.0f, widgets::kMainButtonHeight}, [popup] { popup->NextLevel(); });
-    ButtonAt(*panel, "Home", "HOME", "Sprites/UI/Icons/home", Look::Quiet, {0.0f, -520.0f},
-             {520.0f, 150.0f}, [popup] { popup->Home(); });
+    ButtonAt(*panel, "Home", "HOME", "Sprites/UI/Icons/home", Look::Quiet, {-195.0f, -520.0f},
+             {370.0f, 150.0f}, [popup] { popup->Home(); });
+    ButtonAt(*panel, "Share", "SHARE", "Sprites/UI/Icons/share", Look::Quiet, {195.0f, -520.0f},
+             {370.0f, 150.0f}, [popup] { popup->Share(); });
+    return &popup->gameObject();
+}
+
+// The capture popup: the still view of the level just won at the top, the copy of the win
+// panel under it, and under that the hint and the buttons, which the picture leaves out. It
+// covers the screen, the win popup under it included, so the picture shows only the win.
+GameObject* BuildCapturePopup() {
+    GameObject* panel = nullptr;
+    auto* popup = PopupRoot<CapturePopup>("CapturePopup", panel, {1040.0f, 1880.0f});
+    engine::Image* night = widgets::Flat(popup->gameObject(), "Night", Palette::Night);
+    widgets::Fill(night->gameObject());
+    night->gameObject().transform().SetSiblingIndex(0);
+
+    // The map is 9 x 16 units: 65 canvas units a unit.
+    constexpr float kUnit = 65.0f;
+    GameObject* view = widgets::Node(*panel, "StoreHouseScreenCapture");
+    widgets::Place(*view, {0.5f, 0.5f}, {0.0f, 380.0f}, {9.0f * kUnit, 16.0f * kUnit});
+    auto* sprites = view->AddComponent<engine::SpriteView>();
+    sprites->canvasUnitsPerUnit = kUnit;
+    sprites->raycastTarget = false;
+    auto* shsc = view->AddComponent<StoreHouseScreenCapture>();
+    auto* picture = GameObject::Create("Map");
+    picture->transform().SetParent(&view->transform(), false);
+    shsc->sprStoreHouse = picture->AddComponent<engine::SpriteRenderer>();
+    shsc->sprStoreHouse->sortingLayer = SortingLayer::UI;
+    shsc->sprStoreHouse->drawnInUi = true;
+    auto* coins = GameObject::Create("Coins");
+    coins->transform().SetParent(&view->transform(), false);
+    shsc->coinType1 = engine::Templates::Instantiate("Prefabs/CoinCapture");
+    if (shsc->coinType1) {
+        shsc->coinType1->SetActive(false);
+        shsc->coinType1->transform().SetParent(&coins->transform(), false);
+    }
+    engine::Image* frame = widgets::Panel(*panel, "ViewRim", Palette::PanelEdge);
+    frame->SetSprite("Sprites/UI/panel_rim");
+    frame->raycastTarget = false;
+    widgets::Place(frame->gameObject(), {0.5f, 0.5f}, {0.0f, 380.0f},
+                   {9.0f * kUnit + 24.0f, 16.0f * kUnit + 24.0f});
+    popup->SHSC = shsc;
+
+    // The copy of the win panel.
+    engine::Image* card = widgets::Panel(*panel, "WinPopupScreenCapture", Palette::Quiet);
+    widgets::Place(card->gameObject(), {0.5f, 0.5f}, {0.0f, -385.0f}, {960.0f, 460.0f});
+    GameObject& copy = card->gameObject();
+    auto* wpsc = copy.AddComponent<WinPopupScreenCapture>();
+    wpsc->popup = popup;
+    TextAt(copy, "Title", "LEVEL CLEARED", 64.0f, 165.0f, Palette::Gold);
+    wpsc->tmeshLevel = TextAt(copy, "Level", "", 36.0f, 95.0f, Palette::TextQuiet);
+    wpsc->imgRank = widgets::Picture(copy, "RankBadge", "", {1, 1, 1, 1});
+    widgets::Place(wpsc->imgRank->gameObject(), {0.5f, 0.5f}, {-320.0f, -85.0f}, {190.0f, 190.0f});
+    wpsc->imgRank->gameObject().SetActive(false);
+    wpsc->tmeshRank = TextAt(copy, "Rank", "", 56.0f, -15.0f, Palette::Gold, true, 600.0f);
+    wpsc->tmeshScore = TextAt(copy, "Earned", "", 44.0f, -100.0f, Palette::Text, true, 600.0f);
+    wpsc->tmeshMoneyInGame =
+        TextAt(copy, "Total", "", 36.0f, -170.0f, Palette::TextQuiet, false, 600.0f);
+    for (engine::Text* line : {wpsc->tmeshRank, wpsc->tmeshScore, wpsc->tmeshMoneyInGame}) {
+        widgets::RectOf(line->gameObject())
+            ->SetAnchoredPosition(
+                {110.0f, widgets::RectOf(line->gameObject())->anchoredPosition().y});
+    }
+    popup->WPSC = wpsc;
+
+    // Left out of the picture: where it is saved, in one line, and the buttons.
+    GameObject* controls = widgets::Node(*panel, "TxtContinue");
+    widgets::Fill(*controls);
+    engine::Text* where = TextAt(*controls, "Where", CapturePopup::WhereLine(), 34.0f, -665.0f,
+                                 Palette::TextQuiet, false, 980.0f);
+    where->wrap = false;
+    where->autoSize = true;
+    where->fontSizeMin = 20.0f;
+    where->fontSizeMax = 34.0f;
+    ButtonAt(*controls, "Back", "BACK", "Sprites/UI/Icons/close", Look::Quiet, {-290.0f, -805.0f},
+             {380.0f, 170.0f}, [popup] { popup->CallBackShare(); });
+    ButtonAt(*controls, "ShareNow", "SHARE", "Sprites/UI/Icons/share", Look::Main,
+             {200.0f, -805.0f}, {540.0f, widgets::kMainButtonHeight},
+             [popup] { popup->ShareNow(); });
+    popup->txtContinue = controls;
     return &popup->gameObject();
 }
 
@@ -120,10 +205,10 @@ GameObject* BuildCompletePopup() {
                  {760.0f, widgets::kMainButtonHeight}, [popup] { popup->NextLevel(); });
     engine::Text* caption = next.caption;
     engine::Text* line = popup->tmeshTime;
-    popup->onMode = [title, caption, line](bool allWon) {
+    popup->onMode = [title, caption, line](bool allWon, bool home) {
         title->SetText(allWon ? "ALL CLEARED" : "TRAINING DONE");
         line->SetText(allWon ? "Every warehouse is yours." : "");
-        caption->SetText(allWon ? "HOME" : "PLAY");
+        caption->SetText(home ? "HOME" : "PLAY");
     };
     return &popup->gameObject();
 }
@@ -249,7 +334,7 @@ void RegisterPopupTemplates(PopupManagerVel& manager) {
         {"Popups/WinPopup", BuildWinPopup},           {"Popups/LosePopup", BuildLosePopup},
         {"Popups/CompletePopup", BuildCompletePopup}, {"Popups/SaveMePopup", BuildSaveMePopup},
         {"Popups/PopupWarning", BuildWarningPopup},   {"Popups/PausePopup", BuildPausePopup},
-        {"Popups/QuitPopup", BuildQuitPopup},
+        {"Popups/QuitPopup", BuildQuitPopup},         {"Popups/CapturePopup", BuildCapturePopup},
     };
     for (const auto& [path, build] : builds) {
         if (!engine::Templates::Exists(path)) engine::Templates::Register(path, build);
@@ -261,6 +346,7 @@ void RegisterPopupTemplates(PopupManagerVel& manager) {
     PopupManagerVel::RegisterTemplate<PopupWarning>(manager, "Popups/PopupWarning");
     PopupManagerVel::RegisterTemplate<PausePopup>(manager, "Popups/PausePopup");
     PopupManagerVel::RegisterTemplate<QuitPopup>(manager, "Popups/QuitPopup");
+    PopupManagerVel::RegisterTemplate<CapturePopup>(manager, "Popups/CapturePopup");
 }
 
 void EnsurePopupManager() {

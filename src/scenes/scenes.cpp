@@ -11,16 +11,12 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
-#include "game/capture/capture_popup.hpp"
-#include "game/capture/store_house_screen_capture.hpp"
 #include "game/hero/keyboard_controls.hpp"
 #include "game/play/death_replay.hpp"
 #include "game/play/ghost_path.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/play/skill_controls.hpp"
 #include "game/progress/player_data.hpp"
-#include "game/capture/capture_popup.hpp"
-#include "game/capture/store_house_screen_capture.hpp"
 #include "game/tutorial/game_play_ui_manager_tutorial.hpp"
 #include "game/tutorial/tutorial_completion.hpp"
 #include "ui/popups/result_popups.hpp"
@@ -51,10 +47,6 @@ GameObject* UiChild(GameObject& parent, const char* name) {
 }
 
 constexpr const char* kTutorialCoin = "Prefabs/CoinTutorial";
-constexpr const char* kCaptureCoin = "Prefabs/CoinCapture";
-// Where the capture popup's still view sits, and how small it is drawn.
-constexpr float kCaptureViewY = 2.2f;
-constexpr float kCaptureViewScale = 0.6f;
 
 // The whole map is on screen: 9 x 16 units on a 9:16 portrait screen.
 constexpr float kViewHalfHeight = 8.0f;
@@ -69,47 +61,6 @@ void BuildHome() {
     EnsureServices();
     AddCamera();
     BuildHomeScreen();
-}
-
-// The capture popup of a won level: a dark backdrop and the still view of the level, drawn
-// above the level, smaller, in the upper part of the screen. Hidden until the win popup's
-// share button shows it.
-void AddCapturePopup() {
-    auto* popupObject = GameObject::Create("CapturePopup");
-    auto* popup = popupObject->AddComponent<CapturePopup>();
-    auto* panel = GameObject::Create("Panel");
-    panel->transform().SetParent(&popupObject->transform(), false);
-    popup->panel = panel;
-    auto* backdrop = GameObject::Create("Backdrop");
-    backdrop->transform().SetParent(&panel->transform(), false);
-    auto* dim = backdrop->AddComponent<engine::SpriteRenderer>();
-    dim->sprite = engine::Resources::LoadPicture("Sprites/bar");
-    dim->size = {9.0f, 16.0f};
-    dim->color = {0.02f, 0.03f, 0.06f, 0.85f};
-    dim->sortingLayer = SortingLayer::UI;
-    dim->sortingOrder = -1;
-
-    auto* view = GameObject::Create("StoreHouseScreenCapture");
-    view->transform().SetParent(&panel->transform(), false);
-    view->transform().SetLocalPosition({0.0f, kCaptureViewY, 0.0f});
-    view->transform().SetLocalScale({kCaptureViewScale, kCaptureViewScale, 1.0f});
-    auto* shsc = view->AddComponent<StoreHouseScreenCapture>();
-    auto* picture = GameObject::Create("Map");
-    picture->transform().SetParent(&view->transform(), false);
-    shsc->sprStoreHouse = picture->AddComponent<engine::SpriteRenderer>();
-    shsc->sprStoreHouse->sortingLayer = SortingLayer::UI;
-    auto* coins = GameObject::Create("Coins");
-    coins->transform().SetParent(&view->transform(), false);
-    shsc->coinType1 = engine::Templates::Instantiate(kCaptureCoin);
-    if (shsc->coinType1) {
-        shsc->coinType1->SetActive(false);
-        shsc->coinType1->transform().SetParent(&coins->transform(), false);
-    }
-    popup->SHSC = shsc;
-    auto* hint = GameObject::Create("TxtContinue");
-    hint->transform().SetParent(&panel->transform(), false);
-    popup->txtContinue = hint;
-    panel->SetActive(false);
 }
 
 // The level scene's objects; the tutorial scene is the same with its own coins and controls.
@@ -173,7 +124,6 @@ GamePlayManager* BuildLevel(bool tutorial) {
     // shows them whichever control the player chose.
     if (tutorial) ui->controll[0] = ui->controll[1];
     BuildHud(*canvas, *ui);
-    if (!tutorial) AddCapturePopup();
     return gm;
 }
 

@@ -176,6 +176,11 @@ void BuildHomeScreen() {
     widgets::Place(quit.background->gameObject(), {0.0f, 0.0f}, {110.0f, 110.0f},
                    {widgets::kTouch, widgets::kTouch});
     quit.background->gameObject().AddComponent<engine::KeyShortcut>();
+    widgets::ButtonParts tutorial =
+        widgets::MakeButton(*canvasObject, "Tutorial", "", "Sprites/UI/Icons/help", Look::Quiet,
+                            [home] { home->Tutorial(); });
+    widgets::Place(tutorial.background->gameObject(), {1.0f, 0.0f}, {-110.0f, 110.0f},
+                   {widgets::kTouch, widgets::kTouch});
 
     home->SelectLevel = BuildLevelList(*canvasObject, *home);
 }

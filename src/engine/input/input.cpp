@@ -1,6 +1,8 @@
 #include "engine/input/input.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -13,6 +15,7 @@ struct State {
     std::array<Vec2, Input::kMaxPointers> pointerAt{};
     std::array<uint64_t, Input::kMaxPointers> pointerSince{};
     uint64_t downCount = 0;
+    Vec2 stick{};
     State() {
         queued.reserve(64);
         current.reserve(64);
@@ -45,12 +48,41 @@ void Input::QueuePointer(InputEvent::Type type, Vec2 position, int pointer) {
     Queue(e);
 }
 
+void Input::QueueStick(Vec2 deflection) {
+    InputEvent e;
+    e.type = InputEvent::Type::StickMove;
+    e.amount = deflection;
+    Queue(e);
+}
+
+void Input::QueueScroll(Vec2 position, Vec2 notches) {
+    InputEvent e;
+    e.type = InputEvent::Type::Scroll;
+    e.position = position;
+    e.amount = notches;
+    Queue(e);
+}
+
+Vec2 StickDeflection(int rawX, int rawY) {
+    constexpr float kFull = 32767.0f;
+    const Vec2 raw{static_cast<float>(rawX), -static_cast<float>(rawY)};
+    const float length = raw.Length();
+    if (length <= static_cast<float>(kStickDeadZone)) return {};
+    const float scaled = std::min(1.0f, (length - static_cast<float>(kStickDeadZone)) /
+                                            (kFull - static_cast<float>(kStickDeadZone)));
+    return raw * (scaled / length);
+}
+
 const std::vector<InputEvent>& Input::Events() {
     return S().current;
 }
 
 bool Input::GetKey(Key key) {
     return S().down[static_cast<size_t>(key)];
+}
+
+Vec2 Input::Stick() {
+    return S().stick;
 }
 
 void Input::BeginFrame() {
@@ -60,6 +92,8 @@ void Input::BeginFrame() {
     for (const auto& e : s.current) {
         if (e.type == InputEvent::Type::KeyDown) s.down[static_cast<size_t>(e.key)] = true;
         if (e.type == InputEvent::Type::KeyUp) s.down[static_cast<size_t>(e.key)] = false;
+        if (e.type == InputEvent::Type::StickMove) s.stick = e.amount;
+        if (e.type == InputEvent::Type::StickMove || e.type == InputEvent::Type::Scroll) continue;
         if (e.pointer < 0 || e.pointer >= kMaxPointers) continue;
         auto p = static_cast<size_t>(e.pointer);
         switch (e.type) {
@@ -110,6 +144,7 @@ void Input::Reset() {
     s.queued.clear();
     s.current.clear();
     s.down.fill(false);
+    s.stick = {};
 }
 
 }  // namespace engine

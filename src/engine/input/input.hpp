@@ -30,13 +30,32 @@ enum class Key : uint8_t {
 };
 
 struct InputEvent {
-    enum class Type : uint8_t { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp };
+    // StickMove: a gamepad's left stick moved. Scroll: a mouse wheel turned over `position`.
+    enum class Type : uint8_t {
+        KeyDown,
+        KeyUp,
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        StickMove,
+        Scroll
+    };
     Type type = Type::KeyDown;
     Key key = Key::Unknown;
     // Pointer position in pixels of the window, origin top-left.
     Vec2 position{};
     int pointer = 0;
+    // StickMove: the stick's deflection, y up, at most 1 long, zero inside the dead zone (see
+    // StickDeflection). Scroll: the wheel's turn in notches, x to the right, y away from the
+    // player (which shows more of what is above in a list).
+    Vec2 amount{};
 };
+
+// A stick's raw axes (SDL's -32768..32767, y down) as a deflection: zero while the stick is
+// within kStickDeadZone of its centre (a stick at rest never sits exactly there), and outside
+// it rescaled so that the edge of the dead zone is 0 and full travel is 1, the direction kept.
+inline constexpr int kStickDeadZone = 8000;
+Vec2 StickDeflection(int rawX, int rawY);
 
 // Input of the frame. The platform backend (or a replay) queues events at any time; each frame
 // takes everything queued so far at its start, so every component of that frame sees the same
@@ -46,10 +65,14 @@ public:
     static void Queue(const InputEvent& event);
     static void QueueKey(Key key, bool down);
     static void QueuePointer(InputEvent::Type type, Vec2 position, int pointer = 0);
+    static void QueueStick(Vec2 deflection);
+    static void QueueScroll(Vec2 position, Vec2 notches);
 
     // This frame's events, in the order they happened.
     static const std::vector<InputEvent>& Events();
     static bool GetKey(Key key);
+    // The left stick's deflection as of this frame's events (zero with no gamepad).
+    static Vec2 Stick();
 
     // Pointers as of this frame's events: the mouse is pointer 0, fingers 1 and up. The
     // primary pointer is the mouse or, on a touch screen, the first finger down. Positions are

@@ -54,7 +54,9 @@ void AfterDraw() {
     int height = 0;
     const double started = NowMs();
     const bool drawn = backend && backend->TakeReadback(rgba, width, height);
-    const double readMs = NowMs() - started;
+    // The read itself happened in the backend's draw; this adds what handing it over cost.
+    const double readMs =
+        NowMs() - started + (backend ? backend->lastFrameStats().readbackMs : 0.0);
     if (!drawn && backend && !backend->headless() && ++c.framesWithoutPixels < 3) {
         // Asked for after this frame was drawn: the next frame brings the pixels.
         backend->RequestReadback();

@@ -27,6 +27,8 @@ struct RenderStats {
     int textureUploads = 0;  // textures made or updated
     int sprites = 0;         // world sprites drawn
     int uiTriangles = 0;
+    // Milliseconds spent reading the frame's pixels back for a screen capture (0 without one).
+    double readbackMs = 0.0;
 };
 
 // The platform: window, events, drawing, screen capture. The null backend runs the whole game

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "engine/ui/ui_system.hpp"
 
 namespace engine {
+
 namespace {
 
 Key TranslateKey(SDL_Keycode code) {
@@ -207,8 +209,14 @@ public:
                         Input::QueueKey(key, ev.type == SDL_CONTROLLERBUTTONDOWN);
                     }
                     break;
+                case SDL_CONTROLLERDEVICEREMOVED:
+                    ClosePad(ev.cdevice.which);
+                    break;
                 case SDL_CONTROLLERAXISMOTION:
-                    StickToKeys(ev.caxis.axis, ev.caxis.value);
+                    MoveStick(ev.caxis.axis, ev.caxis.value);
+                    break;
+                case SDL_MOUSEWHEEL:
+                    if (ev.wheel.which != SDL_TOUCH_MOUSEID) Wheel(ev.wheel);
                     break;
                 default:
                     break;
@@ -253,7 +261,11 @@ public:
         }
         if (_readbackWanted) {
             _readbackWanted = false;
+            const auto started = std::chrono::steady_clock::now();
             _readbackReady = ReadPixels(_readback, _readbackWidth, _readbackHeight);
+            _stats.readbackMs = std::chrono::duration<double, std::milli>(
+                                    std::chrono::steady_clock::now() - started)
+                                    .count();
         }
         SDL_RenderPresent(_renderer);
         ++_presents;
@@ -309,28 +321,41 @@ private:
         }
     }
 
-    // The left stick past a third of its travel presses the arrow of that side; back inside,
-    // it releases it.
-    void StickToKeys(uint8_t axis, int16_t value) {
-        constexpr int kDeadZone = 32767 / 3;
-        int side = value > kDeadZone ? 1 : value < -kDeadZone ? -1 : 0;
-        int* held = nullptr;
-        Key negative = Key::Unknown, positive = Key::Unknown;
+    // The left stick steers the on-screen joystick as a finger would: the game is told its
+    // deflection whenever that changes (not on every twitch inside the dead zone).
+    void MoveStick(uint8_t axis, int16_t value) {
         if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
-            held = &_stickX;
-            negative = Key::Left;
-            positive = Key::Right;
+            _stickX = value;
         } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
-            held = &_stickY;  // the stick's y grows downward
-            negative = Key::Up;
-            positive = Key::Down;
+            _stickY = value;
         } else {
             return;
         }
-        if (side == *held) return;
-        if (*held != 0) Input::QueueKey(*held < 0 ? negative : positive, false);
-        if (side != 0) Input::QueueKey(side < 0 ? negative : positive, true);
-        *held = side;
+        Vec2 deflection = StickDeflection(_stickX, _stickY);
+        if (deflection == _stick) return;
+        _stick = deflection;
+        Input::QueueStick(deflection);
+    }
+
+    // A pad pulled out while its stick was pushed must not leave the hero steered by it.
+    void ClosePad(SDL_JoystickID id) {
+        for (auto it = _pads.begin(); it != _pads.end(); ++it) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) != id) continue;
+            SDL_GameControllerClose(*it);
+            _pads.erase(it);
+            break;
+        }
+        _stickX = _stickY = 0;
+        if (_stick != Vec2{}) Input::QueueStick({});
+        _stick = {};
+    }
+
+    // The wheel over the game's view, in notches (a touchpad gives fractions of one).
+    void Wheel(const SDL_MouseWheelEvent& wheel) {
+        float sign = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        Vec2 notches{wheel.preciseX * sign, wheel.preciseY * sign};
+        if (notches == Vec2{}) return;
+        Input::QueueScroll(ToPixels(wheel.mouseX, wheel.mouseY), notches);
     }
 
     static bool IsPlayerInput(const SDL_Event& ev) {
@@ -346,6 +371,7 @@ private:
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP:
             case SDL_CONTROLLERAXISMOTION:
+            case SDL_MOUSEWHEEL:
                 return true;
             default:
                 return false;
@@ -520,7 +546,7 @@ private:
         float pixelsPerUnit = view.h / (cam.orthographicSize * 2.0f);
         for (const SortEntry& entry : _drawList) {
             const SpriteRenderer* r = entry.renderer;
-            if (!r->sprite) continue;
+            if (!r->sprite || r->drawnInUi) continue;
             const Transform& t = r->transform();
             Vec3 scale = t.lossyScale();
             if (scale.x == 0.0f || scale.y == 0.0f) continue;
@@ -653,6 +679,7 @@ private:
     std::vector<SDL_GameController*> _pads;
     int _stickX = 0;
     int _stickY = 0;
+    Vec2 _stick{};  // the deflection last handed to the game
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     uint64_t _presents = 0;

@@ -22,6 +22,9 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     // When set, the picture is stretched to this size in world units instead.
     Vec2 size{0.0f, 0.0f};
+    // Drawn by the SpriteView (engine/ui) it sits under, inside the UI, and left out of the
+    // world pass.
+    bool drawnInUi = false;
 
     void OnEnable() override;
     void OnDisable() override;

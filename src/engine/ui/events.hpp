@@ -18,6 +18,7 @@ struct PointerEventData {
     Vec2 delta{};          // since the pointer's last event
     Vec2 pressPosition{};  // where it went down
     bool dragging = false;
+    Vec2 scrollDelta{};  // a wheel's turn in notches (scroll events), y away from the player
     // The element the pointer went down on (its down handler), and the one it is over.
     Handle<GameObject> pointerPress;
     Handle<GameObject> pointerEnter;
@@ -69,6 +70,12 @@ class IEndDragHandler {  // the dragging pointer lifts
 public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& e) = 0;
+};
+
+class IScrollHandler {  // a mouse wheel turns over the element (no button need be down)
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& e) = 0;
 };
 
 enum class EventTriggerType {

@@ -117,6 +117,25 @@ void ScrollRect::OnEndDrag(PointerEventData&) {
     _dragging = false;
 }
 
+void ScrollRect::OnScroll(PointerEventData& e) {
+    if (!content || _dragging) return;  // the finger holding the list has it
+    Vec2 notches = e.scrollDelta;
+    // A plain wheel turns a list that only goes sideways.
+    if (horizontal && !vertical && std::fabs(notches.x) < std::fabs(notches.y)) {
+        notches = {-notches.y, 0.0f};
+    }
+    // Away from the player shows what is above (the content goes down), right what is right.
+    Vec2 target = content->anchoredPosition() + Vec2{-notches.x, -notches.y} * scrollSensitivity;
+    // A wheel never pulls past the ends: with nothing to let go of, a spring back would only
+    // shake the list.
+    if (movementType != MovementType::Unrestricted) {
+        target = target + Offset(target - content->anchoredPosition());
+    }
+    velocity = {};
+    SetContent(target);
+    _lastContent = content->anchoredPosition();
+}
+
 void ScrollRect::Update() {
     if (!content) return;
     float dt = Time::unscaledDeltaTime();

@@ -12,12 +12,14 @@ class RectTransform;
 // should carry a RectMask). Let go while moving, it glides on and slows down (`inertia`,
 // `decelerationRate`: the share of speed kept after one second). It never shows past the
 // content's ends: Clamped stops at them; Elastic lets a drag pull past them, resisting, and
-// springs back on release (`elasticity` seconds, about).
+// springs back on release (`elasticity` seconds, about). A mouse wheel over it moves the
+// content `scrollSensitivity` canvas units a notch, stopping at the ends unless Unrestricted.
 class ScrollRect : public Component,
                    public IPointerDownHandler,
                    public IBeginDragHandler,
                    public IDragHandler,
-                   public IEndDragHandler {
+                   public IEndDragHandler,
+                   public IScrollHandler {
 public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -29,6 +31,8 @@ public:
     float elasticity = 0.1f;
     bool inertia = true;
     float decelerationRate = 0.135f;
+    // One row of a list at the reference screen (a level entry and its spacing on home).
+    float scrollSensitivity = 180.0f;
     Vec2 velocity{};
     Signal<Vec2> onValueChanged;
 
@@ -37,6 +41,7 @@ public:
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
+    void OnScroll(PointerEventData& e) override;
 
     bool dragging() const { return _dragging; }
     // 0 at the top (left) end, 1 at the bottom (right) end; per axis.

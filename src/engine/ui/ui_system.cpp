@@ -272,6 +272,17 @@ void HandlePointer(const InputEvent& e) {
     }
 }
 
+// A wheel goes to what is under the mouse, whether a button is down or not.
+void Scroll(const InputEvent& e) {
+    PointerEventData data;
+    data.position = data.pressPosition = e.position;
+    data.scrollDelta = e.amount;
+    GameObject* hit = HitObject(e.position);
+    data.pointerEnter = hit;
+    Execute<IScrollHandler>(FindHandler<IScrollHandler>(hit),
+                            [&](IScrollHandler& h) { h.OnScroll(data); });
+}
+
 }  // namespace
 
 void UiSystem::Install() {
@@ -335,10 +346,13 @@ bool UiSystem::IsInteractable(const GameObject& object) {
 }
 
 void UiSystem::ProcessPointerEvents() {
+    auto forUi = [](const InputEvent& e) {
+        return e.type == InputEvent::Type::PointerDown || e.type == InputEvent::Type::PointerMove ||
+               e.type == InputEvent::Type::PointerUp || e.type == InputEvent::Type::Scroll;
+    };
     bool any = false;
     for (const InputEvent& e : Input::Events()) {
-        if (e.type == InputEvent::Type::PointerDown || e.type == InputEvent::Type::PointerMove ||
-            e.type == InputEvent::Type::PointerUp) {
+        if (forUi(e)) {
             any = true;
             break;
         }
@@ -346,12 +360,14 @@ void UiSystem::ProcessPointerEvents() {
     if (!any) return;
     RunLayout();
     for (const InputEvent& e : Input::Events()) {
-        if (e.type != InputEvent::Type::PointerDown && e.type != InputEvent::Type::PointerMove &&
-            e.type != InputEvent::Type::PointerUp)
-            continue;
+        if (!forUi(e)) continue;
         // Handlers may move, show or hide things: look again before each event.
         Collect();
-        HandlePointer(e);
+        if (e.type == InputEvent::Type::Scroll) {
+            Scroll(e);
+        } else {
+            HandlePointer(e);
+        }
     }
 }
 

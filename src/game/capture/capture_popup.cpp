@@ -11,6 +11,7 @@
 #include "engine/platform/share_sheet.hpp"
 #include "game/capture/capture_warning.hpp"
 #include "game/capture/store_house_screen_capture.hpp"
+#include "game/capture/win_popup_screen_capture.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "services/ads_manager.hpp"
@@ -25,18 +26,16 @@ double WallSeconds() {
 
 }  // namespace
 
-std::filesystem::path ScreenshotPath() { return ServicesDataFolder() / kScreenshotFile; }
-
-CapturePopup* CapturePopup::Instance() { return _instance.Get(); }
-
-void CapturePopup::Awake() { _instance = engine::Handle<CapturePopup>(this); }
+std::filesystem::path ScreenshotPath() {
+    return ServicesDataFolder() / kScreenshotFile;
+}
 
 std::string CapturePopup::WhereLine() {
     std::filesystem::path folder = engine::ShareSheet::Current().SavesInto();
     if (folder.empty()) return {};
     std::string shown = folder.string();
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/' &&
-                                                shown.rfind(home, 0) == 0) {
+    if (const char* home = std::getenv("HOME");
+        home && home[0] == '/' && shown.rfind(home, 0) == 0) {
         shown = "~" + shown.substr(std::string(home).size());
     }
     return "Share saves the picture in " + shown;
@@ -44,11 +43,10 @@ std::string CapturePopup::WhereLine() {
 
 void CapturePopup::Show() {
     if (AdsManager* ads = AdsManager::_this()) ads->ToggleBanner(false);
-    if (panel) panel->SetActive(true);
     if (SHSC) SHSC->Generate();
+    if (WPSC) WPSC->Show();
     if (txtContinue) txtContinue->SetActive(true);
-    _showing = true;
-    if (Trace::enabled()) Trace::Emit("popup", {{"popup", "capture"}});
+    BasePopup::Show({}, true, {});
 }
 
 void CapturePopup::ShareNow() {
@@ -57,9 +55,7 @@ void CapturePopup::ShareNow() {
 }
 
 void CapturePopup::CallBackShare() {
-    if (!_showing) return;
-    _showing = false;
-    if (panel) panel->SetActive(false);
+    if (isShowed) Hide();
 }
 
 void CapturePopup::Warn(const std::string& text, const std::string& why) {
@@ -89,9 +85,9 @@ engine::Routine CapturePopup::Sharing() {
     }
     if (state != engine::CaptureJob::State::Written) {
         CallBackShare();
-        Warn("Could not save the picture!",
-             state == engine::CaptureJob::State::Pending ? "the picture took too long to write"
-                                                         : _job->error());
+        Warn("Could not save the picture!", state == engine::CaptureJob::State::Pending
+                                                ? "the picture took too long to write"
+                                                : _job->error());
         co_return;
     }
 

@@ -4,14 +4,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
-#include "engine/core/object.hpp"
+#include "engine/core/routine.hpp"
+#include "ui/popups/singleton_popup.hpp"
 
 namespace engine {
 class CaptureJob;
 }
 class StoreHouseScreenCapture;
+class WinPopupScreenCapture;
 
 // The picture a capture writes, in the persistent data folder; the share sheet gets its full
 // path.
@@ -19,18 +20,15 @@ inline constexpr const char* kScreenshotFile = "screenshotmygame.png";
 std::filesystem::path ScreenshotPath();
 
 // Shares a won level as a picture: shows the still view of the level with a copy of the win
-// panel; its share button takes a screenshot of that screen and hands it to the share sheet.
-class CapturePopup : public engine::Component {
+// panel over the win popup; its share button takes a screenshot of that screen and hands it to
+// the share sheet. A popup of the framework, over the others.
+class CapturePopup : public VelPlugins::SingletonPopup<CapturePopup> {
 public:
-    static CapturePopup* Instance();
-    void Awake() override;
-
     StoreHouseScreenCapture* SHSC = nullptr;
-    // What shows and hides (the popup's own object stays, so its share routine runs on).
-    engine::Handle<engine::GameObject> panel;
-    // A hint hidden before the screenshot is taken, so the picture does not show it; it also
-    // says, in one line, where the desktop saves the picture.
-    engine::Handle<engine::GameObject> txtContinue;
+    WinPopupScreenCapture* WPSC = nullptr;
+    // The hint and the popup's buttons, hidden before the screenshot is taken so the picture
+    // does not show them; the hint also says, in one line, where the desktop saves the picture.
+    engine::GameObject* txtContinue = nullptr;
 
     // Called by the win popup's share button.
     void Show();
@@ -39,7 +37,8 @@ public:
     // Hides the popup if it is showing.
     void CallBackShare();
 
-    bool showing() const { return _showing; }
+    bool showing() const { return isShowed; }
+    const char* PopupName() const override { return "capture"; }
     // The one line telling where a share will be saved ("" for a system sheet).
     static std::string WhereLine();
 
@@ -53,9 +52,7 @@ private:
     engine::Routine Sharing();
     void Warn(const std::string& text, const std::string& why);
 
-    bool _showing = false;
     std::shared_ptr<engine::CaptureJob> _job;
     double _giveUpAt = 0.0;
     double _giveUpAtWall = 0.0;
-    static inline engine::Handle<CapturePopup> _instance;
 };

@@ -4,23 +4,30 @@
 
 #include "engine/assets/resources.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/physics/collider.hpp"
 #include "game/guards/security.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/const.hpp"
+#include "game/world/map_plan.hpp"
 #include "game/world/pooling.hpp"
 #include "scenes/scenes.hpp"
 
 namespace {
 
-// Every picture of a figure of the view draws on the view's layer, above the level.
-void SortIntoView(engine::GameObject& figure) {
+// Every picture of a figure of the view draws on the view's layer, in the popup and not in the
+// world; the figure is a picture and touches nothing (the level's hero may still be playing).
+void SortIntoView(engine::GameObject& figure, int order) {
     std::vector<engine::SpriteRenderer*> renderers;
     figure.GetComponentsInChildren(renderers, true);
     for (engine::SpriteRenderer* r : renderers) {
         r->sortingLayer = SortingLayer::UI;
-        r->sortingOrder = StoreHouseScreenCapture::kFigureOrder;
+        r->sortingOrder = order;
+        r->drawnInUi = true;
     }
+    std::vector<engine::Collider*> colliders;
+    figure.GetComponentsInChildren(colliders, true);
+    for (engine::Collider* c : colliders) c->SetEnabled(false);
 }
 
 }  // namespace
@@ -28,13 +35,23 @@ void SortIntoView(engine::GameObject& figure) {
 void StoreHouseScreenCapture::Generate() {
     GamePlayManager* gm = GamePlayManager::Instance();
     if (!gm) return;
+    // A view shown again is built again, not doubled.
+    for (const engine::Handle<engine::GameObject>& figure : _figures) {
+        if (engine::GameObject* go = figure.Get()) engine::GameObject::Destroy(go);
+    }
+    _figures.clear();
+    if (sprStoreHouse) {
+        sprStoreHouse->drawnInUi = true;
+        sprStoreHouse->sprite = nullptr;
+    }
     const MapConfig& mapConfig = gm->mapConfig;
     StoreHouseSpawnCoin(mapConfig.spawnCoinConfigs);
     StoreHouseSpawnSecurity(mapConfig.spawnSecurityConfigs);
     StartRoutine(SetOther(mapConfig));
 }
 
-void StoreHouseScreenCapture::StoreHouseSpawnCoin(const std::vector<SpawnCoinConfig>& spawnCoinConfigs) {
+void StoreHouseScreenCapture::StoreHouseSpawnCoin(
+    const std::vector<SpawnCoinConfig>& spawnCoinConfigs) {
     if (!coinType1) return;
     engine::Transform* parent = coinType1->transform().parent();
     for (const SpawnCoinConfig& record : spawnCoinConfigs) {
@@ -44,6 +61,8 @@ void StoreHouseScreenCapture::StoreHouseSpawnCoin(const std::vector<SpawnCoinCon
         copy->SetActive(true);
         if (Coin* coin = copy->GetComponent<Coin>()) coin->Init(record.coinPos);
         copy->transform().SetLocalScale({1.0f, 1.0f, 1.0f});
+        SortIntoView(*copy, kCoinOrder);
+        _figures.emplace_back(copy);
     }
 }
 
@@ -62,12 +81,14 @@ void StoreHouseScreenCapture::StoreHouseSpawnSecurity(
             // No route step: walking guards and fans stay where they start.
             security->SetEnabled(false);
         }
-        SortIntoView(*obj);
+        SortIntoView(*obj, kFigureOrder);
         obj->transform().SetLocalScale({1.0f, 1.0f, 1.0f});
+        _figures.emplace_back(obj);
     }
 }
 
 engine::Routine StoreHouseScreenCapture::SetOther(MapConfig m) {
+    UseMapPlanPictures();
     auto request = engine::Resources::LoadPictureAsync(m.spriteMap);
     auto* pending = request.get();
     co_await engine::WaitUntil([pending] { return pending->isDone(); });
@@ -78,6 +99,7 @@ engine::Routine StoreHouseScreenCapture::SetOther(MapConfig m) {
     if (!hero) co_return;
     hero->transform().SetParent(&transform(), false);
     hero->transform().SetLocalPosition({m.heroStartPos.x, m.heroStartPos.y, 0.0f});
-    SortIntoView(*hero);
+    SortIntoView(*hero, kFigureOrder);
     hero->transform().SetLocalScale({1.0f, 1.0f, 1.0f});
+    _figures.emplace_back(hero);
 }

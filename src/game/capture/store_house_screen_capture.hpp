@@ -4,6 +4,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/object.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "game/world/map_config.hpp"
 
@@ -25,6 +26,12 @@ public:
     // Loads the map picture, then places a copy of the hero at its start.
     engine::Routine SetOther(MapConfig m);
 
-    // Drawing order of the view's guards, fans and hero ("UI" layer, order 3).
+    // Drawing order of the view's coins, and of its guards, fans and hero ("UI" layer, order
+    // 3), over the map picture (order 0).
+    static constexpr int kCoinOrder = 1;
     static constexpr int kFigureOrder = 3;
+
+private:
+    // What the last Generate() placed, taken away by the next.
+    std::vector<engine::Handle<engine::GameObject>> _figures;
 };

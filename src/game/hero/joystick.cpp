@@ -38,13 +38,40 @@ void Joystick::SteerByKeys() {
     }
 }
 
+void Joystick::SteerByStick() {
+    const engine::Vec2 stick = engine::Input::Stick();
+    if (stick == _stick) return;
+    const bool held = _stick != engine::Vec2{};
+    _stick = stick;
+    if (stick == engine::Vec2{}) {
+        // The finger lifts on the knob, as one that dragged it there would.
+        engine::Vec2 d = _stickKnob * (1.0f / kCanvasUnitsPerWorldUnit);
+        ReleaseAt({d.x, d.y, 0.0f});
+        return;
+    }
+    if (!held) Show();
+    if (!pad) return;
+    _stickKnob = stick * (pad->size().x / 3.0f);
+    DragTo(_stickKnob);
+}
+
+void Joystick::OnEnable() {
+    // A stick held while the joystick was hidden presses it on its first frame shown.
+    _stick = {};
+}
+
 void Joystick::Update() {
+    SteerByStick();
     SteerByKeys();
     GamePlayManager* gm = GamePlayManager::Instance();
     if (gm && gm->mainHero) gm->mainHero->MoveWithJoystick(move);
 }
 
 void Joystick::OnPointerDown(engine::PointerEventData&) {
+    Show();
+}
+
+void Joystick::Show() {
     if (!canvasGroup) {
         engine::Transform* parent = transform().parent();
         engine::Transform* whole = parent ? parent->parent() : nullptr;
@@ -58,7 +85,11 @@ void Joystick::OnPointerDown(engine::PointerEventData&) {
 void Joystick::OnDrag(engine::PointerEventData& e) {
     if (!pad) return;
     engine::Vec3 d = PointerInWorld(e) - pad->WorldPosition();
-    engine::Vec2 v = d.xy() * kCanvasUnitsPerWorldUnit;
+    DragTo(d.xy() * kCanvasUnitsPerWorldUnit);
+}
+
+void Joystick::DragTo(engine::Vec2 v) {
+    if (!pad) return;
     float range = pad->size().x / 3.0f;
     float len = v.Length();
     if (len > range && len > 0.0f) v = v * (range / len);
@@ -69,7 +100,10 @@ void Joystick::OnDrag(engine::PointerEventData& e) {
 
 void Joystick::OnPointerUp(engine::PointerEventData& e) {
     if (!pad) return;
-    engine::Vec3 d = PointerInWorld(e) - pad->WorldPosition();
+    ReleaseAt(PointerInWorld(e) - pad->WorldPosition());
+}
+
+void Joystick::ReleaseAt(engine::Vec3 d) {
     move = d;
     spdlog::debug("joystick released at ({}, {}, {})", d.x, d.y, d.z);
     transform().SetLocalPosition(d);

@@ -13,14 +13,17 @@ class RectTransform;
 // full speed however far it goes (the knob stops at a third of the base's width). Lifting the
 // finger keeps the hero walking toward where it lifted: the joystick keeps `move` for the
 // whole play. The whole joystick (the knob's parent's parent) fades in on a press and out on
-// a release. The arrow keys, WASD and a gamepad's stick steer it too (as a drag would, and it
-// keeps their last direction when they are let go).
+// a release. The arrow keys and WASD steer it too (as a drag would, and it keeps their last
+// direction when they are let go). A gamepad's left stick is a finger on it: pushed out of its
+// dead zone it presses, its deflection drags the knob that share of the knob's range, and back
+// at rest it lifts the finger where the knob was.
 class Joystick : public engine::Component {
 public:
     engine::RectTransform* pad = nullptr;
     engine::OpacityGroup* canvasGroup = nullptr;
     engine::Vec3 move{};
 
+    void OnEnable() override;
     void Update() override;
 
     void OnPointerDown(engine::PointerEventData& e);
@@ -29,6 +32,13 @@ public:
 
 private:
     void SteerByKeys();
+    void SteerByStick();
+    void Show();
+    // A drag to `v` canvas units from the base's centre, and a release `d` world units from it.
+    void DragTo(engine::Vec2 v);
+    void ReleaseAt(engine::Vec3 d);
+    engine::Vec2 _stick{};      // the stick's deflection as this joystick last followed it
+    engine::Vec2 _stickKnob{};  // where the stick last put the knob (canvas units)
 };
 
 // The joystick's touch area: hands its presses, drags and releases to the joystick unchanged.

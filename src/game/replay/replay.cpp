@@ -2,15 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "common/trace.hpp"
 #include "engine/prefs/json_fields.hpp"
-#include "ui/popups/result_popups.hpp"
 #include "game/replay/headless_game.hpp"
 #include "game/world/const.hpp"
+#include "ui/popups/result_popups.hpp"
 
 namespace {
 
@@ -22,6 +23,8 @@ const std::map<std::string, ReplayEvent::Kind> kKinds = {
     {"pointer_down", ReplayEvent::Kind::PointerDown},
     {"pointer_move", ReplayEvent::Kind::PointerMove},
     {"pointer_up", ReplayEvent::Kind::PointerUp},
+    {"stick", ReplayEvent::Kind::Stick},
+    {"scroll", ReplayEvent::Kind::Scroll},
 };
 
 const char* KindName(ReplayEvent::Kind kind) {
@@ -138,8 +141,19 @@ Result<Replay> ParseReplay(const std::string& text) {
                         ev.direction = Required<std::string>(e, "dir");
                         if (!KeyOf(ev.direction)) fields::Fail("unknown direction " + ev.direction);
                     }
+                } else if (ev.kind == ReplayEvent::Kind::Stick) {
+                    ev.amount = {Required<float>(e, "x"), Required<float>(e, "y")};
+                    // What a stick can give: no axis past full travel, nothing longer than 1.
+                    if (!(std::fabs(ev.amount.x) <= 1.0f && std::fabs(ev.amount.y) <= 1.0f &&
+                          ev.amount.Length() <= 1.0001f))
+                        fields::Fail("a stick's x and y must be from -1 to 1, at most 1 long");
                 } else {
                     ev.position = {Required<float>(e, "x"), Required<float>(e, "y")};
+                    if (ev.kind == ReplayEvent::Kind::Scroll) {
+                        ev.amount = {Required<float>(e, "dx"), Required<float>(e, "dy")};
+                        if (!(std::fabs(ev.amount.x) <= 100.0f && std::fabs(ev.amount.y) <= 100.0f))
+                            fields::Fail("a scroll's dx and dy must be from -100 to 100");
+                    }
                 }
                 r.events.push_back(std::move(ev));
             }
@@ -182,9 +196,16 @@ std::string ReplayToJson(const Replay& replay) {
             } else {
                 ev["key"] = e.key;
             }
+        } else if (e.kind == ReplayEvent::Kind::Stick) {
+            ev["x"] = e.amount.x;
+            ev["y"] = e.amount.y;
         } else {
             ev["x"] = e.position.x;
             ev["y"] = e.position.y;
+            if (e.kind == ReplayEvent::Kind::Scroll) {
+                ev["dx"] = e.amount.x;
+                ev["dy"] = e.amount.y;
+            }
         }
         j["events"].push_back(std::move(ev));
     }
@@ -238,6 +259,14 @@ std::optional<engine::InputEvent> ToInputEvent(const ReplayEvent& e) {
         case ReplayEvent::Kind::PointerUp:
             out.type = engine::InputEvent::Type::PointerUp;
             break;
+        case ReplayEvent::Kind::Stick:
+            out.type = engine::InputEvent::Type::StickMove;
+            out.amount = e.amount;
+            return out;
+        case ReplayEvent::Kind::Scroll:
+            out.type = engine::InputEvent::Type::Scroll;
+            out.amount = e.amount;
+            break;
     }
     engine::Vec2 screen = engine::Input::screenSize();
     out.position = {e.position.x * screen.x / kReference.x, e.position.y * screen.y / kReference.y};
@@ -272,6 +301,14 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
         case engine::InputEvent::Type::PointerUp:
             out.kind = ReplayEvent::Kind::PointerUp;
             break;
+        case engine::InputEvent::Type::StickMove:
+            out.kind = ReplayEvent::Kind::Stick;
+            out.amount = e.amount;
+            return out;
+        case engine::InputEvent::Type::Scroll:
+            out.kind = ReplayEvent::Kind::Scroll;
+            out.amount = e.amount;
+            break;
     }
     out.position = {e.position.x * kReference.x / screenSize.x,
                     e.position.y * kReference.y / screenSize.y};
@@ -279,8 +316,8 @@ std::optional<ReplayEvent> FromInputEvent(const engine::InputEvent& e, uint64_t 
 }
 
 std::vector<std::string> RunReplay(const Replay& replay, const ReplayRunOptions& options) {
-    HeadlessGame::Options setup{options.dataDir, replay.level,   replay.seed,  replay.player,
-                                true,            replay.firstRun, options.window, options.onLine};
+    HeadlessGame::Options setup{options.dataDir, replay.level,   replay.seed,   replay.player, true,
+                                replay.firstRun, options.window, options.onLine};
     setup.home = replay.home;
     setup.ads = replay.ads;
     HeadlessGame game(setup);

@@ -14,12 +14,15 @@
 // A recorded play: the level, the frame time, the random seed, optionally the player record to
 // start from, and every input event with the frame it arrived in.
 struct ReplayEvent {
-    enum class Kind { Press, Release, PointerDown, PointerMove, PointerUp };
+    enum class Kind { Press, Release, PointerDown, PointerMove, PointerUp, Stick, Scroll };
     uint64_t frame = 0;
     Kind kind = Kind::Press;
     std::string direction;  // left, right, up, down (presses and releases of a direction)
     engine::Vec2 position;  // pixels of the 1080 x 1920 reference screen (pointer events)
     std::string key;        // hammer, burn, tab, space, enter (presses and releases of others)
+    // Stick: the gamepad stick's deflection (each axis -1..1, y up). Scroll: the wheel's
+    // notches over `position`.
+    engine::Vec2 amount{};
 };
 
 // The longest frame a replay may have: the hero then moves 0.24 units a frame, within the reach

@@ -5,3 +5,9 @@
 
 // True once the tutorial has been completed on this machine.
 bool TutorialCompleted();
+
+// The tutorial played again from the home screen: its completion popup leads home and leaves
+// the "Tutorials" key as it is. Set by the home screen's button, cleared when home starts.
+struct TutorialLaunch {
+    static inline bool fromHome = false;
+};

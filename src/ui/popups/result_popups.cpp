@@ -11,10 +11,12 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "game/capture/capture_popup.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/progress/rank.hpp"
+#include "game/tutorial/tutorial_completion.hpp"
 #include "game/world/const.hpp"
 #include "services/ads_manager.hpp"
 #include "services/rate.hpp"
@@ -102,6 +104,10 @@ void WinPopup::Home() {
     Hide();
 }
 
+void WinPopup::Share() {
+    if (CapturePopup* capture = CapturePopup::Instance()) capture->Show();
+}
+
 void WinPopup::NextLevel() {
     if (PlayerData::Instance) LevelFlow::AdvanceAfterWin(*PlayerData::Instance);
     engine::SceneManager::LoadScene(Const::GamePlayScene);
@@ -145,7 +151,7 @@ void LosePopup::Rate() {
 
 void CompletePopup::Show() {
     ++_shown;
-    if (onMode) onMode(allLevelsWon);
+    if (onMode) onMode(allLevelsWon, allLevelsWon || TutorialLaunch::fromHome);
     StartRoutine(ShowRank());
     BasePopup::Show({}, true, {});
     ShowGold(gameObject(), EarnedInLevel());
@@ -163,8 +169,10 @@ void CompletePopup::ShowAllLevelsWon() {
 }
 
 void CompletePopup::NextLevel() {
-    if (allLevelsWon) {
-        // Nothing comes after the last level: home, which offers it again.
+    if (allLevelsWon || TutorialLaunch::fromHome) {
+        // Nothing comes after the last level: home, which offers it again. The tutorial played
+        // again from home goes back there; it was completed long ago.
+        if (!allLevelsWon && Trace::enabled()) Trace::Emit("tutorial_done", {{"from_home", true}});
         engine::SceneManager::LoadScene(Const::HomeScene);
         Hide();
         return;

@@ -51,6 +51,8 @@ public:
     void Show();
     void Home();
     void NextLevel();
+    // Opens the capture popup over this one, to share a picture of the win.
+    void Share();
     const char* PopupName() const override { return "win"; }
 
 private:
@@ -81,8 +83,9 @@ public:
     // Shown after the last level was won rather than after the tutorial: its button goes home
     // and the last level stays chosen.
     bool allLevelsWon = false;
-    // Called once the popup knows which of the two it closes (the template sets its title).
-    std::function<void(bool allLevelsWon)> onMode;
+    // Called once the popup knows which of the two it closes and whether its button goes home
+    // (the template sets its title and caption).
+    std::function<void(bool allLevelsWon, bool home)> onMode;
 
     void Show();
     // The completion popup after the last level: every level is won.

@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "common/optimizer.hpp"
+#include "common/trace.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
@@ -19,6 +20,7 @@
 #include "engine/ui/text.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/progress/player_extend.hpp"
+#include "game/tutorial/tutorial_completion.hpp"
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
 #include "services/services_config.hpp"
@@ -57,6 +59,7 @@ void KeepToShippedLevels(PlayerMap& play) {
 
 void HomeUIManager::Awake() {
     _this = engine::Handle<HomeUIManager>(this);
+    TutorialLaunch::fromHome = false;
 }
 
 void HomeUIManager::Start() {
@@ -127,6 +130,13 @@ void HomeUIManager::HideLevel() {
 
 void HomeUIManager::AskToQuit() {
     if (auto* quit = VelPlugins::QuitPopup::Instance()) quit->Show();
+}
+
+void HomeUIManager::Tutorial() {
+    if (!_interactive) return;
+    TutorialLaunch::fromHome = true;
+    if (Trace::enabled()) Trace::Emit("tutorial_again", {});
+    engine::SceneManager::LoadScene(Const::Tutorials);
 }
 
 // ---- level list ------------------------------------------------------------------------------

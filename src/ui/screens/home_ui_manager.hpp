@@ -41,6 +41,8 @@ public:
     void HideLevel();
     // Escape or the window's close: asks before quitting.
     void AskToQuit();
+    // The how-to-play button: the tutorial again, back home at its end.
+    void Tutorial();
 
     // Whether play may start: a network connection of some kind (the desktop build can turn
     // the check off in config/services.json).

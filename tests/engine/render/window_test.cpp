@@ -73,6 +73,25 @@ TEST(WindowProgram, AReplayInTheWindowPlaysTheSameAsHeadless) {
     EXPECT_EQ(window.out, headless.out);
 }
 
+// The frame cost report the help promises, from the desktop's own loop.
+TEST(WindowProgram, StatsReportTheFrameTimeEverySixHundredFrames) {
+    fs::path data = fs::temp_directory_path() / ("nightshift-stats-" + std::to_string(getpid()));
+    const std::string env =
+        "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0";
+    ProgramRun run = RunGame(env,
+                             "--stats --fps 0 --frame-time 0.016667 --frames 1200 "
+                             "--data-dir '" +
+                                 data.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    size_t reports = 0;
+    for (size_t at = run.out.find("frame time: mean "); at != std::string::npos;
+         at = run.out.find("frame time: mean ", at + 1)) {
+        ++reports;
+    }
+    EXPECT_EQ(reports, 2u) << run.out;
+    fs::remove_all(data);
+}
+
 class WindowInputTest : public WindowTest {
 protected:
     static void PushMouse(Uint32 type, int x, int y) {
@@ -95,6 +114,31 @@ protected:
         e.type = SDL_WINDOWEVENT;
         e.window.event = event;
         SDL_PushEvent(&e);
+    }
+    static void PushAxis(Uint8 axis, Sint16 value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = axis;
+        e.caxis.value = value;
+        SDL_PushEvent(&e);
+    }
+    static void PushWheel(int x, int y, float notchesY, bool flipped = false) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = static_cast<Sint32>(notchesY);
+        e.wheel.preciseY = notchesY;
+        e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = y;
+        SDL_PushEvent(&e);
+    }
+    // This frame's events of one type.
+    static std::vector<engine::InputEvent> EventsOf(engine::InputEvent::Type type) {
+        std::vector<engine::InputEvent> out;
+        for (const auto& e : engine::Input::Events()) {
+            if (e.type == type) out.push_back(e);
+        }
+        return out;
     }
     void TearDown() override {
         engine::AppState::Reset();
@@ -150,6 +194,79 @@ TEST_F(WindowInputTest, LosingFocusPausesAndComingBackPlaysOnOrStaysPaused) {
     engine::Engine::Step(1.0 / 60.0);
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
     EXPECT_EQ(heard, (std::vector<bool>{true, false, true, false}));
+}
+
+// The left stick as the game hears it, frame by frame: nothing inside the dead zone, then the
+// deflection rescaled from its edge, y up, never longer than full travel; one event a change.
+TEST_F(WindowInputTest, AGamepadStickReachesTheGameAsADeflectionOutsideItsDeadZone) {
+    if (!OpenWindow(270, 480)) GTEST_SKIP() << "no offscreen video here";
+    using engine::Vec2;
+    const float edge = static_cast<float>(engine::kStickDeadZone);
+    const float half = (edge + 32767.0f) / 2.0f;  // halfway from the dead zone's edge to full
+    struct Frame {
+        const char* what;
+        std::vector<std::pair<Uint8, Sint16>> axes;
+        Vec2 stick;
+        size_t events;
+    };
+    const std::vector<Frame> frames = {
+        {"a stick at rest, twitching", {{SDL_CONTROLLER_AXIS_LEFTX, 3000}}, {0, 0}, 0},
+        {"just inside the dead zone", {{SDL_CONTROLLER_AXIS_LEFTX, 7999}}, {0, 0}, 0},
+        {"halfway to the right",
+         {{SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(half)}},
+         {0.5f, 0},
+         1},
+        {"full right", {{SDL_CONTROLLER_AXIS_LEFTX, 32767}}, {1, 0}, 1},
+        {"full right and up: still full travel, not more",
+         {{SDL_CONTROLLER_AXIS_LEFTY, -32768}},
+         {0.7071f, 0.7071f},
+         1},
+        {"the right stick and the triggers are not it",
+         {{SDL_CONTROLLER_AXIS_RIGHTX, 20000}, {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767}},
+         {0.7071f, 0.7071f},
+         0},
+        {"down only",
+         {{SDL_CONTROLLER_AXIS_LEFTX, 0}, {SDL_CONTROLLER_AXIS_LEFTY, 32767}},
+         {0, -1},
+         2},
+        {"back at rest", {{SDL_CONTROLLER_AXIS_LEFTY, -200}}, {0, 0}, 1},
+    };
+    for (const Frame& f : frames) {
+        for (auto [axis, value] : f.axes) PushAxis(axis, value);
+        engine::Engine::Step(1.0 / 60.0);
+        Vec2 stick = engine::Input::Stick();
+        EXPECT_NEAR(stick.x, f.stick.x, 1e-3f) << f.what;
+        EXPECT_NEAR(stick.y, f.stick.y, 1e-3f) << f.what;
+        EXPECT_EQ(EventsOf(engine::InputEvent::Type::StickMove).size(), f.events) << f.what;
+        // The stick presses no keys: the d-pad is the arrows.
+        for (const auto& e : engine::Input::Events()) {
+            EXPECT_NE(e.type, engine::InputEvent::Type::KeyDown) << f.what;
+        }
+    }
+    // A pad pulled out while pushed lets go of the stick.
+    PushAxis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    engine::Engine::Step(1.0 / 60.0);
+    EXPECT_NEAR(engine::Input::Stick().x, -1.0f, 1e-3f);
+    SDL_Event removed{};
+    removed.type = SDL_CONTROLLERDEVICEREMOVED;
+    removed.cdevice.which = 0;
+    SDL_PushEvent(&removed);
+    engine::Engine::Step(1.0 / 60.0);
+    EXPECT_EQ(engine::Input::Stick(), Vec2{});
+}
+
+TEST_F(WindowInputTest, AMouseWheelReachesTheGameWhereThePointerIs) {
+    if (!OpenWindow(270, 480)) GTEST_SKIP() << "no offscreen video here";
+    PushWheel(100, 200, -1.0f);
+    PushWheel(100, 200, 0.5f, true);  // "natural" scrolling: the system flips the sign
+    engine::Engine::Step(1.0 / 60.0);
+    auto wheel = EventsOf(engine::InputEvent::Type::Scroll);
+    ASSERT_EQ(wheel.size(), 2u);
+    const engine::Vec2 pixels = engine::Backend::current()->screenSize();
+    const engine::Vec2 at{100.0f * pixels.x / 270.0f, 200.0f * pixels.y / 480.0f};
+    EXPECT_EQ(wheel[0].position, at);
+    EXPECT_EQ(wheel[0].amount, (engine::Vec2{0.0f, -1.0f}));
+    EXPECT_EQ(wheel[1].amount, (engine::Vec2{0.0f, -0.5f}));
 }
 
 }  // namespace

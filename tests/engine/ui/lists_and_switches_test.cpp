@@ -162,6 +162,85 @@ TEST_F(ListsTest, AButtonInAListDoesNotClickWhenTheFingerScrollsTheList) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A mouse wheel turns the list under the pointer a row a notch (the default step), with the
+// drag's limits; over something else, or over a list held by a finger, it does nothing.
+TEST_F(ListsTest, AWheelScrollsTheListUnderThePointerARowANotchAndStopsAtItsEnds) {
+    for (auto type :
+         {engine::ScrollRect::MovementType::Clamped, engine::ScrollRect::MovementType::Elastic}) {
+        SCOPED_TRACE(type == engine::ScrollRect::MovementType::Clamped ? "clamped" : "elastic");
+        TearDown();
+        SetUp();
+        auto* scroll = MakeList(10, type);  // 2000 of rows in an 800 view: 1200 of travel
+        auto* row = scroll->content->transform().GetChild(1);
+        int clicks = 0;
+        row->gameObject().AddComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
+        Step();
+        const Vec2 over = ToScreen({540, 1060});  // on the second row, a button
+        const float row180 = scroll->scrollSensitivity;
+        struct Turn {
+            Vec2 at;
+            float notches;  // toward the player is negative: further down the list
+            float expected;
+        };
+        const Turn turns[] = {
+            {over, -1.0f, row180},                          // one notch down the list
+            {over, -2.5f, row180 * 3.5f},                   // a touchpad gives fractions
+            {over, 1.0f, row180 * 2.5f},                    // back up
+            {ToScreen({540, 1700}), -3.0f, row180 * 2.5f},  // above the list: not it
+            {over, -20.0f, 1200.0f},                        // far past the bottom end stops at it
+            {over, 30.0f, 0.0f},                            // and past the top end at that
+        };
+        for (const Turn& t : turns) {
+            engine::Input::QueueScroll(t.at, {0.0f, t.notches});
+            Step();
+            EXPECT_NEAR(ContentY(scroll), t.expected, 0.01f) << t.notches << " notches";
+        }
+        StepSeconds(0.5);  // nothing springs or glides after a wheel
+        EXPECT_NEAR(ContentY(scroll), 0.0f, 0.01f);
+        EXPECT_EQ(clicks, 0);
+
+        // A finger holding the list keeps it where the finger has it.
+        Down(ToScreen({540, 960}), 1);
+        Step();
+        Move(ToScreen({540, 1060}), 1);
+        Step();
+        const float held = ContentY(scroll);
+        engine::Input::QueueScroll(over, {0.0f, -2.0f});
+        Step();
+        EXPECT_FLOAT_EQ(ContentY(scroll), held);
+        Up(ToScreen({540, 1060}), 1);
+        Step();
+    }
+}
+
+TEST_F(ListsTest, AWheelTurnsAListThatOnlyGoesSideways) {
+    auto* view = MakeImage(canvas, {0.5f, 0.5f}, {0, 0}, {600, 300}, {0, 0, 0, 0}, "view");
+    auto* scroll = view->gameObject().AddComponent<engine::ScrollRect>();
+    scroll->horizontal = true;
+    scroll->vertical = false;
+    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
+    auto* content = engine::GameObject::Create("content");
+    content->transform().SetParent(&view->transform(), false);
+    auto* rt = content->AddComponent<engine::RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {0, 1};
+    rt->pivot = {0, 0.5f};
+    rt->sizeDelta = {1500, 0};
+    scroll->content = rt;
+    Step();
+    const Vec2 over = ToScreen({540, 960});
+    engine::Input::QueueScroll(over, {0.0f, -1.0f});  // a plain wheel toward the player
+    Step();
+    EXPECT_NEAR(rt->anchoredPosition().x, -scroll->scrollSensitivity, 0.01f);
+    engine::Input::QueueScroll(over, {2.0f, 0.0f});  // a sideways wheel to the right
+    Step();
+    EXPECT_NEAR(rt->anchoredPosition().x, -3 * scroll->scrollSensitivity, 0.01f);
+    engine::Input::QueueScroll(over, {20.0f, 0.0f});
+    Step();
+    EXPECT_NEAR(rt->anchoredPosition().x, -900.0f, 0.01f);  // 1500 of content in 600
+    EXPECT_FLOAT_EQ(rt->anchoredPosition().y, 0.0f);
+}
+
 class SwitchesTest : public EngineTest {
 protected:
     engine::GameObject* canvas = nullptr;

@@ -7,20 +7,27 @@
 
 #include "engine/platform/screen_capture.hpp"
 #include "engine/platform/share_sheet.hpp"
+#include "engine/ui/text.hpp"
 #include "game/capture/capture_popup.hpp"
 #include "game/capture/store_house_screen_capture.hpp"
+#include "game/capture/win_popup_screen_capture.hpp"
 #include "support/level_fixture.hpp"
 #include "support/scoped_env.hpp"
+#include "support/screen_input.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using screen_input::TapIn;
+using VelPlugins::WinPopup;
+
 constexpr int kScreenW = 540;
 constexpr int kScreenH = 960;
-// The still view: 0.6 of the map, its centre 2.2 units above the screen's (see scenes.cpp).
-constexpr float kViewScale = 0.6f;
-constexpr float kViewY = 2.2f;
+// The still view of the capture popup (see popup_templates.cpp): 65 canvas units a map unit,
+// its centre 380 canvas units above the screen's.
+constexpr float kViewUnit = 65.0f;
+constexpr float kViewY = 380.0f;
 
 class CaptureTest : public LevelTest {
 protected:
@@ -46,12 +53,35 @@ protected:
         return true;
     }
 
-    // Shows the capture popup as the win popup's share button does, then confirms.
+    // Takes every coin and the key.
+    void Win() {
+        for (Coin* coin : Coins()) {
+            Vector2 at{coin->transform().localPosition().x, coin->transform().localPosition().y};
+            Teleport(at);
+            Step(2);
+        }
+        ASSERT_TRUE(StepUntil([] { return KeyObject() && KeyObject()->activeInHierarchy(); }, 2.0));
+        Vector2 key{KeyObject()->transform().localPosition().x,
+                    KeyObject()->transform().localPosition().y};
+        Teleport(key);
+        ASSERT_TRUE(StepUntil([] { return WinPopup::Exists(); }, 2.0)) << "no win popup";
+        StepSeconds(1.0);  // its show motion is over
+    }
+
+    // Shows the capture popup (through the win popup's share button when the level was won,
+    // else as that button does), lets it settle, then confirms with its share button.
     void ShareAndWait() {
-        ASSERT_NE(CapturePopup::Instance(), nullptr);
-        CapturePopup::Instance()->Show();
-        Step(3);  // the still view's picture loads
-        CapturePopup::Instance()->ShareNow();
+        if (WinPopup::Exists()) {
+            ASSERT_TRUE(TapIn<WinPopup>("Share"));
+            Step();
+            ASSERT_TRUE(CapturePopup::Exists()) << "the share button opens the capture popup";
+        } else {
+            ASSERT_NE(CapturePopup::Instance(), nullptr);
+            CapturePopup::Instance()->Show();
+        }
+        StepSeconds(1.0);  // the still view's picture loads, the show motion ends
+        ASSERT_TRUE(TapIn<CapturePopup>("ShareNow"));
+        Step();
         // The frame is drawn and its pixels read back; the file is written beside the frame
         // loop, which the test outruns: let the write end before the share looks for it.
         Step();
@@ -68,15 +98,18 @@ protected:
         Step();
     }
 
-    // A pixel of the saved screenshot; y counted from the top of the screen.
-    engine::Color PixelAt(const std::shared_ptr<engine::Picture>& shot, engine::Vec2 world) {
-        const float ppu = static_cast<float>(shot->height()) / 16.0f;
-        const int x = static_cast<int>(static_cast<float>(shot->width()) / 2 + world.x * ppu);
-        const int yFromTop = static_cast<int>(static_cast<float>(shot->height()) / 2 - world.y * ppu);
+    // A pixel of the saved screenshot at `canvas` (canvas units from the screen's centre).
+    engine::Color PixelAt(const std::shared_ptr<engine::Picture>& shot, engine::Vec2 canvas) {
+        const float scale = static_cast<float>(shot->width()) / 1080.0f;
+        const int x = static_cast<int>(static_cast<float>(shot->width()) / 2 + canvas.x * scale);
+        const int yFromTop =
+            static_cast<int>(static_cast<float>(shot->height()) / 2 - canvas.y * scale);
         return shot->GetPixel(x, shot->height() - 1 - yFromTop);
     }
     // Where a point of the map is drawn in the still view.
-    static engine::Vec2 InView(Vector2 map) { return {map.x * kViewScale, kViewY + map.y * kViewScale}; }
+    static engine::Vec2 InView(Vector2 map) {
+        return {map.x * kViewUnit, kViewY + map.y * kViewUnit};
+    }
 
     fs::path pictures;
 
@@ -87,16 +120,22 @@ private:
 const Vector2 kHeroStart{-2.0f, -5.0f};
 const Vector2 kCoin{2.0f, 4.0f};
 
+const Vector2 kKey{0.0f, 6.0f};
+
+// The whole road: a won level, the win popup's share button, the capture popup's share button,
+// the picture on file and in the pictures folder.
 TEST_F(CaptureTest, TheScreenshotShowsTheLevelAsItStartedAndIsSavedToPictures) {
-    MapConfig config = OpenLevel(kHeroStart, {kCoin}, {0.0f, 6.0f});
+    MapConfig config = OpenLevel(kHeroStart, {kCoin}, kKey);
     if (!StartInWindow(config)) GTEST_SKIP() << "no offscreen video here";
-    Teleport({2.0f, -2.0f});  // the hero has walked on; the still view shows its start
+    Win();
+    ASSERT_EQ(Status(), GameStatus::Win);
     ShareAndWait();
 
     auto captures = Trace::Find("capture");
     ASSERT_EQ(captures.size(), 1u);
     EXPECT_TRUE(captures[0]["written"].get<bool>()) << captures[0].dump();
     EXPECT_EQ(captures[0]["file"], "screenshotmygame.png");
+    ASSERT_TRUE(CapturePopup::Exists());
     EXPECT_FALSE(CapturePopup::Instance()->showing()) << "closed before the sheet opens";
 
     auto shot = engine::DecodePictureFile(folder / "data" / "screenshotmygame.png");
@@ -112,22 +151,34 @@ TEST_F(CaptureTest, TheScreenshotShowsTheLevelAsItStartedAndIsSavedToPictures) {
     engine::Color coin = PixelAt(shot, InView(kCoin));
     EXPECT_GT(coin.r, 0.6f);
     EXPECT_GT(coin.r, coin.b + 0.3f);
-    // The hero at its start, not where it walked to: its blue hood (the floor is grey).
+    // The hero at its start, not where it won (at the key): its blue hood (the floor is grey).
     engine::Color hero = PixelAt(shot, InView({kHeroStart.x, kHeroStart.y - 0.2f}));
-    engine::Color walkedTo = PixelAt(shot, InView({2.0f, -2.2f}));
+    engine::Color walkedTo = PixelAt(shot, InView({kKey.x, kKey.y - 0.2f}));
     EXPECT_GT(hero.b, 0.3f);
     EXPECT_GT(hero.b, hero.r + 0.1f);
     EXPECT_LT(walkedTo.b, walkedTo.r + 0.1f);
+    // The copy of the win panel under the view, and none of the buttons the popup had: where
+    // the share button was, the plain panel.
+    auto* copy = CapturePopup::Instance()->WPSC;
+    EXPECT_EQ(copy->tmeshScore->text(), "Your Earned: + 100");
+    EXPECT_EQ(copy->tmeshLevel->text(), "CHALLENGE <color=red><size=39>1</size></color>");
+    EXPECT_FALSE(copy->tmeshRank->text().empty());
+    engine::Color underShare = PixelAt(shot, {200.0f, -805.0f});
+    EXPECT_LT(std::fabs(underShare.r - underShare.b), 0.2f) << "no gold share button";
+    EXPECT_EQ(Status(), GameStatus::Win);
+    EXPECT_TRUE(WinPopup::Exists()) << "the win popup stays";
 
     // The share sheet kept a copy in the pictures folder, named after the level and the date.
     auto shares = Trace::Find("share");
     ASSERT_EQ(shares.size(), 1u);
     EXPECT_TRUE(shares[0]["shared"].get<bool>()) << shares[0].dump();
     const std::string saved = shares[0]["saved_as"];
-    EXPECT_TRUE(std::regex_match(saved, std::regex(R"(nightshift-level-1-\d{4}-\d\d-\d\d-\d{6}\.png)")))
+    EXPECT_TRUE(
+        std::regex_match(saved, std::regex(R"(nightshift-level-1-\d{4}-\d\d-\d\d-\d{6}\.png)")))
         << saved;
     EXPECT_TRUE(fs::exists(pictures / saved));
-    EXPECT_EQ(fs::file_size(pictures / saved), fs::file_size(folder / "data" / "screenshotmygame.png"));
+    EXPECT_EQ(fs::file_size(pictures / saved),
+              fs::file_size(folder / "data" / "screenshotmygame.png"));
     EXPECT_NE(CapturePopup::WhereLine().find("Pictures"), std::string::npos);
 }
 
@@ -169,7 +220,7 @@ TEST_F(CaptureTest, AShareThatCannotBeWrittenWarnsAndLosesNothing) {
             if (line["popup"] == "warning") warnings.push_back(line["text"]);
         }
         EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
-        EXPECT_FALSE(CapturePopup::Instance()->showing());
+        EXPECT_TRUE(!CapturePopup::Exists() || !CapturePopup::Instance()->showing());
         EXPECT_EQ(player().ToJsonText(), before);
         EXPECT_EQ(Status(), GameStatus::Playing) << "play is untouched";
         EXPECT_FALSE(fs::exists(pictures)) << "no picture appears anywhere";
@@ -199,6 +250,54 @@ TEST_F(CaptureTest, TheStillViewKeepsGuardsAtTheirStartAndBuildsAgainOnEachShow)
     view->gameObject().GetComponentsInChildren(coins, false);
     EXPECT_EQ(coins.size(), 2u);
     EXPECT_EQ(hero(), gm()->mainHero) << "the level's own hero is untouched";
+
+    // Shown again: built again from the record, not doubled.
+    CapturePopup::Instance()->Show();
+    Step(3);
+    guards.clear();
+    heroes.clear();
+    coins.clear();
+    view->gameObject().GetComponentsInChildren(guards, true);
+    view->gameObject().GetComponentsInChildren(heroes, true);
+    view->gameObject().GetComponentsInChildren(coins, false);
+    EXPECT_EQ(guards.size(), 1u);
+    EXPECT_EQ(heroes.size(), 1u);
+    EXPECT_EQ(coins.size(), 2u);
+}
+
+// The win panel copy's buttons leave the level as the win popup's do, with every popup
+// closed; its next button plays the same level again.
+TEST_F(CaptureTest, TheWinPanelCopyLeavesWithoutAdvancingTheLevel) {
+    struct Case {
+        const char* name;
+        void (WinPopupScreenCapture::*press)();
+        std::string_view scene;
+        bool sameLevel;
+    };
+    const Case cases[] = {
+        // Home then chooses the first level not won, as it always does.
+        {"home", &WinPopupScreenCapture::Home, Const::HomeScene, false},
+        {"next level", &WinPopupScreenCapture::NextLevel, Const::GamePlayScene, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        StartCustomLevel(OpenLevel(kHeroStart, {kCoin}, kKey));
+        Win();
+        ASSERT_TRUE(TapIn<WinPopup>("Share"));
+        StepSeconds(1.0);
+        ASSERT_TRUE(CapturePopup::Exists());
+        const int level = player().MapPlay.level;
+        (CapturePopup::Instance()->WPSC->*c.press)();
+        StepSeconds(1.0);
+        EXPECT_EQ(engine::SceneManager::ActiveSceneName(), c.scene);
+        if (c.sameLevel) {
+            EXPECT_EQ(player().MapPlay.level, level);
+        }
+        EXPECT_FALSE(WinPopup::Exists());
+        EXPECT_FALSE(CapturePopup::Exists());
+    }
 }
 
 }  // namespace

@@ -178,4 +178,112 @@ TEST_F(MovementControls, AJoystickGivesItsDirectionBackAfterTheHeroWasStopped) {
     EXPECT_LT(HeroPos().x, a.x);
 }
 
+// A gamepad's left stick, as the window hands it over (raw axes through the dead zone), frame
+// by frame: on the joystick it is a finger dragging the knob.
+class GamepadStick : public MovementControls {
+protected:
+    static void Stick(int rawX, int rawY) {
+        engine::Input::QueueStick(engine::StickDeflection(rawX, rawY));
+    }
+    static float Alpha() { return Named("Joystick")->GetComponent<engine::OpacityGroup>()->alpha; }
+    static Vec2 Knob() { return RectOf("Knob")->anchoredPosition(); }
+    static Vec2 Walked(int frames) {
+        Vec2 a = HeroPos();
+        Step(frames);
+        return HeroPos() - a;
+    }
+};
+
+TEST_F(GamepadStick, OnTheJoystickItDragsTheKnobItsShareOfTheRangeAndTheHeroFollows) {
+    Start(0);
+    const float range = RectOf("Pad")->size().x / 3.0f;
+    const float step = hero()->speed / 60.0f;
+    Stick(6000, -5000);  // a stick at rest is never quite centred: inside the dead zone
+    Step(5);
+    EXPECT_EQ(Walked(5), Vec2{});
+    EXPECT_EQ(Alpha(), 0.0f);
+
+    // Half of the travel past the dead zone, to the right: the joystick shows, the knob goes
+    // half its range right, and the hero walks right at full speed, as under a short drag.
+    const int half = (engine::kStickDeadZone + 32767) / 2;
+    Stick(half, 0);
+    Step();
+    EXPECT_NEAR(Knob().x, range * 0.5f, 0.5f);
+    EXPECT_NEAR(Knob().y, 0.0f, 1e-4f);
+    StepSeconds(0.1);
+    EXPECT_NEAR(Alpha(), 1.0f, 1e-3f);
+    Vec2 right = Walked(1);
+    EXPECT_NEAR(right.x, step, 1e-4f);
+    EXPECT_NEAR(right.y, 0.0f, 1e-5f);
+
+    // Full travel up and to the left: the knob at the edge of its range, the hero turns with
+    // the stick on the very next frame.
+    Stick(-32768, -32768);
+    Step();
+    EXPECT_NEAR(Knob().Length(), range, 0.01f);
+    EXPECT_NEAR(Knob().x, Knob().y * -1.0f, 0.01f);
+    Vec2 upLeft = Walked(1);
+    EXPECT_LT(upLeft.x, 0.0f);
+    EXPECT_NEAR(upLeft.x, -upLeft.y, 1e-4f);
+    EXPECT_NEAR(upLeft.Length(), step, 1e-4f);
+
+    // Let go: the finger lifts where the knob was, the hero walks on up and to the left at
+    // full speed and the joystick fades out.
+    Stick(0, 0);
+    Step();
+    Vec2 after = Walked(30);
+    EXPECT_LT(after.x, 0.0f);
+    EXPECT_NEAR(after.x, -after.y, 1e-3f);
+    EXPECT_NEAR(after.Length(), step * 30.0f, 1e-3f);
+    StepSeconds(0.6);
+    EXPECT_NEAR(Alpha(), 0.0f, 1e-3f);
+
+    // Pushed again, it takes over from where the hero was going.
+    Stick(0, 32767);
+    Step();
+    Vec2 down = Walked(1);
+    EXPECT_NEAR(down.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(down.y, -step, 1e-4f);
+}
+
+TEST_F(GamepadStick, HeldWhileTheJoystickIsChosenItSteersItAtOnce) {
+    Start();
+    Stick(32767, 0);
+    Step();
+    EXPECT_GT(hero()->speedHorizon.x, 0.0f);  // the buttons' right, for now
+    engine::PlayerPrefs::SetInt(Const::controll, 0);
+    gm()->playUIManager->ChangeControll();
+    Step();
+    EXPECT_NEAR(Knob().x, RectOf("Pad")->size().x / 3.0f, 0.01f);
+    EXPECT_GT(Walked(1).x, 0.0f);
+}
+
+// On the direction buttons the stick presses the buttons of the way it points, eight ways.
+TEST_F(GamepadStick, OnTheButtonsItPressesThemAndLettingGoStops) {
+    Start();
+    struct Case {
+        const char* what;
+        int x, y;  // raw axes, y down
+        float h, v;
+    };
+    const Case cases[] = {
+        {"right", 32767, 0, 1, 0},
+        {"a little right, past the dead zone", 9000, 0, 1, 0},
+        {"mostly right, a little up", 30000, -10000, 1, 0},
+        {"up and right", 25000, -25000, 1, 1},
+        {"mostly up", 8000, -30000, 0, 1},
+        {"down and left", -20000, 20000, -1, -1},
+        {"let go", 0, 0, 0, 0},
+        {"twitching at rest", 5000, 3000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Stick(c.x, c.y);
+        Step();
+        EXPECT_EQ(hero()->speedHorizon.x, c.h) << c.what;
+        EXPECT_EQ(hero()->speedVertical.y, c.v) << c.what;
+    }
+    // Let go, the hero stands.
+    EXPECT_EQ(Walked(10), Vec2{});
+}
+
 }  // namespace

@@ -27,6 +27,9 @@ TEST(ReplayFile, WritesAndReadsBackEveryField) {
     r.events.push_back({53, ReplayEvent::Kind::Press, "", {}, "space"});
     r.events.push_back({54, ReplayEvent::Kind::Press, "", {}, "burn"});
     r.events.push_back({55, ReplayEvent::Kind::Press, "", {}, "enter"});
+    // A gamepad's stick and a mouse wheel.
+    r.events.push_back({56, ReplayEvent::Kind::Stick, "", {}, "", {0.25f, -0.5f}});
+    r.events.push_back({57, ReplayEvent::Kind::Scroll, "", {540.0f, 1000.0f}, "", {0.0f, -1.5f}});
     auto back = ParseReplay(ReplayToJson(r));
     ASSERT_TRUE(back) << back.Error();
     EXPECT_EQ(back->level, 3);
@@ -41,6 +44,7 @@ TEST(ReplayFile, WritesAndReadsBackEveryField) {
         EXPECT_EQ(back->events[i].direction, r.events[i].direction);
         EXPECT_EQ(back->events[i].position, r.events[i].position);
         EXPECT_EQ(back->events[i].key, r.events[i].key);
+        EXPECT_EQ(back->events[i].amount, r.events[i].amount);
     }
 }
 
@@ -97,6 +101,14 @@ TEST(ReplayFile, RefusesWhatIsNoReplay) {
         {"endless frames", R"({"frames": 18446744073709551615})", "frames"},
         {"more frames than the command line takes", R"({"frames": 10000001})", "frames"},
         {"a negative frame count", R"({"frames": -5})", "frames"},
+        {"a stick past full travel",
+         R"({"events": [{"frame": 1, "type": "stick", "x": 1.5, "y": 0}]})", "events[0]"},
+        {"a stick longer than full travel",
+         R"({"events": [{"frame": 1, "type": "stick", "x": 0.9, "y": 0.9}]})", "events[0]"},
+        {"a stick without y", R"({"events": [{"frame": 1, "type": "stick", "x": 0.5}]})",
+         "no \"y\""},
+        {"a scroll without notches",
+         R"({"events": [{"frame": 1, "type": "scroll", "x": 5, "y": 5}]})", "events[0]"},
         {"a pointer past the float range",
          R"({"events": [{"frame": 1, "type": "pointer_down",)"
          R"( "x": 1e300, "y": 0}]})",
@@ -159,6 +171,31 @@ TEST(ReplayFile, KeysAndPointersMapBothWays) {
     auto played = ToInputEvent(*recorded);
     ASSERT_TRUE(played);
     EXPECT_EQ(played->position, (engine::Vec2{270, 480}));
+
+    // A wheel is kept where it turned, a stick as it was pushed (no screen in it).
+    engine::InputEvent wheel;
+    wheel.type = engine::InputEvent::Type::Scroll;
+    wheel.position = {270, 480};
+    wheel.amount = {0, -2};
+    recorded = FromInputEvent(wheel, 6, {540, 960});
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->kind, ReplayEvent::Kind::Scroll);
+    EXPECT_EQ(recorded->position, (engine::Vec2{540, 960}));
+    played = ToInputEvent(*recorded);
+    ASSERT_TRUE(played);
+    EXPECT_EQ(played->type, engine::InputEvent::Type::Scroll);
+    EXPECT_EQ(played->position, (engine::Vec2{270, 480}));
+    EXPECT_EQ(played->amount, (engine::Vec2{0, -2}));
+    engine::InputEvent stick;
+    stick.type = engine::InputEvent::Type::StickMove;
+    stick.amount = {-0.6f, 0.8f};
+    recorded = FromInputEvent(stick, 7, {540, 960});
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->kind, ReplayEvent::Kind::Stick);
+    played = ToInputEvent(*recorded);
+    ASSERT_TRUE(played);
+    EXPECT_EQ(played->type, engine::InputEvent::Type::StickMove);
+    EXPECT_EQ(played->amount, stick.amount);
     engine::Input::SetScreenSize({1080, 1920});
 }
 

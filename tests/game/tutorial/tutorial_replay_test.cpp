@@ -21,9 +21,12 @@
 #include "game/progress/player_data.hpp"
 #include "game/replay/headless_game.hpp"
 #include "game/replay/replay.hpp"
+#include "game/tutorial/tutorial_completion.hpp"
 #include "game/tutorial/tutorial_content.hpp"
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
+#include "support/screen_input.hpp"
+#include "ui/screens/home_ui_manager.hpp"
 
 namespace {
 
@@ -101,7 +104,9 @@ public:
         }
     }
 
-    void Play() {
+    // Plays the tutorial through; its completion popup's button then leads to `endScene` (the
+    // first level after a first run, home when it was played again from home).
+    void Play(std::string_view endScene = Const::GamePlayScene) {
         ASSERT_TRUE(StepUntil([] { return Status() == GameStatus::Playing; }, 300));
         std::vector<Vector2> coins;
         for (const auto& c : gm()->mapConfig.spawnCoinConfigs) coins.push_back(c.coinPos);
@@ -138,8 +143,8 @@ public:
         ASSERT_EQ(Status(), GameStatus::Win);
         // The completion popup's button, once the popup has come in (a popup without a button
         // on screen goes on by itself), then the first level starts.
-        auto leftTutorial = [] {
-            return engine::SceneManager::ActiveSceneName() == Const::GamePlayScene;
+        auto leftTutorial = [endScene] {
+            return engine::SceneManager::ActiveSceneName() == endScene;
         };
         Step(60);
         if (engine::GameObject* next = engine::GameObject::Find("NextLevel")) {
@@ -239,6 +244,44 @@ TEST_F(TutorialReplay, AFirstRunIsTaughtThenGoesHome) {
         HeadlessGame next(FirstRun(fresh));
         EXPECT_EQ(engine::PlayerPrefs::GetInt(Const::Tutorials), 1);
         EXPECT_EQ(engine::SceneManager::ActiveSceneName(), Const::HomeScene);
+    }
+}
+
+// The home screen's how-to-play button plays the tutorial again, to its end and back home,
+// leaving the "Tutorials" key as it was: here a player who reached home without it (a level
+// asked for by name), whose next plain start still teaches them.
+TEST_F(TutorialReplay, HomeOffersTheTutorialAgainAndLeavesItsKeyAlone) {
+    std::vector<std::string> trace;
+    {
+        HeadlessGame::Options o;
+        o.dataDir = base / "home";
+        o.home = true;
+        o.traceSink = [&trace](const std::string& line) { trace.push_back(line); };
+        HeadlessGame game(o);
+        ScriptedPlayer player;
+        ASSERT_EQ(engine::SceneManager::ActiveSceneName(), Const::HomeScene);
+        ASSERT_TRUE(player.StepUntil(
+            [] { return HomeUIManager::_this && HomeUIManager::_this->interactive(); }, 600));
+        engine::GameObject* button =
+            screen_input::FindIn(HomeUIManager::_this->gameObject(), "Tutorial");
+        ASSERT_NE(button, nullptr) << "home offers the tutorial";
+        player.Tap(button->GetComponent<engine::RectTransform>()->ScreenPosition());
+        ASSERT_TRUE(player.StepUntil(
+            [] { return engine::SceneManager::ActiveSceneName() == Const::Tutorials; }, 60));
+        player.Play(Const::HomeScene);
+        if (HasFatalFailure()) return;
+        EXPECT_FALSE(engine::PlayerPrefs::HasKey(Const::Tutorials));
+        EXPECT_FALSE(TutorialLaunch::fromHome) << "home is plain home again";
+    }
+    auto done = Events(trace, "tutorial_done");
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0]["from_home"].get<bool>());
+    EXPECT_FALSE(done[0].contains("Tutorials"));
+    EXPECT_EQ(Events(trace, "tutorial_again").size(), 1u);
+    EXPECT_EQ(Events(trace, "tutorial_step").size(), 8u) << "every step, as a first run has";
+    {
+        HeadlessGame next(FirstRun(base / "home"));
+        EXPECT_EQ(engine::SceneManager::ActiveSceneName(), Const::Tutorials);
     }
 }
 

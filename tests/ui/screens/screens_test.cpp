@@ -10,6 +10,7 @@
 #include "engine/tween/opacity_group.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/toggle.hpp"
 #include "game/hero/hero.hpp"
@@ -189,6 +190,38 @@ TEST_F(LevelList, MarksWonCurrentAndLockedAndScrollsToTheCurrentOne) {
             EXPECT_FLOAT_EQ(ContentY(), 0.0f);
         }
     }
+}
+
+// The mouse wheel over the level list moves it an entry a notch, to its ends and no further,
+// and picks nothing.
+TEST_F(LevelList, AMouseWheelOverTheListScrollsItAnEntryANotchToItsEnds) {
+    OpenListWith(30, 0);
+    ASSERT_FLOAT_EQ(ContentY(), 0.0f);
+    auto* scroll =
+        list->content->transform().parent()->gameObject().GetComponent<engine::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    const engine::Vec2 over = widgets::ScreenCentre(list->levelSelects[2]->gameObject());
+    const float entry = list->levelSelects[1]->transform().localPosition().y -
+                        list->levelSelects[2]->transform().localPosition().y;
+    engine::Input::QueueScroll(over, {0.0f, -2.0f});
+    Step();
+    EXPECT_NEAR(ContentY(), 2.0f * entry, 0.01f) << "two entries down the list";
+    engine::Input::QueueScroll(over, {0.0f, -1000.0f});
+    Step();
+    const float end = ContentY();
+    EXPECT_GT(end, 2.0f * entry);
+    EXPECT_NEAR(scroll->normalizedPosition().y, 1.0f, 1e-4f) << "the last entry, not past it";
+    StepSeconds(0.5);
+    EXPECT_FLOAT_EQ(ContentY(), end);
+    engine::Input::QueueScroll(over, {0.0f, 1000.0f});
+    Step();
+    EXPECT_FLOAT_EQ(ContentY(), 0.0f);
+    EXPECT_EQ(player().MapPlay.level, 0) << "a wheel chooses no level";
+    // Over the title, above the list, it does nothing.
+    engine::Input::QueueScroll(widgets::ScreenCentre(*FindIn(HomeCanvas(), "Title")),
+                               {0.0f, -2.0f});
+    Step();
+    EXPECT_FLOAT_EQ(ContentY(), 0.0f);
 }
 
 TEST_F(LevelList, ALockedEntryIgnoresATapAndAWonOneTakesTheChoice) {
