@@ -406,6 +406,11 @@ private:
     size_t _pathNext = 0;
     int _pathTarget = -1;
     uint64_t _searchAgainAt = 0;
+    // The nearest the hero has come to the target it heads for, and whether a decision came
+    // nearer (or changed target) since the play last looked.
+    int _bestTarget = -1;
+    int _bestSteps = 0;
+    bool _progressed = false;
     static constexpr uint64_t kSearchPause = 30;
 };
 
@@ -514,6 +519,12 @@ void Attempt::Decide(uint64_t frame, std::vector<ReplayEvent>& inputs) {
     }
     const int target = NextTarget(at);
     const std::vector<int>& steps = _stepsTo[static_cast<size_t>(target)];
+    // Progress: a new target, or nearer the target than ever before.
+    if (target != _bestTarget || steps[static_cast<size_t>(at)] < _bestSteps) {
+        _bestTarget = target;
+        _bestSteps = steps[static_cast<size_t>(at)];
+        _progressed = true;
+    }
     if (_verbose && frame % 600 < static_cast<uint64_t>(_strategy.framesPerStep)) {
         std::fprintf(stderr, "  frame %llu: hero at %s heading for target %d, %d steps away\n",
                      static_cast<unsigned long long>(frame), Where(p).c_str(), target,
@@ -558,8 +569,7 @@ Outcome Attempt::Run() {
     bool started = false;
     uint64_t nextDecision = 0;
     uint64_t playFrames = 0;
-    uint64_t lastProgress = 0;  // the last frame a coin was taken on (or play began)
-    size_t takenBefore = 0;
+    uint64_t lastProgress = 0;  // the last frame the hero came nearer its target (or play began)
     while (session.frame() < FrameCap()) {
         const auto scripted = InputsOf(_info.script, session.frame() + 1);
         inputs.insert(inputs.end(), scripted.begin(), scripted.end());
@@ -633,15 +643,15 @@ Outcome Attempt::Run() {
             Decide(frame, inputs);
             nextDecision = frame + static_cast<uint64_t>(_strategy.framesPerStep);
         }
-        const size_t taken = static_cast<size_t>(std::count(_taken.begin(), _taken.end(), true));
-        if (taken != takenBefore) {
-            takenBefore = taken;
+        if (_progressed) {
+            _progressed = false;
             lastProgress = frame;
         }
         if (frame - lastProgress > _stuckFrames) {
             out.stuck = true;
             out.stuckAt = here;
-            out.why = "stuck: nothing taken for " + std::to_string(_stuckFrames / 60) +
+            out.why = "stuck: no nearer the next coin or the key for " +
+                      std::to_string(_stuckFrames / 60) +
                       " s, the hero at " + Where(here) + " finds no safe way on";
             return out;
         }

@@ -20,8 +20,7 @@ struct ProveOptions {
     // The most skill uses the search tries (a fresh player has three free uses of each skill,
     // and the search never asks for more than that of one).
     int maxSkills = 2;
-    // A play that takes nothing for this long gives up (a stretch between two coins takes the
-    // bot well under half of it on the shipped levels).
+    // A play that comes no nearer the next coin or the key for this long gives up.
     double stuckSeconds = 30.0;
     // Without skills, try every seed of the game's random generator, not only the first.
     bool everySeed = true;
