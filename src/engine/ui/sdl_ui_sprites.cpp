@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/picture_header.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/ui/ui_sprites.hpp"
 
@@ -25,6 +26,9 @@ struct Key {
         return h < o.h;
     }
 };
+
+// The largest picture, in pixels, that goes into the UI atlas.
+constexpr int kAtlasArea = 256 * 256;
 
 struct State {
     std::map<Key, std::unique_ptr<UiSprite>> sprites;
@@ -51,8 +55,15 @@ std::optional<std::filesystem::path> Resolve(std::string_view path, bool& svg) {
     return std::nullopt;
 }
 
+// A picture too large for the game is refused before it is decoded or rendered, with a line
+// naming it.
 SDL_Surface* Load(const std::filesystem::path& file, bool svg, int w, int h) {
-    if (!svg || w <= 0 || h <= 0) return IMG_Load(file.string().c_str());
+    const bool ownSize = !svg || w <= 0 || h <= 0;
+    if (const auto refused = ownSize ? RefusedPictureSize(file) : RefusedRenderSize(file, w, h)) {
+        spdlog::error("{}", *refused);
+        return nullptr;
+    }
+    if (ownSize) return IMG_Load(file.string().c_str());
     SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
     if (!rw) return nullptr;
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
@@ -87,7 +98,12 @@ const UiSprite* UiSprites::Get(std::string_view path, int w, int h) {
     }
     SDL_UnlockSurface(rgba);
     auto sprite = std::make_unique<UiSprite>();
-    sprite->region = UiAtlas::Add(rgba->w, rgba->h, pixels.data(), rgba->w * 4);
+    // A large picture (the home screen's globe and its layers) is drawn from a texture of its
+    // own: in the atlas it would crowd the small pictures of every screen onto more pages, and
+    // each page is one more draw of every frame.
+    if (rgba->w * rgba->h <= kAtlasArea) {
+        sprite->region = UiAtlas::Add(rgba->w, rgba->h, pixels.data(), rgba->w * 4);
+    }
     sprite->picture =
         std::make_shared<Picture>(rgba->w, rgba->h, std::move(pixels), file->string());
     SDL_FreeSurface(rgba);
@@ -102,7 +118,14 @@ Vec2 UiSprites::NominalSize(std::string_view path) {
     Vec2 size{};
     bool svg = false;
     if (auto file = Resolve(path, svg)) {
-        if (SDL_Surface* loaded = IMG_Load(file->string().c_str())) {
+        // Read from the header where there is one: an SVG is not drawn only to learn its size
+        // (drawing the home screen's globe at its own size cost more than drawing it for the
+        // screen).
+        if (const auto refused = RefusedPictureSize(*file)) {
+            spdlog::error("{}", *refused);
+        } else if (const auto header = ReadPictureHeader(*file)) {
+            size = {static_cast<float>(header->width), static_cast<float>(header->height)};
+        } else if (SDL_Surface* loaded = IMG_Load(file->string().c_str())) {
             size = {static_cast<float>(loaded->w), static_cast<float>(loaded->h)};
             SDL_FreeSurface(loaded);
         }
