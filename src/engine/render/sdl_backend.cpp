@@ -299,7 +299,8 @@ public:
     RenderStats lastFrameStats() const override { return _stats; }
 
 private:
-    // The d-pad steers as the arrow keys do; A is Enter, B is Escape, Start is P (pause).
+    // The d-pad steers as the arrow keys do; A is Enter; B (back) and Start are Escape, which
+    // presses the pause button in play.
     static Key PadButtonKey(uint8_t button) {
         switch (button) {
             case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
@@ -315,7 +316,7 @@ private:
             case SDL_CONTROLLER_BUTTON_B:
                 return Key::Escape;
             case SDL_CONTROLLER_BUTTON_START:
-                return Key::P;
+                return Key::Escape;
             default:
                 return Key::Unknown;
         }

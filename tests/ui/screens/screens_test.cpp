@@ -364,6 +364,17 @@ TEST_F(Screens, HomeFromThePauseLoadsHomeAtFullSpeed) {
     EXPECT_FALSE(PausePopup::Exists()) << "its hide finished in the new scene";
 }
 
+// Escape (a gamepad's Start or B sends it) presses the HUD's pause button.
+TEST_F(Screens, EscapeInPlayPressesThePauseButton) {
+    StartCustomLevel(GuardedLevel(), 0);
+    Step(3);
+    ASSERT_FALSE(PausePopup::Exists());
+    engine::Input::QueueKey(engine::Key::Escape, true);
+    Step(2);
+    EXPECT_TRUE(PausePopup::Exists() && PausePopup::Instance()->IsShowed());
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+}
+
 TEST_F(Screens, TheWindowsCloseOrEscapePausesPlayAndAsksAtHome) {
     StartCustomLevel(GuardedLevel(), 0);
     engine::Engine::RequestQuit();
