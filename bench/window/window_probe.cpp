@@ -225,11 +225,13 @@ int Capture() {
     std::printf(
         "steady frame %.1f ms (median of %zu); the frame asked in %.1f ms (median; longest "
         "%.1f), the longest of the six after it %.1f ms (median; longest %.1f): a capture adds "
-        "%.1f ms to its frame (median; goal under 16.7); on file %.1f ms after the ask (median; "
+        "%.1f ms to its frame (median; %.2f steady frames; goal under one frame, 16.7 ms at 60 "
+        "Hz); on file %.1f ms after the ask (median; "
         "longest %.1f; goal 100; counted at frame ends)\n",
         steadyMs, steady.size(), Median(askedIn), *std::max_element(askedIn.begin(), askedIn.end()),
         Median(after), *std::max_element(after.begin(), after.end()), Median(askedIn) - steadyMs,
-        Median(onFiles), *std::max_element(onFiles.begin(), onFiles.end()));
+        (Median(askedIn) - steadyMs) / steadyMs, Median(onFiles),
+        *std::max_element(onFiles.begin(), onFiles.end()));
     return 0;
 }
 
