@@ -369,6 +369,7 @@ int main(int argc, char** argv) {
 #else
     FrameLoop loop;
     loop.fixedFrameTime = opt.frameTime;
+    loop.stats = opt.stats;
     // Headless runs go as fast as they can; a window waits for its next frame.
     bool homeReported = false;
     engine::FramePacer pacer(opt.headless ? 0.0 : opt.fps);

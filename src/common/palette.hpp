@@ -31,6 +31,11 @@ constexpr engine::Color TextShadow = Hex(0x000000, 0.6f);
 constexpr engine::Color Hero = Hex(0x7fd1ff);
 constexpr engine::Color HeroDeep = Hex(0x2f6fd6);
 constexpr engine::Color Control = Hex(0x7fd1ff, 0.55f);  // direction buttons, joystick
+// The direction buttons over the floor: a faint disc and a lighter rim and arrow at rest (what
+// lies under them shows through), a fuller disc while a finger holds one.
+constexpr engine::Color ControlRest = Hex(0x1c2a44, 0.22f);
+constexpr engine::Color ControlMarkRest = Hex(0x7fd1ff, 0.5f);
+constexpr engine::Color ControlPressed = Hex(0x2f6fd6, 0.5f);
 
 // Rewards: coins gold, the key green-gold.
 constexpr engine::Color Gold = Hex(0xf5c542);

@@ -17,6 +17,10 @@ namespace {
 
 constexpr float kButton = 200.0f;  // direction buttons, well above the 120-unit touch minimum
 constexpr float kMargin = 40.0f;
+// The bottom row's centre above the screen's bottom edge: the buttons' lower rims lie over the
+// map's outer wall, not over its floor.
+constexpr float kLow = 150.0f;
+constexpr float kPressedScale = 0.92f;  // a held button's arrow, pressed in
 
 GameObject* Child(GameObject& parent, const char* name) {
     auto* go = GameObject::Create(name);
@@ -26,7 +30,11 @@ GameObject* Child(GameObject& parent, const char* name) {
 }
 
 // A direction button whose press calls `press` and whose release, or a finger sliding off it,
-// calls `release`.
+// calls `release`. The buttons lie over the map's bottom corners, where coins and the bends of
+// routes are in some levels: at rest only a faint disc, the rim and the arrow are drawn, so the
+// floor shows through; a finger on one fills the disc in and presses the arrow in. The disc is
+// the button's picture and takes the touches; the rim and arrow over it take none, so the
+// pressed look never changes where the button can be held.
 engine::Image* DirectionButton(GameObject& parent, const char* name, Vec2 anchor, Vec2 at,
                                float turn, MoveUI* ui, void (MoveUI::*press)(),
                                void (MoveUI::*release)()) {
@@ -34,14 +42,33 @@ engine::Image* DirectionButton(GameObject& parent, const char* name, Vec2 anchor
     auto* rt = go->GetComponent<engine::RectTransform>();
     rt->Place(anchor, at, {kButton, kButton});
     go->transform().SetLocalRotation(turn);
-    auto* image = go->AddComponent<engine::Image>();
-    image->SetSprite("Sprites/UI/dir_button");
-    image->color = Palette::Control;
+    auto* disc = go->AddComponent<engine::Image>();
+    disc->SetSprite("Sprites/UI/dir_button");
+    disc->color = Palette::ControlRest;
+    GameObject* markObject = Child(*go, "Mark");
+    markObject->GetComponent<engine::RectTransform>()->Stretch();
+    auto* mark = markObject->AddComponent<engine::Image>();
+    mark->SetSprite("Sprites/UI/dir_button_mark");
+    mark->color = Palette::ControlMarkRest;
+    mark->raycastTarget = false;
+    auto look = [disc, mark](bool pressed) {
+        disc->color = pressed ? Palette::ControlPressed : Palette::ControlRest;
+        mark->color = pressed ? Palette::Hero : Palette::ControlMarkRest;
+        const float s = pressed ? kPressedScale : 1.0f;
+        mark->transform().SetLocalScale({s, s, 1.0f});
+    };
     auto* trigger = go->AddComponent<engine::EventTrigger>();
-    trigger->Add(engine::EventTriggerType::PointerDown, [ui, press] { (ui->*press)(); });
-    trigger->Add(engine::EventTriggerType::PointerUp, [ui, release] { (ui->*release)(); });
-    trigger->Add(engine::EventTriggerType::PointerExit, [ui, release] { (ui->*release)(); });
-    return image;
+    trigger->Add(engine::EventTriggerType::PointerDown, [ui, press, look] {
+        look(true);
+        (ui->*press)();
+    });
+    auto let = [ui, release, look] {
+        look(false);
+        (ui->*release)();
+    };
+    trigger->Add(engine::EventTriggerType::PointerUp, let);
+    trigger->Add(engine::EventTriggerType::PointerExit, let);
+    return disc;
 }
 
 GameObject* BuildButtons(GameObject& canvas, bool tutorial) {
@@ -49,7 +76,7 @@ GameObject* BuildButtons(GameObject& canvas, bool tutorial) {
     root->GetComponent<engine::RectTransform>()->Stretch();
     MoveUI* ui = tutorial ? root->AddComponent<MoveUITutorial>() : root->AddComponent<MoveUI>();
     // Left and right under the left thumb, up and down under the right one.
-    const float low = kMargin + kButton * 0.5f + 40.0f;
+    const float low = kLow;
     const float side = kMargin + kButton * 0.5f;
     ui->btnLeft = DirectionButton(*root, "BtnLeft", {0, 0}, {side, low}, 180.0f, ui,
                                   &MoveUI::MoveLeft, &MoveUI::ExitHorizontal);

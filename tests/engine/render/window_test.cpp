@@ -73,6 +73,25 @@ TEST(WindowProgram, AReplayInTheWindowPlaysTheSameAsHeadless) {
     EXPECT_EQ(window.out, headless.out);
 }
 
+// The frame cost report the help promises, from the desktop's own loop.
+TEST(WindowProgram, StatsReportTheFrameTimeEverySixHundredFrames) {
+    fs::path data = fs::temp_directory_path() / ("nightshift-stats-" + std::to_string(getpid()));
+    const std::string env =
+        "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0";
+    ProgramRun run = RunGame(env,
+                             "--stats --fps 0 --frame-time 0.016667 --frames 1200 "
+                             "--data-dir '" +
+                                 data.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    size_t reports = 0;
+    for (size_t at = run.out.find("frame time: mean "); at != std::string::npos;
+         at = run.out.find("frame time: mean ", at + 1)) {
+        ++reports;
+    }
+    EXPECT_EQ(reports, 2u) << run.out;
+    fs::remove_all(data);
+}
+
 class WindowInputTest : public WindowTest {
 protected:
     static void PushMouse(Uint32 type, int x, int y) {
