@@ -1,5 +1,5 @@
-// Costs of level play: one frame of the busiest shipped level, one movement test, and a whole
-// level load (decipher, parse, build).
+// Costs of level play: one frame of the busiest shipped level, one movement test, a whole level
+// load (decipher, parse, build), and drawing a map's picture from its plan.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "game/play/game_play_manager.hpp"
 #include "game/replay/headless_game.hpp"
 #include "game/world/map_config.hpp"
+#include "game/world/map_plan.hpp"
 #include "game/world/store_house.hpp"
 #include "game/world/write_handler.hpp"
 
@@ -87,6 +88,23 @@ void BM_LevelLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
+
+// What a level start adds on top of the load above, where the picture is already in memory
+// (on the desktop it runs beside the frames, on the web it holds the frame up).
+void BM_MapPictureFromPlan(benchmark::State& state) {
+    const auto text = engine::Resources::LoadText("Maps/level0.plan");
+    const auto plan = text ? ParseMapPlan(*text) : Result<MapPlan>::Fail("no Maps/level0.plan");
+    if (!plan) {
+        state.SkipWithError(plan.Error().c_str());
+        return;
+    }
+    std::vector<uint8_t> rgba(static_cast<size_t>(kPictureWidth) * kPictureHeight * 4);
+    for (auto _ : state) {
+        PaintMapPicture(*plan, rgba.data(), 4);
+        benchmark::DoNotOptimize(rgba.data());
+    }
+}
+BENCHMARK(BM_MapPictureFromPlan)->Unit(benchmark::kMillisecond);
 
 void BM_DecipherAndParse(benchmark::State& state) {
     auto text = engine::Resources::LoadText(MapConfigResourceName(HeadlessGame::BusiestLevel()));

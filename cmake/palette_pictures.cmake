@@ -1,4 +1,5 @@
-# Writes every assets/Sprites/<name>.svg.in into the build tree's assets/Sprites/<name>.svg with
+# Writes every assets/Sprites/<path>.svg.in (subfolders too) into the build tree's
+# assets/Sprites/<path>.svg with
 # each @colour@ replaced by its value from src/common/palette.hpp, so the pictures and the code
 # take their colours from one header. Runs at configure time; a change to the header or to a
 # picture source configures again.
@@ -12,11 +13,11 @@ foreach(_line IN LISTS _palette_lines)
   string(REGEX REPLACE "${_palette_entry}.*" "\\2" _hex "${_line}")
   set(${_name} "#${_hex}")
 endforeach()
-file(GLOB _picture_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Sprites/*.svg.in)
+file(GLOB_RECURSE _picture_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/assets/Sprites
+     ${CMAKE_SOURCE_DIR}/assets/Sprites/*.svg.in)
 foreach(_source IN LISTS _picture_sources)
-  get_filename_component(_file ${_source} NAME)
-  string(REGEX REPLACE "\\.in$" "" _file "${_file}")
-  configure_file(${_source} ${NIGHTSHIFT_BUILD_ASSETS}/Sprites/${_file} @ONLY)
+  string(REGEX REPLACE "\\.in$" "" _file "${_source}")
+  configure_file(${CMAKE_SOURCE_DIR}/assets/Sprites/${_source} ${NIGHTSHIFT_BUILD_ASSETS}/Sprites/${_file} @ONLY)
 endforeach()
 endfunction()
 # A function, so the colour names stay out of the project's variables.

@@ -21,6 +21,11 @@ foreach(lib SDL2 SDL2_image SDL2_mixer SDL2_ttf box2d fmt spdlog nlohmann_json C
 endforeach()
 set(OPENSSL_ROOT_DIR ${NIGHTSHIFT_WEB_PREFIX})
 set(OPENSSL_USE_STATIC_LIBS ON)
+# A phone downloads the whole program before the first frame: it is built for size (a frame of
+# the busiest level still takes a fraction of its budget), and the link runs binaryen's size
+# passes over the libraries too.
+add_compile_options(-Oz)
+add_link_options(-Oz)
 # The game reads damaged files by catching the parsers' errors: exceptions stay on.
 add_compile_options(-fexceptions)
 # Coroutines come from std::experimental here (src/engine/platform/coroutine.hpp).

@@ -19,18 +19,39 @@ web_env
 if [ ! -f "$native/CMakeCache.txt" ]; then
     cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DNIGHTSHIFT_TESTS=OFF -DNIGHTSHIFT_BENCH=OFF >/dev/null
 fi
-cmake --build "$native" -j"${NIGHTSHIFT_JOBS:-6}" --target nightshift_levels sounds >/dev/null ||
+cmake --build "$native" -j"${NIGHTSHIFT_JOBS:-6}" --target nightshift_levels nightshift_tutorial_level sounds soundgen >/dev/null ||
     { echo "web: the native levels and sounds did not build (cmake --build $native)" >&2; exit 1; }
 
 out=build/web
 mkdir -p "$(dirname "$out")"
+
+# The page's copy of the native build's assets: the same files, but the sound effects as Ogg
+# Vorbis (a seventh of the WAV files' size, the same length to the sample), since a phone
+# downloads all of it before the first frame. A file is only replaced when its bytes change, so
+# an unchanged build does not package the data again.
+staged="$out-assets"
+fresh="$(mktemp -d)"
+trap 'rm -rf "$fresh"' EXIT
+cp -r "$native/assets/." "$fresh/"
+"$native/tools/soundgen/soundgen" --ogg-effects "$fresh/Sounds" ||
+    { echo "web: the sound effects could not be made as Ogg Vorbis" >&2; exit 1; }
+mkdir -p "$staged"
+(cd "$fresh" && find . -type f) | while read -r f; do
+    if ! cmp -s "$fresh/$f" "$staged/$f"; then
+        mkdir -p "$(dirname "$staged/$f")"
+        cp "$fresh/$f" "$staged/$f"
+    fi
+done
+(cd "$staged" && find . -type f) | while read -r f; do
+    [ -e "$fresh/$f" ] || rm -f "$staged/$f"
+done
 if [ ! -f "$out/build.ninja" ]; then
     emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DNIGHTSHIFT_WEB_PREFIX="$web_prefix" -DNIGHTSHIFT_NATIVE_ASSETS="$root/$native/assets" \
+        -DNIGHTSHIFT_WEB_PREFIX="$web_prefix" -DNIGHTSHIFT_NATIVE_ASSETS="$root/$staged" \
         -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/node;--no-experimental-fetch" >"$out.log" 2>&1 ||
         { tail -30 "$out.log" >&2; rm -rf "$out"; echo "web: configuring the web build failed: $out.log" >&2; exit 1; }
 else
-    cmake "$out" -DNIGHTSHIFT_WEB_PREFIX="$web_prefix" -DNIGHTSHIFT_NATIVE_ASSETS="$root/$native/assets" >/dev/null
+    cmake "$out" -DNIGHTSHIFT_WEB_PREFIX="$web_prefix" -DNIGHTSHIFT_NATIVE_ASSETS="$root/$staged" >/dev/null
 fi
 cmake --build "$out" -j"${NIGHTSHIFT_JOBS:-6}" --target nightshift >"$out.log" 2>&1 ||
     { grep -E "error|Error" "$out.log" | head -20 >&2; echo "web: the web build failed: $out.log" >&2; exit 1; }

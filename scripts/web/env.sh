@@ -8,12 +8,13 @@ web_cache_root="${NIGHTSHIFT_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/nightshi
 web_scripts="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 web_key() {
-    { emcc --version 2>/dev/null | head -1; cat "$web_scripts/build-libs.sh"; } | sha256sum | cut -c1-16
+    # (sed, not head: head would stop reading early, and the compiler fails on the closed pipe)
+    { emcc --version 2>/dev/null | sed -n 1p; cat "$web_scripts/build-libs.sh"; } | sha256sum | cut -c1-16
 }
 
 web_env() {
     local version
-    version="$(emcc --version | head -1 | sed 's/.* \([0-9][0-9.]*\) .*/\1/')"
+    version="$(emcc --version | sed -n 1p | sed 's/.* \([0-9][0-9.]*\) .*/\1/')"
     # emscripten's own cache in /usr/share is read-only: it works from a writable copy.
     export EM_CACHE="$web_cache_root/emcache-$version"
     export EM_FROZEN_CACHE=

@@ -28,6 +28,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/startup_clock.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/data_folder.hpp"
@@ -39,6 +40,7 @@
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/services_setup.hpp"
+#include "services/services_config.hpp"
 #include "ui/screens/home_ui_manager.hpp"
 
 namespace {
@@ -75,6 +77,11 @@ struct Options {
     bool stats = false;
     double fps = 60.0;
 };
+
+#ifdef __EMSCRIPTEN__
+// In memory only (the page's /tmp): what the game writes that is no saved game.
+constexpr const char* kWebScratchFolder = "/tmp/nightshift";
+#endif
 
 // In the browser every trace line goes to the console, marked so a page test can pick the
 // trace out of everything else the page logs.
@@ -241,7 +248,6 @@ struct FrameLoop {
 }  // namespace
 
 int main(int argc, char** argv) {
-    [[maybe_unused]] const auto started = std::chrono::steady_clock::now();
     Options opt;
     CLI::App app{"Nightshift: take every coin, then the key, and don't get caught."};
     app.add_flag("--headless", opt.headless, "Run without a window or audio device");
@@ -279,7 +285,15 @@ int main(int argc, char** argv) {
         opt.dataDir.empty() ? engine::DefaultDataFolder() : std::filesystem::path(opt.dataDir);
     std::string err;
     if (!dir.empty() && engine::EnsureDataFolder(dir, &err)) {
+#ifdef __EMSCRIPTEN__
+        // The data folder is written back to IndexedDB after every save, whole: the log (the
+        // browser's console has it) and the desktop stand-ins' event files, which nobody can
+        // read there, stay out of it, in memory, so a save carries only the saved game.
+        engine::InitConsoleLog();
+        SetServicesDataFolder(kWebScratchFolder);
+#else
         engine::InitLog(dir);
+#endif
         engine::PlayerPrefs::Open(dir);
     } else {
         engine::InitConsoleLog();
@@ -311,6 +325,7 @@ int main(int argc, char** argv) {
         backend->Init({"Nightshift", 1080, 1920});
     }
     engine::Backend::Install(std::move(backend));
+    engine::StartupClock::Mark("window");
     // In the window, the map picture is decoded beside the frames, so a level starts smoothly.
     // Headless runs keep loading at once: their frames must not depend on a thread's speed.
     engine::Resources::SetBackgroundLoading(!opt.headless);
@@ -350,6 +365,7 @@ int main(int argc, char** argv) {
     recording.firstRun = FirstScene() == Const::Tutorials;
     engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::ApplyPendingLoad();
+    engine::StartupClock::Mark("scene");
 
 #ifdef __EMSCRIPTEN__
     // The browser owns the loop: each animation frame runs one step and hands control back.
@@ -375,13 +391,20 @@ int main(int argc, char** argv) {
     engine::FramePacer pacer(opt.headless ? 0.0 : opt.fps);
     for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
         loop.Step();
+        engine::StartupClock::Mark("first frame");
         if (!homeReported && HomeUIManager::_this && HomeUIManager::_this->interactive()) {
             // The frame just drawn shows a home screen that takes a tap.
             homeReported = true;
-            const auto ms = std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - started)
-                                .count();
-            spdlog::info("home screen interactive {:.1f} ms after start", ms);
+            engine::StartupClock::Mark("interactive");
+            const std::string parts = engine::StartupClock::Summary();
+            const double ms = engine::StartupClock::At("interactive");
+            spdlog::info("home screen interactive {:.1f} ms after start ({})", ms, parts);
+            // The start-up probe in bench/ reads this line.
+            if (opt.stats) {
+                std::printf("start-up: home interactive %.1f ms after start (%s)\n", ms,
+                            parts.c_str());
+                std::fflush(stdout);
+            }
         }
         if (engine::Engine::quitRequested() || g_stopSignal) break;
         pacer.Wait();

@@ -1,6 +1,9 @@
 #include "scenes/popup_templates.hpp"
 
+#include <string>
+
 #include "common/palette.hpp"
+#include "engine/anim/skeleton_animation.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/render/sprite_renderer.hpp"
@@ -213,18 +216,47 @@ GameObject* BuildCompletePopup() {
     return &popup->gameObject();
 }
 
+// The hero's worried face inside the countdown ring; the seconds left in a gold badge on the
+// ring. The face is a skeleton whose animation "1" the popup plays when it opens.
 GameObject* BuildSaveMePopup() {
     GameObject* panel = nullptr;
     auto* popup = PopupRoot<SaveMePopup>("SaveMePopup", panel, {860.0f, 1100.0f});
     TextAt(*panel, "Title", "SAVE ME?", 88.0f, 430.0f, Palette::Hero);
+    constexpr Vec2 kRingAt{0.0f, 150.0f};
     engine::Image* ringBack =
         widgets::Picture(*panel, "RingBack", "Sprites/UI/ring", Palette::Quiet);
-    widgets::Place(ringBack->gameObject(), {0.5f, 0.5f}, {0.0f, 150.0f}, {340.0f, 340.0f});
-    popup->skeEmoji = widgets::Picture(*panel, "Ring", "Sprites/UI/ring", Palette::Hero);
-    popup->skeEmoji->type = engine::Image::Type::Filled;
-    popup->skeEmoji->fillMethod = engine::Image::FillMethod::Radial360;
-    widgets::Place(popup->skeEmoji->gameObject(), {0.5f, 0.5f}, {0.0f, 150.0f}, {340.0f, 340.0f});
-    popup->tmeshTime = TextAt(*panel, "Time", "5", 150.0f, 150.0f, Palette::Text, true, 300.0f);
+    widgets::Place(ringBack->gameObject(), {0.5f, 0.5f}, kRingAt, {340.0f, 340.0f});
+    popup->ring = widgets::Picture(*panel, "Ring", "Sprites/UI/ring", Palette::Hero);
+    popup->ring->type = engine::Image::Type::Filled;
+    popup->ring->fillMethod = engine::Image::FillMethod::Radial360;
+    widgets::Place(popup->ring->gameObject(), {0.5f, 0.5f}, kRingAt, {340.0f, 340.0f});
+
+    GameObject* face = widgets::Node(*panel, "Emoji");
+    widgets::Place(*face, {0.5f, 0.5f}, kRingAt, {250.0f, 250.0f});
+    auto part = [](GameObject& parent, const char* name, const char* sprite, Vec2 at, Vec2 size) {
+        engine::Image* picture =
+            widgets::Picture(parent, name, std::string("Sprites/UI/Face/") + sprite, {1, 1, 1, 1});
+        picture->raycastTarget = false;
+        widgets::Place(picture->gameObject(), {0.5f, 0.5f}, at, size);
+        return &picture->gameObject();
+    };
+    GameObject* head = part(*face, "Head", "head", {0.0f, 0.0f}, {250.0f, 250.0f});
+    part(*head, "Brows", "brows", {0.0f, 42.0f}, {146.0f, 42.0f});
+    part(*head, "EyeL", "eye", {-30.0f, -6.0f}, {40.0f, 32.0f});
+    part(*head, "EyeR", "eye", {30.0f, -6.0f}, {40.0f, 32.0f});
+    part(*head, "Mouth", "mouth", {0.0f, -52.0f}, {58.0f, 26.0f});
+    part(*head, "Drop", "drop", {84.0f, 22.0f}, {30.0f, 42.0f});
+    popup->skeEmoji = face->AddComponent<engine::SkeletonAnimation>();
+    popup->skeEmoji->skeletonData = engine::SkeletonData::Load("Skeletons/Face");
+    // A popup's motion runs on real time, like the popup.
+    popup->skeEmoji->unscaledTime = true;
+
+    engine::Image* badge = widgets::Picture(*panel, "TimeBadge", "Sprites/UI/dot", Palette::Gold);
+    badge->raycastTarget = false;
+    widgets::Place(badge->gameObject(), {0.5f, 0.5f}, {kRingAt.x + 128.0f, kRingAt.y - 128.0f},
+                   {136.0f, 136.0f});
+    popup->tmeshTime =
+        TextAt(badge->gameObject(), "Time", "5", 84.0f, 0.0f, Palette::AccentText, true, 136.0f);
     TextAt(*panel, "Offer", "Watch a video and start again from the door.", 44.0f, -110.0f,
            Palette::TextQuiet, false, 700.0f);
     ButtonAt(*panel, "SaveMe", "REVIVE", "Sprites/UI/Icons/video", Look::Main, {0.0f, -340.0f},

@@ -1,6 +1,10 @@
 #include "scenes/screens_setup.hpp"
 
+#include <string>
+#include <utility>
+
 #include "common/palette.hpp"
+#include "engine/anim/skeleton_animation.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/tween/opacity_group.hpp"
@@ -24,6 +28,8 @@ using widgets::Look;
 namespace {
 
 constexpr const char* kLevelEntry = "Home/LevelEntry";
+constexpr const char* kGlobeSkeleton = "Skeletons/Globe";
+constexpr const char* kGlobeIdle = "idle";
 constexpr float kEntryHeight = 160.0f;
 constexpr float kEntrySpacing = 20.0f;
 
@@ -125,6 +131,36 @@ GameObject* BuildLevelList(GameObject& canvas, HomeUIManager& home) {
     return &root;
 }
 
+// The globe: a see-through square that takes the drag (turned by `Earth`), and the skeleton's
+// bones on it: the glow behind, the sea and land with two sets of town lights glowing in turn,
+// and a cloud layer drifting faster than the land.
+void BuildGlobe(GameObject& canvas) {
+    engine::Image* area = widgets::Flat(canvas, "Earth", {1, 1, 1, 0});
+    GameObject& earth = area->gameObject();
+    widgets::Place(earth, {0.5f, 0.5f}, {0.0f, 160.0f}, {600.0f, 600.0f});
+    earth.AddComponent<Earth>();
+    auto layer = [&earth](const char* name, const char* sprite, float margin) {
+        engine::Image* picture =
+            widgets::Picture(earth, name, std::string("Sprites/UI/Globe/") + sprite, {1, 1, 1, 1});
+        picture->raycastTarget = false;
+        widgets::Fill(picture->gameObject(), margin);
+        return &picture->gameObject();
+    };
+    layer("Halo", "halo", -48.0f);
+    GameObject* globe = layer("Globe", "globe", 0.0f);
+    for (const auto& [name, sprite] : {std::pair{"LightsA", "lights_a"}, {"LightsB", "lights_b"}}) {
+        engine::Image* lights =
+            widgets::Picture(*globe, name, std::string("Sprites/UI/Globe/") + sprite, {1, 1, 1, 1});
+        lights->raycastTarget = false;
+        widgets::Fill(lights->gameObject());
+    }
+    layer("Clouds", "clouds", 0.0f);
+    auto* skeleton = earth.AddComponent<engine::SkeletonAnimation>();
+    skeleton->skeletonData = engine::SkeletonData::Load(kGlobeSkeleton);
+    skeleton->unscaledTime = true;
+    if (skeleton->HasAnimation(kGlobeIdle)) skeleton->SetAnimation(0, kGlobeIdle, true);
+}
+
 }  // namespace
 
 void EnsureManagerObject() {
@@ -151,11 +187,7 @@ void BuildHomeScreen() {
     LabelAt(*canvasObject, "Tagline", "Take every coin. Then the key. Don't get caught.", 44.0f,
             {0.5f, 1.0f}, {0.0f, -440.0f}, {960.0f, 90.0f}, Palette::TextQuiet, false);
 
-    engine::Image* globe =
-        widgets::Picture(*canvasObject, "Earth", "Sprites/UI/globe", {1, 1, 1, 1});
-    globe->raycastTarget = true;
-    widgets::Place(globe->gameObject(), {0.5f, 0.5f}, {0.0f, 160.0f}, {600.0f, 600.0f});
-    globe->gameObject().AddComponent<Earth>();
+    BuildGlobe(*canvasObject);
 
     engine::Image* coin = widgets::Picture(*canvasObject, "CoinIcon", "Sprites/coin", {1, 1, 1, 1});
     widgets::Place(coin->gameObject(), {0.5f, 0.5f}, {-250.0f, -250.0f}, {90.0f, 90.0f});

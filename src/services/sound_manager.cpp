@@ -1,13 +1,17 @@
 #include "services/sound_manager.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "common/trace.hpp"
 #include "common/wait_for_cache.hpp"
 #include "engine/audio/audio_resources.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/startup_clock.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "game/world/const.hpp"
 
@@ -29,6 +33,36 @@ std::shared_ptr<const engine::AudioClip> LoadSound(std::string_view name) {
     return engine::LoadAudioClip(std::string(kSoundFolder) + std::string(name));
 }
 
+// The clips in the order they are read: the effects by their ids, then the music, which no
+// screen needs before a level has run for a couple of seconds.
+struct ClipSlot {
+    std::string_view name;
+    std::shared_ptr<const engine::AudioClip> SoundManager::*clip;
+};
+constexpr std::array<ClipSlot, 10> kClips = {{
+    {"levelLose", &SoundManager::levelLose},
+    {"levelWin", &SoundManager::levelWin},
+    {"takeMoney", &SoundManager::takeMoney},
+    {"startGame", &SoundManager::startGame},
+    {"keyActive", &SoundManager::keyActive},
+    {"revineHero", &SoundManager::revineHero},
+    {"deathHero", &SoundManager::deathHero},
+    {"hammer_hit", &SoundManager::hammer_hit},
+    {"burn", &SoundManager::burn},
+    {kMusicName, &SoundManager::gamePlayMusic},
+}};
+constexpr size_t kMusicSlot = kClips.size() - 1;
+
+// An effect's slot is its id, as for its name.
+constexpr bool SlotsFollowIds() {
+    for (size_t i = 0; i < kSoundNames.size(); ++i) {
+        if (kClips[i].name != kSoundNames[i]) return false;
+    }
+    return kClips[kMusicSlot].name == kMusicName;
+}
+static_assert(SlotsFollowIds());
+constexpr uint32_t kAllTried = (1u << kClips.size()) - 1u;
+
 }  // namespace
 
 std::string_view SoundName(Sound sound) {
@@ -49,8 +83,58 @@ void SoundManager::Awake() {
     isMuteMusic = SwitchedOff(Const::Music);
 }
 
+void SoundManager::Start() {
+    if (!clipsLoaded()) StartRoutine(IeLoadClips());
+}
+
+engine::Routine SoundManager::IeLoadClips() {
+    // The frame this starts on is drawn without them; then one clip a frame, so no frame of
+    // the home screen stalls on a whole set of sounds.
+    do {
+        co_await engine::NextFrame{};
+        ++_loadFrames;
+    } while (LoadNextClip());
+}
+
+bool SoundManager::clipsLoaded() const {
+    return _tried == kAllTried;
+}
+
+void SoundManager::LoadClip(size_t index) {
+    const uint32_t bit = 1u << index;
+    if ((_tried & bit) != 0) return;
+    _tried |= bit;
+    const auto began = std::chrono::steady_clock::now();
+    this->*kClips[index].clip = LoadSound(kClips[index].name);
+    _loadMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    if (clipsLoaded()) {
+        engine::StartupClock::Mark("sounds");
+        spdlog::info(
+            "sounds read: {} clips in {:.1f} ms over {} frames, all in {:.1f} ms after "
+            "start",
+            kClips.size(), _loadMs, _loadFrames, engine::StartupClock::SinceStart());
+    }
+}
+
+bool SoundManager::LoadNextClip() {
+    for (size_t i = 0; i < kClips.size(); ++i) {
+        if ((_tried & (1u << i)) == 0) {
+            LoadClip(i);
+            return !clipsLoaded();
+        }
+    }
+    return false;
+}
+
+void SoundManager::LoadClips() {
+    while (LoadNextClip()) {
+    }
+}
+
 void SoundManager::PlayMusic() {
     if (isMuteMusic) return;
+    LoadClip(kMusicSlot);
     engine::AudioSource* source = audioSource.Get();
     if (!source || !gamePlayMusic) return;
     source->SetClip(gamePlayMusic);
@@ -67,6 +151,10 @@ void SoundManager::StopMusic() {
 
 void SoundManager::PlaySound(Sound sound) {
     if (isMuteSound) return;
+    if (const auto index = static_cast<int32_t>(sound);
+        index >= 0 && index < static_cast<int32_t>(kSoundNames.size())) {
+        LoadClip(static_cast<size_t>(index));
+    }
     const engine::AudioClip* clip = ClipFor(sound);
     engine::AudioSource* source = audioSource.Get();
     if (!clip || !source) return;
@@ -98,37 +186,9 @@ void SoundManager::MuteMusic(bool v) {
 }
 
 const engine::AudioClip* SoundManager::ClipFor(Sound sound) const {
-    const std::shared_ptr<const engine::AudioClip>* clip = nullptr;
-    switch (sound) {
-        case Sound::levelLose:
-            clip = &levelLose;
-            break;
-        case Sound::levelWin:
-            clip = &levelWin;
-            break;
-        case Sound::takeMoney:
-            clip = &takeMoney;
-            break;
-        case Sound::startGame:
-            clip = &startGame;
-            break;
-        case Sound::keyActive:
-            clip = &keyActive;
-            break;
-        case Sound::revineHero:
-            clip = &revineHero;
-            break;
-        case Sound::deathHero:
-            clip = &deathHero;
-            break;
-        case Sound::hammer_hit:
-            clip = &hammer_hit;
-            break;
-        case Sound::burn:
-            clip = &burn;
-            break;
-    }
-    return clip ? clip->get() : nullptr;
+    const auto index = static_cast<int32_t>(sound);
+    if (index < 0 || index >= static_cast<int32_t>(kSoundNames.size())) return nullptr;
+    return (this->*kClips[static_cast<size_t>(index)].clip).get();
 }
 
 engine::GameObject* BuildSoundManager() {
@@ -139,15 +199,5 @@ engine::GameObject* BuildSoundManager() {
     source->SetLoop(true);
     auto* manager = object->AddComponent<SoundManager>();
     manager->audioSource = source;
-    manager->gamePlayMusic = LoadSound(kMusicName);
-    manager->levelLose = LoadSound(SoundName(Sound::levelLose));
-    manager->levelWin = LoadSound(SoundName(Sound::levelWin));
-    manager->takeMoney = LoadSound(SoundName(Sound::takeMoney));
-    manager->startGame = LoadSound(SoundName(Sound::startGame));
-    manager->keyActive = LoadSound(SoundName(Sound::keyActive));
-    manager->revineHero = LoadSound(SoundName(Sound::revineHero));
-    manager->deathHero = LoadSound(SoundName(Sound::deathHero));
-    manager->hammer_hit = LoadSound(SoundName(Sound::hammer_hit));
-    manager->burn = LoadSound(SoundName(Sound::burn));
     return object;
 }

@@ -43,11 +43,15 @@ std::string_view SoundName(Sound sound);
 //
 // Every effect played and every start and stop of the music goes to the event trace
 // ("sound" with its name, "music" with "play" or "stop").
+//
+// The clips are read after the first frame has been shown, one a frame, so the home screen
+// never waits for sounds it does not play; a clip wanted before its turn is read there and then.
+// The log tells how long the reading took.
 class SoundManager : public engine::Component {
 public:
     static inline engine::Handle<SoundManager> instance;
 
-    // Set when the scene is built (see BuildSoundManager).
+    // Set when the scene is built (see BuildSoundManager). The clips are null until read.
     engine::Handle<engine::AudioSource> audioSource;
     std::shared_ptr<const engine::AudioClip> gamePlayMusic;
     std::shared_ptr<const engine::AudioClip> levelLose;
@@ -63,6 +67,8 @@ public:
     // Takes the single-manager place or gives way to the live one, then reads the switches
     // ("Sound" and "Music"; a missing key means on). The switches are read only here.
     void Awake() override;
+    // Starts reading the clips, one a frame from the next frame on.
+    void Start() override;
 
     // Starts the level music from its beginning, unless music is switched off.
     void PlayMusic();
@@ -83,17 +89,32 @@ public:
 
     bool IsMuteSound() const { return isMuteSound; }
     bool IsMuteMusic() const { return isMuteMusic; }
-    // The clip of `sound`; null for an unknown id or a clip that is not set.
+    // The clip of `sound`; null for an unknown id or a clip that is not set (or not read yet).
     const engine::AudioClip* ClipFor(Sound sound) const;
+
+    // Reads the next clip not tried yet (the effects first, the music last); false when every
+    // clip has been tried. A clip whose file is missing or unreadable is tried once.
+    bool LoadNextClip();
+    // Reads every clip not tried yet.
+    void LoadClips();
+    bool clipsLoaded() const;
 
 private:
     engine::Routine IePlayMusicWithDelay(float time);
+    engine::Routine IeLoadClips();
+    // Reads the clip at `index` of the clip table, once.
+    void LoadClip(size_t index);
 
     bool isMuteMusic = false;
     bool isMuteSound = false;
     std::vector<engine::RoutineId> _pendingMusic;
+    // Which clips of the clip table have been tried, and the time spent reading them.
+    uint32_t _tried = 0;
+    double _loadMs = 0.0;
+    int _loadFrames = 0;
 };
 
-// Builds the sound manager's object: a looping audio source and the manager with its ten
-// clips from "Sounds/<name>". For the scene set-up of every scene that should have sound.
+// Builds the sound manager's object: a looping audio source and the manager, which reads its ten
+// clips from "Sounds/<name>" once the first frame is out. For the scene set-up of every scene
+// that should have sound.
 engine::GameObject* BuildSoundManager();

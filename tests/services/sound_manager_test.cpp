@@ -38,6 +38,7 @@ protected:
         BuildSoundManager();
         SoundManager* sound = SoundManager::instance.Get();
         EXPECT_NE(sound, nullptr);
+        sound->LoadClips();
         EXPECT_NE(sound->gamePlayMusic, nullptr) << "generated music missing from the build";
         return *sound;
     }
@@ -202,6 +203,34 @@ TEST_F(SoundManagerTest, ALaterManagerGivesWayToTheFirst) {
     EXPECT_TRUE(first.IsMuteSound());
     EXPECT_FALSE(first.IsMuteMusic());
     engine::SceneManager::ClearRegistry();
+}
+
+// The home screen's first frame does not wait for sounds: they come in afterwards, one a frame,
+// and one wanted before its turn is read when it is wanted.
+TEST_F(SoundManagerTest, ClipsAreReadAfterTheFirstFrameOneAFrame) {
+    BuildSoundManager();
+    SoundManager& sound = *SoundManager::instance.Get();
+    auto read = [&sound] {
+        int n = sound.gamePlayMusic != nullptr;
+        for (int id = 0; id <= static_cast<int>(Sound::burn); ++id) {
+            n += sound.ClipFor(static_cast<Sound>(id)) != nullptr;
+        }
+        return n;
+    };
+    EXPECT_EQ(read(), 0) << "built without reading a clip";
+    sound.PlaySound(Sound::burn);
+    EXPECT_EQ(Plays("burn"), 1) << "a sound wanted early is read at once";
+    Step(1);
+    EXPECT_EQ(read(), 1) << "the first frame reads nothing more";
+    Step(1);
+    EXPECT_EQ(read(), 2);
+    EXPECT_NE(sound.ClipFor(Sound::levelLose), nullptr) << "the effects come in id order";
+    sound.PlayMusic();
+    EXPECT_EQ(Plays("gamePlayMusic"), 1) << "the music is read when it is wanted";
+    Step(20);
+    EXPECT_TRUE(sound.clipsLoaded());
+    EXPECT_EQ(read(), 10);
+    EXPECT_EQ(Plays("burn"), 1) << "reading plays nothing";
 }
 
 TEST_F(SoundManagerTest, TraceReportsWhatWasHeard) {

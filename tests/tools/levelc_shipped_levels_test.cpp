@@ -60,7 +60,7 @@ TEST(LevelcShippedLevels, EachFileIsNamedByItsNumberAndDeciphers) {
         auto config = DecryptMapConfig(ReadFile(file));
         ASSERT_TRUE(config) << file << ": " << config.Error();
         EXPECT_EQ(config->level, static_cast<int>(n));
-        EXPECT_TRUE(fs::exists(kAssets / (config->spriteMap + ".png"))) << config->spriteMap;
+        EXPECT_TRUE(fs::exists(kAssets / (config->spriteMap + ".plan"))) << config->spriteMap;
     }
 }
 

@@ -206,6 +206,11 @@ private:
             if (!needArgs(2)) return;
             auto r = Number(w[2], lineNo, "light radius");
             if (!r) return;
+            // A lamp of no size would divide by zero in the painter.
+            if (!(*r > 0.0f)) {
+                Error(lineNo, "light radius " + w[2] + " must be above 0");
+                return;
+            }
             lights_.push_back({{w[1], lineNo}, *r});
         } else if (key == "coin") {
             CloseBlock();
@@ -434,10 +439,6 @@ private:
 };
 
 }  // namespace
-
-bool IsWallCell(Cell c) {
-    return c == Cell::Wall || c == Cell::Shelf || c == Cell::Crate;
-}
 
 Vec2 CellCentre(int column, int rowFromTop) {
     const float halfW = kMapColumns * kCellSize / 2.0f;

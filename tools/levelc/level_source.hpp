@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "diagnostic.hpp"
+#include "game/world/map_plan.hpp"
 
 // The readable form of one level, as a designer writes it in levels/*.level (the format is told
 // in levels/README.md). Every item remembers the source line it came from, so the checker can
@@ -13,13 +14,14 @@
 
 namespace levelc {
 
-// The ASCII floor plan: 18 columns x 32 rows of half-unit cells, 9 x 16 world units.
-inline constexpr int kMapColumns = 18;
-inline constexpr int kMapRows = 32;
-inline constexpr float kCellSize = 0.5f;
-inline constexpr int kPixelsPerUnit = 100;
-inline constexpr int kPictureWidth = 900;
-inline constexpr int kPictureHeight = 1600;
+// The ASCII floor plan (18 columns x 32 rows of half-unit cells) and the map picture's size, as
+// the game draws it from the plan the compiler writes.
+using ::kCellSize;
+using ::kMapColumns;
+using ::kMapRows;
+using ::kPictureHeight;
+using ::kPictureWidth;
+using ::kPixelsPerUnit;
 
 // Guard and fan kinds as the level record numbers them.
 enum class ThreatKind : int {
@@ -63,18 +65,8 @@ struct Light {
 };
 
 // A map cell's look; everything but floor-like cells is a wall.
-enum class Cell : char {
-    Floor = '.',
-    Wall = '#',
-    Shelf = '=',
-    Crate = 'x',
-    LaneH = '-',
-    LaneV = '|',
-    LaneCross = '+',
-    Hazard = '%',
-};
-
-bool IsWallCell(Cell c);
+using Cell = ::MapCell;
+using ::IsWallCell;
 
 struct LevelSource {
     std::string file;

@@ -2,8 +2,6 @@
 // map picture and the enciphered level record under its enciphered name; for people, and only
 // in the build tree, the record as readable JSON. A level that fails its checks fails the build
 // and leaves the last good outputs as they were.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -63,13 +61,8 @@ bool MakeTexts(Compiled& c, int index, std::string& error) {
     return true;
 }
 
-bool WritePng(const fs::path& path, levelc::Picture& pic) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        pic.rgb.data(), pic.width, pic.height, 24, pic.width * 3, SDL_PIXELFORMAT_RGB24);
-    if (surface == nullptr) return false;
-    const bool ok = IMG_SavePNG(surface, path.string().c_str()) == 0;
-    SDL_FreeSurface(surface);
-    return ok;
+bool WritePlan(const fs::path& path, const levelc::LevelSource& level) {
+    return WriteFile(path, WriteMapPlan(levelc::MapPlanOf(level)));
 }
 
 // Removes what an earlier run generated, so a renamed or deleted level leaves nothing behind.
@@ -85,6 +78,8 @@ void RemoveGenerated(const fs::path& out, const fs::path& jsonOut) {
         }
     };
     sweep(out / "MapConfig", "", ".txt");
+    sweep(out / "Maps", "level", ".plan");
+    // Map pictures used to be shipped as pixels; an older build tree may still hold them.
     sweep(out / "Maps", "level", ".png");
     // Readable copies used to lie among the assets; an older build tree may still hold them.
     sweep(out / "MapJson", "", ".json");
@@ -172,7 +167,9 @@ int main(int argc, char** argv) {
         MapConfig config = levelc::BuildMapConfig(c.level, 0);
         config.spriteMap = std::string(levelc::kTutorialMapPicture);
         fs::create_directories(out / levelc::kTutorialFolder, ec);
-        bool ok = WritePng(out / (config.spriteMap + ".png"), c.picture) &&
+        std::error_code gone;
+        fs::remove(out / (config.spriteMap + ".png"), gone);  // from an older build
+        bool ok = WritePlan(out / (config.spriteMap + ".plan"), c.level) &&
                   WriteFile(out / (std::string(levelc::kTutorialRecord) + ".txt"),
                             cipher.Encrypt(config.ToString()));
         if (!ok) {
@@ -197,9 +194,9 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < levels.size(); ++i) {
         Compiled& c = levels[i];
         const int index = static_cast<int>(i);
-        const fs::path png = out / (c.config.spriteMap + ".png");
+        const fs::path plan = out / (c.config.spriteMap + ".plan");
         const fs::path record = out / (MapConfigResourceName(index) + ".txt");
-        bool ok = WritePng(png, c.picture);
+        bool ok = WritePlan(plan, c.level);
         ok = ok && WriteFile(record, c.record);
         if (ok && !jsonOut.empty()) {
             ok = WriteFile(jsonOut / (std::to_string(index) + ".json"), c.readable);

@@ -23,12 +23,14 @@ struct Picture {
     }
 };
 
-// Lowest value a floor channel is drawn with: the movement test treats a pixel as a wall only
-// when r, g and b are all below 0.01 (2.55 in bytes), so every floor channel keeps well clear.
-inline constexpr uint8_t kFloorMinimum = 8;
+using ::kFloorMinimum;
 
-// Draws the level's map picture: walls (and crates, shelves) pure black, the rest a concrete
-// warehouse floor at night. The same level and seed always give the same bytes.
+// The plan the game draws the level's map picture from (written beside the level record).
+MapPlan MapPlanOf(const LevelSource& level);
+
+// Draws the level's map picture (as the game will, from the level's plan): walls (and crates,
+// shelves) pure black, the rest a concrete warehouse floor at night. The same level and seed
+// always give the same bytes.
 Picture DrawMapPicture(const LevelSource& level);
 
 }  // namespace levelc

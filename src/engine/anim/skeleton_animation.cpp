@@ -9,6 +9,7 @@
 #include "engine/core/time.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/tween/opacity_group.hpp"
+#include "engine/ui/graphic.hpp"
 
 namespace engine {
 namespace {
@@ -153,6 +154,9 @@ void SkeletonAnimation::Bind() {
         } else if (auto* group = go->GetComponent<OpacityGroup>()) {
             b.group = Handle<Component>(group);
             b.restAlpha = group->alpha;
+        } else if (auto* graphic = go->GetComponent<Graphic>()) {
+            b.graphic = Handle<Component>(graphic);
+            b.restAlpha = graphic->color.a;
         }
     }
     for (const auto& [name, clip] : _bound->animations()) {
@@ -273,6 +277,8 @@ void SkeletonAnimation::ApplyPose() {
             sprite->color.a = alpha;
         } else if (auto* group = static_cast<OpacityGroup*>(b.group.Get())) {
             group->alpha = alpha;
+        } else if (auto* graphic = static_cast<Graphic*>(b.graphic.Get())) {
+            graphic->color.a = alpha;
         }
     }
 }

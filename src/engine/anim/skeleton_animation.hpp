@@ -32,9 +32,10 @@ struct Track {
 
 struct Bone {
     Handle<GameObject> object;
-    Handle<Component> sprite;  // SpriteRenderer on the bone, if any
-    Handle<Component> group;   // else an OpacityGroup, if any
-    bool animated = false;     // keyed by some animation of the data
+    Handle<Component> sprite;   // SpriteRenderer on the bone, if any
+    Handle<Component> group;    // else an OpacityGroup, if any
+    Handle<Component> graphic;  // else a UI graphic (an Image), if any
+    bool animated = false;      // keyed by some animation of the data
     Vec3 restPosition{};
     float restRotation = 0.0f;
     Vec3 restScale{1.0f, 1.0f, 1.0f};
@@ -88,7 +89,8 @@ private:
 //
 // Each bone that any animation of the data keys is posed every frame a track plays: its rest
 // pose (as it stood when the skeleton bound to it) plus the keyed offsets. Other bones are left
-// alone. The alpha channel drives the bone's SpriteRenderer colour, or its OpacityGroup.
+// alone. The alpha channel drives the bone's SpriteRenderer colour, else its OpacityGroup, else
+// its UI graphic's colour: a bone is drawn by the picture on it, in the world or on a canvas.
 class SkeletonAnimation : public Component {
 public:
     std::shared_ptr<const SkeletonData> skeletonData;

@@ -32,6 +32,20 @@ const BoneChannel* ChannelByName(std::string_view name) {
     return nullptr;
 }
 
+struct EaseName {
+    const char* name;
+    Ease ease;
+};
+
+constexpr EaseName kEases[] = {
+    {"linear", Ease::Linear},         {"inQuad", Ease::InQuad},
+    {"outQuad", Ease::OutQuad},       {"inOutQuad", Ease::InOutQuad},
+    {"inCubic", Ease::InCubic},       {"outCubic", Ease::OutCubic},
+    {"inOutCubic", Ease::InOutCubic}, {"inOutSine", Ease::InOutSine},
+    {"inBack", Ease::InBack},         {"outBack", Ease::OutBack},
+    {"outBounce", Ease::OutBounce},   {"outElastic", Ease::OutElastic},
+};
+
 float Number(const nlohmann::json& object, const char* key, float fallback) {
     auto it = object.find(key);
     if (it == object.end()) return fallback;
@@ -40,6 +54,13 @@ float Number(const nlohmann::json& object, const char* key, float fallback) {
 }
 
 }  // namespace
+
+const Ease* EaseByName(std::string_view name) {
+    for (const auto& e : kEases) {
+        if (name == e.name) return &e.ease;
+    }
+    return nullptr;
+}
 
 float BoneTimeline::Sample(float time) const {
     if (keys.empty()) return 0.0f;
@@ -51,10 +72,11 @@ float BoneTimeline::Sample(float time) const {
     const Keyframe& a = *(after - 1);
     float span = b.time - a.time;
     if (span <= 0.0f) return b.value;
-    return a.value + (b.value - a.value) * ((time - a.time) / span);
+    return a.value + (b.value - a.value) * Tween::Eased(a.ease, (time - a.time) / span);
 }
 
-AnimationClip& AnimationClip::Key(int bone, BoneChannel channel, float time, float value) {
+AnimationClip& AnimationClip::Key(int bone, BoneChannel channel, float time, float value,
+                                  Ease ease) {
     if (time < 0.0f) time = 0.0f;
     auto line = std::find_if(timelines.begin(), timelines.end(), [&](const BoneTimeline& t) {
         return t.bone == bone && t.channel == channel;
@@ -68,8 +90,9 @@ AnimationClip& AnimationClip::Key(int bone, BoneChannel channel, float time, flo
                                [](const Keyframe& k, float t) { return k.time < t; });
     if (at != keys.end() && at->time == time) {
         at->value = value;
+        at->ease = ease;
     } else {
-        keys.insert(at, Keyframe{time, value});
+        keys.insert(at, Keyframe{time, value, ease});
     }
     duration = std::max(duration, time);
     return *this;
@@ -156,12 +179,22 @@ std::shared_ptr<SkeletonData> SkeletonData::Parse(std::string_view text, std::st
                             return fail("keys of '" + boneName + "." + channelName + "'");
                         }
                         for (const auto& k : keys) {
-                            if (!k.is_array() || k.size() != 2 || !k[0].is_number() ||
-                                !k[1].is_number() || k[0].get<float>() < 0.0f) {
-                                return fail("a key of '" + boneName + "." + channelName +
-                                            "' is not [time >= 0, value]");
+                            const std::string where = "'" + boneName + "." + channelName + "'";
+                            if (!k.is_array() || k.size() < 2 || k.size() > 3 ||
+                                !k[0].is_number() || !k[1].is_number() ||
+                                k[0].get<float>() < 0.0f) {
+                                return fail("a key of " + where +
+                                            " is not [time >= 0, value, curve?]");
                             }
-                            clip.Key(bone, *channel, k[0].get<float>(), k[1].get<float>());
+                            Ease ease = Ease::Linear;
+                            if (k.size() == 3) {
+                                const Ease* named = k[2].is_string()
+                                                        ? EaseByName(k[2].get<std::string>())
+                                                        : nullptr;
+                                if (!named) return fail("unknown curve in a key of " + where);
+                                ease = *named;
+                            }
+                            clip.Key(bone, *channel, k[0].get<float>(), k[1].get<float>(), ease);
                         }
                     }
                 }

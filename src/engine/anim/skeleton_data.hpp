@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/tween/tween.hpp"
 
 namespace engine {
 
@@ -15,13 +16,18 @@ namespace engine {
 // bone's rest pose; scales and alpha multiply it.
 enum class BoneChannel : uint8_t { X, Y, Rotation, ScaleX, ScaleY, Alpha };
 
+// The curve's name in the JSON form: the enumerator's name with a small first letter
+// ("linear", "outQuad", "inOutSine", "outBack"...); null for an unknown name.
+const Ease* EaseByName(std::string_view name);
+
 struct Keyframe {
     float time = 0.0f;  // seconds from the start of the animation
     float value = 0.0f;
+    Ease ease = Ease::Linear;  // from this key to the next
 };
 
-// Keyframes of one channel of one bone, sorted by time, linearly interpolated. Before the first
-// key the first value holds, after the last the last.
+// Keyframes of one channel of one bone, sorted by time, each eased to the next by its curve.
+// Before the first key the first value holds, after the last the last.
 struct BoneTimeline {
     int bone = 0;
     BoneChannel channel = BoneChannel::X;
@@ -36,7 +42,9 @@ struct AnimationClip {
     std::vector<BoneTimeline> timelines;
 
     // Adds (or replaces) the key of `bone`'s `channel` at `time`; the duration grows to cover it.
-    AnimationClip& Key(int bone, BoneChannel channel, float time, float value);
+    // `ease` shapes the way from this key to the next.
+    AnimationClip& Key(int bone, BoneChannel channel, float time, float value,
+                       Ease ease = Ease::Linear);
 };
 
 // A bone the skeleton creates when its object has no descendant of that name. Its values are

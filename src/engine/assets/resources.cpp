@@ -46,6 +46,8 @@ struct State {
     std::map<std::string, std::shared_ptr<const Picture>, std::less<>> pictures;
     bool background = false;
     bool hooked = false;
+    // Picture kinds the game adds (AddPictureKind), after PNG and SVG.
+    std::vector<std::pair<std::string, Resources::PictureMaker>> kinds;
 #ifdef NIGHTSHIFT_LOAD_THREADS
     std::vector<PendingPicture> pending;
 #endif
@@ -120,13 +122,13 @@ void Hook() {
 }
 
 std::optional<std::filesystem::path> Resolve(std::string_view path,
-                                             std::initializer_list<const char*> extensions) {
+                                             const std::vector<std::string>& extensions) {
     if (!Resources::IsSafePath(path)) {
         spdlog::error("refused resource path '{}': it must stay inside the asset folders", path);
         return std::nullopt;
     }
     for (const auto& root : S().roots) {
-        for (const char* ext : extensions) {
+        for (const std::string& ext : extensions) {
             std::filesystem::path file = root / (std::string(path) + ext);
             std::error_code ec;
             if (std::filesystem::is_regular_file(file, ec)) return file;
@@ -135,7 +137,32 @@ std::optional<std::filesystem::path> Resolve(std::string_view path,
     return std::nullopt;
 }
 
+std::vector<std::string> PictureExtensions() {
+    std::vector<std::string> extensions{".png", ".svg"};
+    for (const auto& kind : S().kinds) extensions.push_back(kind.first);
+    return extensions;
+}
+
+// May run on a worker thread: the kinds are only read once loading has begun.
+std::shared_ptr<Picture> DecodeAnyPicture(const std::filesystem::path& file) {
+    const std::string ext = file.extension().string();
+    for (const auto& [kind, make] : S().kinds) {
+        if (kind == ext) return make(file);
+    }
+    return DecodePictureFile(file);
+}
+
 }  // namespace
+
+void Resources::AddPictureKind(std::string extension, PictureMaker make) {
+    for (auto& kind : S().kinds) {
+        if (kind.first == extension) {
+            kind.second = make;
+            return;
+        }
+    }
+    S().kinds.emplace_back(std::move(extension), make);
+}
 
 void Resources::SetRoots(std::vector<std::filesystem::path> roots) {
     S().roots = std::move(roots);
@@ -188,9 +215,9 @@ std::shared_ptr<const Picture> Resources::LoadPicture(std::string_view path) {
 #ifdef NIGHTSHIFT_LOAD_THREADS
     if (auto picture = AwaitPending(path)) return picture;
 #endif
-    auto file = Resolve(path, {".png", ".svg"});
+    auto file = Resolve(path, PictureExtensions());
     if (!file) return nullptr;
-    return Remember(std::string(path), *file, DecodePictureFile(*file));
+    return Remember(std::string(path), *file, DecodeAnyPicture(*file));
 }
 
 int Resources::CountText(std::string_view folder) {
@@ -231,7 +258,7 @@ std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::Load
             p.requests.push_back(request);
             return request;
         }
-        auto file = Resolve(path, {".png", ".svg"});
+        auto file = Resolve(path, PictureExtensions());
         if (!file) {
             request->Fail();
             return request;
@@ -240,7 +267,7 @@ std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::Load
         p.path = std::string(path);
         p.file = *file;
         // The worker only reads the file and builds the picture; nothing it touches is shared.
-        p.decoded = std::async(std::launch::async, [f = *file] { return DecodePictureFile(f); });
+        p.decoded = std::async(std::launch::async, [f = *file] { return DecodeAnyPicture(f); });
         p.requests.push_back(request);
         s.pending.push_back(std::move(p));
         return request;

@@ -52,9 +52,14 @@ public:
     static std::optional<std::string> LoadText(std::string_view path);
     // The file behind a sound resource (tries .wav, then .ogg).
     static std::optional<std::filesystem::path> ResolveAudio(std::string_view path);
-    // Pictures: .png or .svg; kept in memory while anything holds them, and until the next scene
-    // change after that (see ReleaseUnused).
+    // Pictures: .png, .svg or a kind added below; kept in memory while anything holds them, and
+    // until the next scene change after that (see ReleaseUnused).
     static std::shared_ptr<const Picture> LoadPicture(std::string_view path);
+    // A kind of picture file that the game makes into pixels itself (a map drawn from its
+    // plan), found after .png and .svg. `make` may run on a worker thread: it only reads the
+    // file, and gives null when the file cannot be made into a picture. Added before loading.
+    using PictureMaker = std::shared_ptr<Picture> (*)(const std::filesystem::path& file);
+    static void AddPictureKind(std::string extension, PictureMaker make);
     // How many distinct text resources lie directly in `folder`.
     static int CountText(std::string_view folder);
 

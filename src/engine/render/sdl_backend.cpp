@@ -13,6 +13,7 @@
 #include "engine/assets/resources.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/startup_clock.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/app_state.hpp"
 #include "engine/render/backend.hpp"
@@ -92,9 +93,9 @@ public:
         const auto icon = Resources::LoadPicture("Icons/nightshift");
         if (!icon) return;
         auto& pixels = const_cast<std::vector<uint8_t>&>(icon->rgbaTopDown());
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            pixels.data(), icon->width(), icon->height(), 32, icon->width() * 4,
-            SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), icon->width(), icon->height(), 32,
+                                               icon->width() * 4, SDL_PIXELFORMAT_RGBA32);
         if (surface == nullptr) return;
         SDL_SetWindowIcon(_window, surface);
         SDL_FreeSurface(surface);
@@ -319,7 +320,8 @@ public:
     RenderStats lastFrameStats() const override { return _stats; }
 
 private:
-    // The d-pad steers as the arrow keys do; A is Enter, B is Escape, Start is P (pause).
+    // The d-pad steers as the arrow keys do; A is Enter; B (back) and Start are Escape, which
+    // presses the pause button in play.
     static Key PadButtonKey(uint8_t button) {
         switch (button) {
             case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
@@ -335,7 +337,7 @@ private:
             case SDL_CONTROLLER_BUTTON_B:
                 return Key::Escape;
             case SDL_CONTROLLER_BUTTON_START:
-                return Key::P;
+                return Key::Escape;
             default:
                 return Key::Unknown;
         }
@@ -602,6 +604,12 @@ private:
 
     void DrawUi(const SDL_Rect& view, bool bars) {
         UiSystem::BuildDrawList(_ui);
+        // The start-up log splits the first frame: up to here the game's own work (layout,
+        // pictures and glyphs drawn into the atlas); after it the GL driver's.
+        if (!_firstListBuilt) {
+            _firstListBuilt = true;
+            StartupClock::Mark("draw list");
+        }
         _stats.uiTriangles = static_cast<int>(_ui.indices.size() / 3);
         DrawList(_ui, bars ? &view : nullptr);
     }
@@ -780,6 +788,7 @@ private:
     };
     std::unordered_map<SDL_Texture*, std::vector<Scaled>> _scaled;  // by the original's texture
     uint64_t _frame = 0;
+    bool _firstListBuilt = false;
     Vec2 _windowSize{};
     std::shared_ptr<bool> _rendererAlive = std::make_shared<bool>(true);
     bool _captureNext = false;

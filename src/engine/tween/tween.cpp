@@ -109,6 +109,42 @@ void ApplyEase(Curve& c, Ease ease) {
     }
 }
 
+template <class Easing>
+float Run(const Easing& easing, float t) {
+    return easing.run(t, 0.0f, 1.0f);
+}
+
+float EasedFraction(Ease ease, float t) {
+    using namespace tweeny;
+    switch (ease) {
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return Run(easing::quadraticIn, t);
+        case Ease::OutQuad:
+            return Run(easing::quadraticOut, t);
+        case Ease::InOutQuad:
+            return Run(easing::quadraticInOut, t);
+        case Ease::InCubic:
+            return Run(easing::cubicIn, t);
+        case Ease::OutCubic:
+            return Run(easing::cubicOut, t);
+        case Ease::InOutCubic:
+            return Run(easing::cubicInOut, t);
+        case Ease::InOutSine:
+            return Run(easing::sinusoidalInOut, t);
+        case Ease::InBack:
+            return Run(easing::backIn, t);
+        case Ease::OutBack:
+            return Run(easing::backOut, t);
+        case Ease::OutBounce:
+            return Run(easing::bounceOut, t);
+        case Ease::OutElastic:
+            return Run(easing::elasticOut, t);
+    }
+    return t;
+}
+
 Curve BuildCurve(const Params& p) {
     Curve c = tweeny::from(p.from.x, p.from.y, p.from.z).to(p.to.x, p.to.y, p.to.z);
     c.during(kCurveSpan);
@@ -360,6 +396,10 @@ void Tween::Advance() {
     }
     s.advancing = false;
     std::erase_if(s.records, [](const Record& r) { return r.dead; });
+}
+
+float Tween::Eased(Ease ease, float t) {
+    return EasedFraction(ease, std::clamp(t, 0.0f, 1.0f));
 }
 
 }  // namespace engine

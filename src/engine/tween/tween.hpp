@@ -68,6 +68,9 @@ private:
 class Tween {
 public:
     static constexpr Ease kDefaultEase = Ease::OutQuad;
+    // The eased fraction of the way at `t` (0..1, clamped): the curve every tween runs on, for
+    // others that shape motion the same way (the skeleton's keys).
+    static float Eased(Ease ease, float t);
 
     // World position of `object` to `worldTo`.
     static TweenRef Move(GameObject& object, Vec3 worldTo, float seconds);

@@ -2,8 +2,11 @@
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +28,9 @@ struct Key {
         return h < o.h;
     }
 };
+
+// The largest picture, in pixels, that goes into the UI atlas.
+constexpr int kAtlasArea = 256 * 256;
 
 struct State {
     std::map<Key, std::unique_ptr<UiSprite>> sprites;
@@ -60,6 +66,43 @@ SDL_Surface* Load(const std::filesystem::path& file, bool svg, int w, int h) {
     return s;
 }
 
+// A length attribute of the <svg> tag in pixels ("700" or "700px"); 0 when it is missing or in
+// other units (left to the decoder, which knows them).
+float SvgLength(std::string_view tag, std::string_view name) {
+    const std::string key = " " + std::string(name) + "=\"";
+    const size_t at = tag.find(key);
+    if (at == std::string_view::npos) return 0.0f;
+    const size_t begin = at + key.size();
+    const size_t end = tag.find('"', begin);
+    if (end == std::string_view::npos) return 0.0f;
+    const std::string value(tag.substr(begin, end - begin));
+    char* rest = nullptr;
+    const float v = std::strtof(value.c_str(), &rest);
+    const std::string_view unit(rest);
+    // Whole pixels only: the decoder's rounding of a fraction is its own business.
+    const bool plain = (unit.empty() || unit == "px") && v > 0.0f && v == std::floor(v);
+    return plain ? v : 0.0f;
+}
+
+// The size an SVG file declares on its <svg> tag, read without drawing it (drawing the home
+// screen's globe at its own size only to learn that size cost more than drawing it for the
+// screen); zero when the tag does not say it plainly.
+Vec2 SvgDeclaredSize(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(2048, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    const size_t open = head.find("<svg");
+    if (open == std::string::npos) return {};
+    const size_t close = head.find('>', open);
+    if (close == std::string::npos) return {};
+    std::string tag = head.substr(open, close - open);
+    for (char& c : tag) {
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    }
+    return {SvgLength(tag, "width"), SvgLength(tag, "height")};
+}
+
 }  // namespace
 
 const UiSprite* UiSprites::Get(std::string_view path, int w, int h) {
@@ -87,7 +130,12 @@ const UiSprite* UiSprites::Get(std::string_view path, int w, int h) {
     }
     SDL_UnlockSurface(rgba);
     auto sprite = std::make_unique<UiSprite>();
-    sprite->region = UiAtlas::Add(rgba->w, rgba->h, pixels.data(), rgba->w * 4);
+    // A large picture (the home screen's globe and its layers) is drawn from a texture of its
+    // own: in the atlas it would crowd the small pictures of every screen onto more pages, and
+    // each page is one more draw of every frame.
+    if (rgba->w * rgba->h <= kAtlasArea) {
+        sprite->region = UiAtlas::Add(rgba->w, rgba->h, pixels.data(), rgba->w * 4);
+    }
     sprite->picture =
         std::make_shared<Picture>(rgba->w, rgba->h, std::move(pixels), file->string());
     SDL_FreeSurface(rgba);
@@ -102,9 +150,13 @@ Vec2 UiSprites::NominalSize(std::string_view path) {
     Vec2 size{};
     bool svg = false;
     if (auto file = Resolve(path, svg)) {
-        if (SDL_Surface* loaded = IMG_Load(file->string().c_str())) {
-            size = {static_cast<float>(loaded->w), static_cast<float>(loaded->h)};
-            SDL_FreeSurface(loaded);
+        if (svg) size = SvgDeclaredSize(*file);
+        if (size.x <= 0.0f || size.y <= 0.0f) {
+            size = {};
+            if (SDL_Surface* loaded = IMG_Load(file->string().c_str())) {
+                size = {static_cast<float>(loaded->w), static_cast<float>(loaded->h)};
+                SDL_FreeSurface(loaded);
+            }
         }
     }
     s.nominal.emplace(std::string(path), size);

@@ -9,6 +9,7 @@
 #include "game/play/game_play_manager.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/const.hpp"
+#include "game/world/map_plan.hpp"
 #include "game/world/pooling.hpp"
 #include "scenes/scenes.hpp"
 
@@ -87,6 +88,7 @@ void StoreHouseScreenCapture::StoreHouseSpawnSecurity(
 }
 
 engine::Routine StoreHouseScreenCapture::SetOther(MapConfig m) {
+    UseMapPlanPictures();
     auto request = engine::Resources::LoadPictureAsync(m.spriteMap);
     auto* pending = request.get();
     co_await engine::WaitUntil([pending] { return pending->isDone(); });

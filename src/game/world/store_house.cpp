@@ -8,6 +8,7 @@
 #include "game/play/game_play_manager.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/const.hpp"
+#include "game/world/map_plan.hpp"
 #include "game/world/pooling.hpp"
 #include "services/ads_manager.hpp"
 #include "services/sound_manager.hpp"
@@ -143,6 +144,7 @@ engine::Routine StoreHouse::IeLoadPicture(std::string spriteMap) {
         }
         co_return;
     }
+    UseMapPlanPictures();
     auto request = engine::Resources::LoadPictureAsync(spriteMap);
     auto* pending = request.get();
     co_await engine::WaitUntil([pending] { return pending->isSettled(); });

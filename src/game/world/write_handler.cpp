@@ -1,5 +1,9 @@
 #include "game/world/write_handler.hpp"
 
+// The AES block functions are kept by OpenSSL 3 for compatibility; they are what lets the web
+// build leave the providers out (see BlockCipher below).
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/aes.h>
 #include <openssl/evp.h>
 
 #include <array>
@@ -138,22 +142,76 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
 }  // namespace
 
-std::string WriteHandler::Encrypt(std::string_view PlainText) const {
+namespace level_cipher {
+
+std::optional<Bytes> EvpCipher(bool encrypt, const unsigned char* data, std::size_t size) {
     CipherContext ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_192_cbc(), nullptr, KeyBytes().data(),
-                                   level_cipher::kInitVector.data()) != 1) {
-        return {};
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_192_cbc(), nullptr, KeyBytes().data(),
+                                  kInitVector.data(), encrypt ? 1 : 0) != 1) {
+        return std::nullopt;
     }
-    std::vector<unsigned char> out(PlainText.size() + kBlockSize);
+    Bytes out(size + kBlockSize);
     int written = 0;
     int finalWritten = 0;
-    if (EVP_EncryptUpdate(ctx.get(), out.data(), &written,
-                          reinterpret_cast<const unsigned char*>(PlainText.data()),
-                          static_cast<int>(PlainText.size())) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), out.data() + written, &finalWritten) != 1) {
-        return {};
+    if (EVP_CipherUpdate(ctx.get(), out.data(), &written, data, static_cast<int>(size)) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), out.data() + written, &finalWritten) != 1) {
+        return std::nullopt;
     }
-    std::string text = EncodeBase64(out.data(), static_cast<std::size_t>(written + finalWritten));
+    out.resize(static_cast<std::size_t>(written + finalWritten));
+    return out;
+}
+
+std::optional<Bytes> BlockCipher(bool encrypt, const unsigned char* data, std::size_t size) {
+    AES_KEY key;
+    if ((encrypt ? AES_set_encrypt_key(KeyBytes().data(), kKeySize * 8, &key)
+                 : AES_set_decrypt_key(KeyBytes().data(), kKeySize * 8, &key)) != 0) {
+        return std::nullopt;
+    }
+    std::array<unsigned char, kBlockSize> iv{};
+    std::copy(kInitVector.begin(), kInitVector.end(), iv.begin());
+    if (encrypt) {
+        // PKCS#7: 1 to 16 bytes, each holding their count.
+        const std::size_t pad = kBlockSize - size % kBlockSize;
+        Bytes in(data, data + size);
+        in.insert(in.end(), pad, static_cast<unsigned char>(pad));
+        Bytes out(in.size());
+        AES_cbc_encrypt(in.data(), out.data(), in.size(), &key, iv.data(), AES_ENCRYPT);
+        return out;
+    }
+    if (size == 0 || size % kBlockSize != 0) return std::nullopt;
+    Bytes out(size);
+    AES_cbc_encrypt(data, out.data(), size, &key, iv.data(), AES_DECRYPT);
+    const std::size_t pad = out.back();
+    if (pad == 0 || pad > kBlockSize) return std::nullopt;
+    for (std::size_t i = size - pad; i < size; ++i) {
+        if (out[i] != pad) return std::nullopt;
+    }
+    out.resize(size - pad);
+    return out;
+}
+
+}  // namespace level_cipher
+
+namespace {
+
+// The web build deciphers every level through the block functions: OpenSSL's EVP interface
+// brings all of its providers with it, about a megabyte of the web build's code.
+std::optional<level_cipher::Bytes> Cipher(bool encrypt, const unsigned char* data,
+                                          std::size_t size) {
+#ifdef __EMSCRIPTEN__
+    return level_cipher::BlockCipher(encrypt, data, size);
+#else
+    return level_cipher::EvpCipher(encrypt, data, size);
+#endif
+}
+
+}  // namespace
+
+std::string WriteHandler::Encrypt(std::string_view PlainText) const {
+    const auto out =
+        Cipher(true, reinterpret_cast<const unsigned char*>(PlainText.data()), PlainText.size());
+    if (!out) return {};
+    std::string text = EncodeBase64(out->data(), out->size());
     for (char& c : text) {
         if (c == '/') c = '_';
     }
@@ -176,22 +234,12 @@ Result<std::string> WriteHandler::Decrypt(std::string_view CipherText) const {
                        " bytes, not a whole number of 16-byte blocks");
     }
 
-    CipherContext ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_192_cbc(), nullptr, KeyBytes().data(),
-                                   level_cipher::kInitVector.data()) != 1) {
-        return R::Fail("the cipher could not be set up");
-    }
-    std::vector<unsigned char> plain(size + kBlockSize);
-    int written = 0;
-    int finalWritten = 0;
-    if (EVP_DecryptUpdate(ctx.get(), plain.data(), &written, bytes->data(),
-                          static_cast<int>(size)) != 1) {
-        return R::Fail("the cipher rejected the text");
-    }
-    if (EVP_DecryptFinal_ex(ctx.get(), plain.data() + written, &finalWritten) != 1) {
+    const auto deciphered = Cipher(false, bytes->data(), size);
+    if (!deciphered) {
         return R::Fail("wrong padding after deciphering: not enciphered with this game's key");
     }
-    const auto plainSize = static_cast<std::size_t>(written + finalWritten);
+    const std::vector<unsigned char>& plain = *deciphered;
+    const std::size_t plainSize = plain.size();
     if (!IsUtf8(plain, plainSize)) {
         return R::Fail("deciphered bytes are not UTF-8 text: not enciphered with this game's key");
     }

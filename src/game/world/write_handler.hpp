@@ -4,9 +4,12 @@
 // so a name is a valid file name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.hpp"
 #include "level_cipher_settings.hpp"
@@ -28,6 +31,18 @@ public:
     // UTF-8 text. Never throws.
     Result<std::string> Decrypt(std::string_view CipherText) const;
 };
+
+namespace level_cipher {
+
+using Bytes = std::vector<unsigned char>;
+// AES-192-CBC with PKCS#7 padding under the game's key and vector, two ways: OpenSSL's EVP
+// interface (the desktop) and its AES block functions (the web build, where EVP would bring every
+// provider along). Both give the same bytes; nothing when the padding is wrong (deciphering) or
+// the cipher cannot be set up.
+std::optional<Bytes> EvpCipher(bool encrypt, const unsigned char* data, std::size_t size);
+std::optional<Bytes> BlockCipher(bool encrypt, const unsigned char* data, std::size_t size);
+
+}  // namespace level_cipher
 
 // Folder of the level files among the resources.
 inline constexpr std::string_view kMapConfigFolder = "MapConfig/";

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/anim/skeleton_animation.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
@@ -20,7 +21,8 @@ constexpr int kSeconds = 5;
 
 void SaveMePopup::Show() {
     BasePopup::Show({}, true, {});
-    if (skeEmoji) skeEmoji->fillAmount = 1.0f;
+    if (skeEmoji) skeEmoji->SetAnimation(0, kEmojiAnimation, false);
+    if (ring) ring->fillAmount = 1.0f;
     StartRoutine(CountDownHiden());
 }
 
@@ -40,7 +42,7 @@ engine::Routine SaveMePopup::CountDownHiden() {
         char digits[12] = {};
         std::snprintf(digits, sizeof digits, "%d", time);
         if (tmeshTime) tmeshTime->SetText(digits);
-        if (skeEmoji) skeEmoji->fillAmount = static_cast<float>(time) / kSeconds;
+        if (ring) ring->fillAmount = static_cast<float>(time) / kSeconds;
         time -= 1;
     }
 }

@@ -8,6 +8,7 @@
 
 namespace engine {
 class Image;
+class SkeletonAnimation;
 class Text;
 }  // namespace engine
 
@@ -19,10 +20,15 @@ class SaveMePopup : public SingletonPopup<SaveMePopup> {
 public:
     // The countdown number.
     engine::Text* tmeshTime = nullptr;
-    // The ring round the number, emptying with the seconds (the template's face).
-    engine::Image* skeEmoji = nullptr;
+    // The animated face; its animation "1" plays once as the popup opens.
+    engine::SkeletonAnimation* skeEmoji = nullptr;
     // Seconds left; counts down to -1. A fresh copy starts at 5 at each offer.
     int time = 5;
+    // The ring round the face, emptying with the seconds (template content).
+    engine::Image* ring = nullptr;
+
+    // The face's animation, played once on track 0 when the popup opens.
+    static constexpr const char* kEmojiAnimation = "1";
 
     void Show();
     // The accept button.

@@ -79,20 +79,28 @@ bool HomeUIManager::HasNetwork() {
 
 engine::Routine HomeUIManager::IeStart() {
     LoadPlayerData();
+    // The record is read from the store at once, so the very first frame can show the total
+    // and take taps; the wait is for a record that is not there yet.
+    if (PlayerData::Instance) Ready();
     co_await engine::WaitUntil([] { return PlayerData::Instance != nullptr; });
+    if (!_interactive) Ready();
+    // A level asked for on the command line (or by a test) is played at once, once.
+    if (GameLaunch::startLevel) {
+        PlayerData& player = *PlayerData::Instance;
+        player.MapPlay = PlayerMap(*GameLaunch::startLevel, 0);
+        GameLaunch::startLevel.reset();
+        KeepToShippedLevels(player.MapPlay);
+        engine::SceneManager::LoadScene(Const::GamePlayScene);
+    }
+}
+
+void HomeUIManager::Ready() {
     Show();
     PlayerData& player = *PlayerData::Instance;
     // The default choice is the first level not yet won (the level list marks it so too).
     player.MapPlay = player.GetNextMap();
     KeepToShippedLevels(player.MapPlay);
     _interactive = true;
-    // A level asked for on the command line (or by a test) is played at once, once.
-    if (GameLaunch::startLevel) {
-        player.MapPlay = PlayerMap(*GameLaunch::startLevel, 0);
-        GameLaunch::startLevel.reset();
-        KeepToShippedLevels(player.MapPlay);
-        engine::SceneManager::LoadScene(Const::GamePlayScene);
-    }
 }
 
 void HomeUIManager::Show() {

@@ -53,6 +53,8 @@ public:
 
 private:
     engine::Routine IeStart();
+    // Shows the record and chooses the first level not yet won.
+    void Ready();
     bool _interactive = false;
 };
 

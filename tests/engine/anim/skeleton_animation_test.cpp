@@ -10,8 +10,11 @@
 
 #include "engine/assets/resources.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/tween/opacity_group.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "support/engine_fixture.hpp"
 
 using engine::BoneChannel;
@@ -250,6 +253,60 @@ TEST_F(SkeletonAnimationTest, BonesInTheSceneAreUsedAndAlphaReachesTheirRenderer
     EXPECT_EQ(unkeyed->transform().localPosition(), Vec3(0, 0, 0));
 }
 
+// A key's curve shapes the way to the next key: linear halfway is half, out-quad is past half,
+// out-back overshoots the next key before it settles there.
+TEST(SkeletonKeys, EachKeyEasesTheWayToTheNext) {
+    struct Case {
+        engine::Ease ease;
+        float at;
+        float low, high;  // where the value must lie, going from 0 to 10 over 1 s
+    };
+    const Case cases[] = {
+        {engine::Ease::Linear, 0.5f, 4.99f, 5.01f},   {engine::Ease::OutQuad, 0.5f, 7.4f, 7.6f},
+        {engine::Ease::InQuad, 0.5f, 2.4f, 2.6f},     {engine::Ease::InOutSine, 0.5f, 4.99f, 5.01f},
+        {engine::Ease::OutBack, 0.7f, 10.01f, 11.5f}, {engine::Ease::OutBack, 1.0f, 9.99f, 10.01f},
+    };
+    for (const Case& c : cases) {
+        engine::AnimationClip clip;
+        clip.Key(0, BoneChannel::X, 0.0f, 0.0f, c.ease).Key(0, BoneChannel::X, 1.0f, 10.0f);
+        const float v = clip.timelines[0].Sample(c.at);
+        EXPECT_GE(v, c.low) << static_cast<int>(c.ease) << " at " << c.at;
+        EXPECT_LE(v, c.high) << static_cast<int>(c.ease) << " at " << c.at;
+    }
+}
+
+// On a canvas a bone is a UI element: its picture's alpha follows the alpha channel, and the
+// offsets move it from where its layout put it.
+TEST_F(SkeletonAnimationTest, UiBonesMoveFromTheirLayoutAndFadeTheirPicture) {
+    engine::Engine::Shutdown();
+    GameObject* root = GameObject::Create("face");
+    root->AddComponent<engine::RectTransform>();
+    GameObject* eye = GameObject::Create("eye");
+    eye->transform().SetParent(&root->transform(), false);
+    auto* rect = eye->AddComponent<engine::RectTransform>();
+    rect->SetAnchoredPosition({40.0f, 10.0f});
+    auto* picture = eye->AddComponent<engine::Image>();
+    picture->color.a = 0.5f;
+    auto data = std::make_shared<SkeletonData>();
+    int bone = data->AddBone({"eye", "", {}, 0, {1, 1}, 1});
+    data->AddAnimation("1")
+        .Key(bone, BoneChannel::Alpha, 0.0f, 0.0f)
+        .Key(bone, BoneChannel::Alpha, 1.0f, 1.0f)
+        .Key(bone, BoneChannel::Y, 0.0f, 0.0f, engine::Ease::OutQuad)
+        .Key(bone, BoneChannel::Y, 1.0f, 20.0f);
+    auto* skeleton = root->AddComponent<SkeletonAnimation>();
+    skeleton->skeletonData = data;
+    skeleton->unscaledTime = true;
+    engine::Time::SetTimeScale(0.0f);
+    skeleton->SetAnimation(0, "1", false);
+    EXPECT_FLOAT_EQ(picture->color.a, 0.0f) << "the first pose at once";
+    Step(30);
+    EXPECT_NEAR(picture->color.a, 0.25f, 0.01f) << "half the rest alpha at half time";
+    EXPECT_NEAR(rect->anchoredPosition().y, 10.0f + 15.0f, 0.3f) << "eased, from its layout";
+    EXPECT_FLOAT_EQ(rect->anchoredPosition().x, 40.0f);
+    engine::Time::SetTimeScale(1.0f);
+}
+
 // --- JSON form ---
 
 namespace {
@@ -311,6 +368,12 @@ TEST(SkeletonDataJson, RejectsMalformedDocumentsWithAReason) {
          "{\"a\": {\"x\": [0, 1]}}}}}",
          "time >= 0"},
         {"{\"animations\": {\"run\": {\"duration\": -2}}}", "negative duration"},
+        {"{\"bones\": [{\"name\": \"a\"}], \"animations\": {\"run\": {\"bones\": "
+         "{\"a\": {\"x\": [[0, 1, \"wobbly\"], [1, 2]]}}}}}",
+         "unknown curve"},
+        {"{\"bones\": [{\"name\": \"a\"}], \"animations\": {\"run\": {\"bones\": "
+         "{\"a\": {\"x\": [[0, 1, 2, 3]]}}}}}",
+         "curve?"},
     };
     for (const Case& c : cases) {
         std::string error;

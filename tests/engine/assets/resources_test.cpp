@@ -89,15 +89,6 @@ TEST(Picture, RowsCountFromTheBottom) {
     EXPECT_EQ(p.GetPixel(5, 0), (engine::Color{0, 0, 0, 0})) << "outside reads transparent black";
 }
 
-TEST(Picture, DecodesAShippedMapPicture) {
-    auto picture = engine::Resources::LoadPicture("Maps/level0");
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->width(), 900);
-    EXPECT_EQ(picture->height(), 1600);
-    EXPECT_EQ(picture->GetPixel(0, 0), (engine::Color{0, 0, 0, 1})) << "the outer wall is black";
-    EXPECT_EQ(engine::Resources::LoadPicture("Maps/level0"), picture) << "loaded once, then kept";
-}
-
 uint32_t Crc32(const unsigned char* bytes, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) {

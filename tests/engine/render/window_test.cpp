@@ -255,6 +255,36 @@ TEST_F(WindowInputTest, AGamepadStickReachesTheGameAsADeflectionOutsideItsDeadZo
     EXPECT_EQ(engine::Input::Stick(), Vec2{});
 }
 
+// A gamepad's buttons as the keys they stand for: the d-pad the arrows (the direction
+// buttons), A Enter, B and Start Escape (the pause button in play, the quit dialog at home).
+TEST_F(WindowInputTest, AGamepadsButtonsPressTheKeysTheyStandFor) {
+    if (!OpenWindow(270, 480)) GTEST_SKIP() << "no offscreen video here";
+    const std::pair<Uint8, engine::Key> buttons[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, engine::Key::Left},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, engine::Key::Right},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, engine::Key::Up},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, engine::Key::Down},
+        {SDL_CONTROLLER_BUTTON_A, engine::Key::Enter},
+        {SDL_CONTROLLER_BUTTON_B, engine::Key::Escape},
+        {SDL_CONTROLLER_BUTTON_START, engine::Key::Escape},
+    };
+    for (auto [button, key] : buttons) {
+        for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.cbutton.button = button;
+            SDL_PushEvent(&e);
+            engine::Engine::Step(1.0 / 60.0);
+            const bool down = type == SDL_CONTROLLERBUTTONDOWN;
+            auto events = EventsOf(down ? engine::InputEvent::Type::KeyDown
+                                        : engine::InputEvent::Type::KeyUp);
+            ASSERT_EQ(events.size(), 1u) << "button " << int(button);
+            EXPECT_EQ(events[0].key, key) << "button " << int(button);
+            EXPECT_EQ(engine::Input::GetKey(key), down) << "button " << int(button);
+        }
+    }
+}
+
 TEST_F(WindowInputTest, AMouseWheelReachesTheGameWhereThePointerIs) {
     if (!OpenWindow(270, 480)) GTEST_SKIP() << "no offscreen video here";
     PushWheel(100, 200, -1.0f);

@@ -159,3 +159,38 @@ TEST(WorldWriteHandler, NamesEveryLevelFileWithOneBlock) {
 }
 
 }  // namespace
+
+// The web build deciphers through the AES block functions, the desktop through EVP: both must
+// agree to the byte, and refuse the same damaged texts.
+TEST(WorldWriteHandler, BlockCipherMatchesEvp) {
+    using level_cipher::BlockCipher;
+    using level_cipher::Bytes;
+    using level_cipher::EvpCipher;
+    for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 1000u}) {
+        Bytes plain(size);
+        for (std::size_t i = 0; i < size; ++i) plain[i] = static_cast<unsigned char>(i * 37 + 11);
+        const auto evp = EvpCipher(true, plain.data(), plain.size());
+        const auto blocks = BlockCipher(true, plain.data(), plain.size());
+        ASSERT_TRUE(evp && blocks) << size << " bytes";
+        EXPECT_EQ(*blocks, *evp) << size << " bytes enciphered";
+        const auto back = BlockCipher(false, evp->data(), evp->size());
+        ASSERT_TRUE(back) << size << " bytes";
+        EXPECT_EQ(*back, plain) << size << " bytes deciphered";
+
+        // Damage the last block (its padding after deciphering): both refuse, or both read
+        // the same bytes.
+        for (unsigned char flip : {0x01, 0x80, 0xFF}) {
+            Bytes damaged = *evp;
+            damaged[damaged.size() - 1] ^= flip;
+            const auto a = EvpCipher(false, damaged.data(), damaged.size());
+            const auto b = BlockCipher(false, damaged.data(), damaged.size());
+            EXPECT_EQ(a.has_value(), b.has_value()) << size << " bytes, flip " << int{flip};
+            if (a && b) {
+                EXPECT_EQ(*a, *b) << size << " bytes, flip " << int{flip};
+            }
+        }
+    }
+    const Bytes partial(20, 7);
+    EXPECT_FALSE(BlockCipher(false, partial.data(), partial.size())) << "not whole blocks";
+    EXPECT_FALSE(BlockCipher(false, partial.data(), 0)) << "nothing to decipher";
+}

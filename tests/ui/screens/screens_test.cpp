@@ -1,8 +1,10 @@
 // The screens and popups driven as a player drives them: taps at the buttons' places, frame
 // by frame, headless.
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/anim/skeleton_animation.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/platform/app_state.hpp"
 #include "engine/platform/network.hpp"
@@ -270,6 +272,47 @@ TEST_F(Screens, TheGlobeTurnsTheSameWayForADragEitherWayAndTheShortWayRound) {
     }
 }
 
+// The globe is a skeleton looping "idle" (it turns slowly, its town lights glow in turn) on real
+// time, and a drag by the pointer on it still turns the whole globe the short way round.
+TEST_F(Screens, TheGlobeLivesWhileItWaitsAndStillTurnsForADrag) {
+    OpenHome();
+    engine::GameObject* earthObject = FindIn(HomeCanvas(), "Earth");
+    auto* skeleton = earthObject->GetComponent<engine::SkeletonAnimation>();
+    ASSERT_NE(skeleton, nullptr);
+    EXPECT_EQ(skeleton->CurrentAnimationName(0), "idle");
+    EXPECT_TRUE(skeleton->GetCurrent(0).loop());
+    engine::GameObject* globe = skeleton->FindBone("Globe");
+    auto* lightsA = skeleton->FindBone("LightsA")->GetComponent<engine::Image>();
+    auto* lightsB = skeleton->FindBone("LightsB")->GetComponent<engine::Image>();
+    const float turned = globe->transform().localRotation();
+    engine::Time::SetTimeScale(0.0f);  // the home screen's motion does not hang on game time
+    StepSeconds(1.5);
+    engine::Time::SetTimeScale(1.0f);
+    EXPECT_LT(globe->transform().localRotation(), turned - 5.0f) << "the land turns by itself";
+    EXPECT_GT(std::fabs(lightsA->color.a - lightsB->color.a), 0.3f) << "the lights glow in turn";
+    EXPECT_FLOAT_EQ(earthObject->transform().localRotation(), 0.0f)
+        << "only a drag turns the globe as a whole";
+
+    // A drag of 90 pixels to the right by the pointer, as a player makes it.
+    const engine::Vec2 at = widgets::ScreenCentre(*earthObject);
+    engine::Input::QueuePointer(engine::InputEvent::Type::PointerDown, at, 0);
+    Step(1);
+    for (int i = 1; i <= 6; ++i) {
+        engine::Input::QueuePointer(engine::InputEvent::Type::PointerMove,
+                                    {at.x + 15.0f * static_cast<float>(i), at.y}, 0);
+        Step(1);
+    }
+    engine::Input::QueuePointer(engine::InputEvent::Type::PointerUp, {at.x + 90.0f, at.y}, 0);
+    Step(1);
+    Earth* earth = earthObject->GetComponent<Earth>();
+    ASSERT_TRUE(earth->isRotating) << "the drag reached the globe through its pictures";
+    StepSeconds(8.0);
+    const float a =
+        Earth::Clamp180(std::fmod(earthObject->transform().localRotation() + 360.0f, 360.0f));
+    EXPECT_NEAR(a, earth->rotateTo.z, 0.5f);
+    EXPECT_LT(a, -1.0f) << "a drag to the right turns it the same way as one to the left";
+}
+
 // ---- HUD ---------------------------------------------------------------------------------------
 
 TEST_F(Screens, SkillPanelsShowTheStock) {
@@ -362,6 +405,17 @@ TEST_F(Screens, HomeFromThePauseLoadsHomeAtFullSpeed) {
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     StepSeconds(0.6);
     EXPECT_FALSE(PausePopup::Exists()) << "its hide finished in the new scene";
+}
+
+// Escape (a gamepad's Start or B sends it) presses the HUD's pause button.
+TEST_F(Screens, EscapeInPlayPressesThePauseButton) {
+    StartCustomLevel(GuardedLevel(), 0);
+    Step(3);
+    ASSERT_FALSE(PausePopup::Exists());
+    engine::Input::QueueKey(engine::Key::Escape, true);
+    Step(2);
+    EXPECT_TRUE(PausePopup::Exists() && PausePopup::Instance()->IsShowed());
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
 }
 
 TEST_F(Screens, TheWindowsCloseOrEscapePausesPlayAndAsksAtHome) {
@@ -504,6 +558,31 @@ TEST_F(SaveMe, DoingNothingCountsFiveToZeroThenTheLossStands) {
     EXPECT_EQ(PopupsOpened(), (std::vector<std::string>{"saveme", "lose"}));
     StepSeconds(0.6);
     EXPECT_FALSE(SaveMePopup::Exists());
+}
+
+// The face plays its animation "1" once as the offer opens, on real time like the popup, and
+// then holds its last pose while the countdown goes on.
+TEST_F(SaveMe, TheFacePlaysItsAnimationOnceAsTheOfferOpens) {
+    Lose();
+    engine::SkeletonAnimation* face = SaveMePopup::Instance()->skeEmoji;
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->CurrentAnimationName(0), "1");
+    EXPECT_FALSE(face->GetCurrent(0).loop());
+    engine::GameObject* head = face->FindBone("Head");
+    EXPECT_LT(head->transform().localScale().x, 0.5f) << "the face pops up from small";
+    engine::Time::SetTimeScale(0.0f);
+    StepSeconds(0.5);
+    EXPECT_NEAR(head->transform().localScale().x, 1.0f, 0.01f) << "it moves while paused";
+    EXPECT_EQ(SaveMePopup::Instance()->time, 5) << "the countdown does not";
+    engine::Time::SetTimeScale(1.0f);
+    int completions = 0;
+    face->GetCurrent(0).OnComplete([&completions] { ++completions; });
+    StepSeconds(5.4);
+    EXPECT_EQ(completions, 0) << "it lasts as long as the offer";
+    StepSeconds(0.2);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(face->GetCurrent(0).IsComplete());
+    EXPECT_EQ(face->CurrentAnimationName(0), "1") << "it holds, it does not start again";
 }
 
 TEST_F(SaveMe, TheCountdownStandsStillAtTimeScaleZero) {
