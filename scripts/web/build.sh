@@ -17,7 +17,7 @@ source scripts/web/env.sh
 web_env
 
 if [ ! -f "$native/CMakeCache.txt" ]; then
-    cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DNIGHTSHIFT_TESTS=OFF -DNIGHTSHIFT_BENCH=OFF >/dev/null
+    scripts/configure.sh "$native" -DCMAKE_BUILD_TYPE=Release -DNIGHTSHIFT_TESTS=OFF -DNIGHTSHIFT_BENCH=OFF >/dev/null
 fi
 cmake --build "$native" -j"${NIGHTSHIFT_JOBS:-6}" --target nightshift_levels nightshift_tutorial_level sounds soundgen >/dev/null ||
     { echo "web: the native levels and sounds did not build (cmake --build $native)" >&2; exit 1; }

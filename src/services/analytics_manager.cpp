@@ -17,7 +17,8 @@
 
 namespace {
 
-// How long the headless frame waits for the check before giving up on determinism.
+// How long the headless frame waits for a service that answers on a thread of its own before
+// giving up on determinism (the desktop stand-in answers at once there).
 constexpr auto kHeadlessCheckLimit = std::chrono::seconds(10);
 
 }  // namespace
@@ -65,14 +66,19 @@ void AnalyticsManager::UseService(std::shared_ptr<IAnalyticsService> service) {
 
 void AnalyticsManager::Awake() {
     _instance = engine::Handle<AnalyticsManager>(this);
+    const engine::Backend* backend = engine::Backend::current();
+    const bool deterministic = backend != nullptr && backend->deterministic();
     if (_serviceForNew) {
         _service = _serviceForNew;
     } else {
-        _service = std::make_shared<FileAnalyticsService>(ServicesDataFolder() /
-                                                          ServicesConfig::Current().analytics.file);
+        // Headless, the desktop stand-in checks on this thread: its answer is there on the
+        // frame after Start however busy the machine is, and no clock decides the trace.
+        _service = std::make_shared<FileAnalyticsService>(
+            ServicesDataFolder() / ServicesConfig::Current().analytics.file,
+            deterministic ? FileAnalyticsService::CheckOn::Caller
+                          : FileAnalyticsService::CheckOn::Worker);
     }
-    const engine::Backend* backend = engine::Backend::current();
-    waitForStartupCheck = backend != nullptr && backend->deterministic();
+    waitForStartupCheck = deterministic;
 }
 
 void AnalyticsManager::Start() {

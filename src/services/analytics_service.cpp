@@ -25,8 +25,8 @@ std::string_view DependencyStatusName(DependencyStatus status) {
     return "UnavailableOther";
 }
 
-FileAnalyticsService::FileAnalyticsService(std::filesystem::path file)
-    : _file(file), _checkPath(std::move(file)) {}
+FileAnalyticsService::FileAnalyticsService(std::filesystem::path file, CheckOn checkOn)
+    : _file(file), _checkPath(std::move(file)), _checkOn(checkOn) {}
 
 FileAnalyticsService::~FileAnalyticsService() {
     if (_check.valid()) _check.wait();
@@ -34,21 +34,22 @@ FileAnalyticsService::~FileAnalyticsService() {
 
 void FileAnalyticsService::CheckAndFixDependenciesAsync(CheckDone done) {
     if (_check.valid()) _check.wait();
+    // On the caller's thread the check runs here, and its answer is waiting when the caller
+    // next looks. The web build has no threads: it always checks here.
+    bool here = _checkOn == CheckOn::Caller;
 #ifdef __EMSCRIPTEN__
-    // The web build has no threads: there the check runs here, and its answer is waiting
-    // when the caller next looks.
-    constexpr auto kPolicy = std::launch::deferred;
-#else
-    constexpr auto kPolicy = std::launch::async;
+    here = true;
 #endif
-    _check = std::async(kPolicy, [path = _checkPath, done = std::move(done)] {
-        std::error_code ec;
-        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-        const bool writable =
-            static_cast<bool>(std::ofstream(path, std::ios::binary | std::ios::app));
-        done(writable ? DependencyStatus::Available : DependencyStatus::UnavailablePermission);
-    });
-    if constexpr (kPolicy == std::launch::deferred) _check.wait();
+    _check = std::async(
+        here ? std::launch::deferred : std::launch::async,
+        [path = _checkPath, done = std::move(done)] {
+            std::error_code ec;
+            if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+            const bool writable =
+                static_cast<bool>(std::ofstream(path, std::ios::binary | std::ios::app));
+            done(writable ? DependencyStatus::Available : DependencyStatus::UnavailablePermission);
+        });
+    if (here) _check.wait();
 }
 
 void FileAnalyticsService::LogEvent(std::string_view name,

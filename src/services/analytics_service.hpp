@@ -53,11 +53,14 @@ public:
 // Desktop stand-in: one JSON line per call in a file, e.g.
 //   {"at_ms":1700000000000,"event":"Level_play","params":{"level":"0"}}
 //   {"at_ms":1700000000000,"user_property":"level_up","value":"3"}
-// The dependency check runs on a worker thread: it makes sure the file's folder exists and the
-// file can be opened for appending.
+// The dependency check makes sure the file's folder exists and the file can be opened for
+// appending. It runs on a worker thread, as on the phone, or on the caller's: a headless run
+// (tests, replays) must not depend on how fast a thread is scheduled, and the web build has no
+// threads.
 class FileAnalyticsService final : public IAnalyticsService {
 public:
-    explicit FileAnalyticsService(std::filesystem::path file);
+    enum class CheckOn { Worker, Caller };
+    explicit FileAnalyticsService(std::filesystem::path file, CheckOn checkOn = CheckOn::Worker);
     // Waits for a check still running, so no thread outlives the service.
     ~FileAnalyticsService() override;
 
@@ -71,5 +74,6 @@ public:
 private:
     JsonLinesFile _file;
     std::filesystem::path _checkPath;  // copy read by the worker; never changed
+    CheckOn _checkOn;
     std::future<void> _check;
 };

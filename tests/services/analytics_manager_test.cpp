@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "engine/core/log.hpp"
@@ -222,6 +223,34 @@ TEST_F(AnalyticsDesktop, WritesOneJsonLinePerCall) {
     EXPECT_EQ(lines[3]["user_property"], "level_up");
     EXPECT_EQ(lines[3]["value"], "7");
     for (const auto& line : lines) EXPECT_TRUE(line["at_ms"].is_number_integer());
+}
+
+// Where the stand-in's check runs. On the caller's thread (as every headless sender has it) the
+// answer is there when the call returns, so a replay's trace never waits on a thread that a busy
+// machine is slow to run; on a worker it comes from another thread.
+TEST_F(AnalyticsDesktop, CheckRunsOnTheCallersThreadOrOnAWorker) {
+    using CheckOn = FileAnalyticsService::CheckOn;
+    struct Case {
+        const char* what;
+        CheckOn on;
+        bool onCaller;
+    };
+    for (const Case& c :
+         {Case{"caller", CheckOn::Caller, true}, Case{"worker", CheckOn::Worker, false}}) {
+        SCOPED_TRACE(c.what);
+        FileAnalyticsService service(folder / "checked.jsonl", c.on);
+        std::promise<std::thread::id> answer;
+        auto answered = answer.get_future();
+        service.CheckAndFixDependenciesAsync([&answer](DependencyStatus status) {
+            EXPECT_EQ(status, DependencyStatus::Available);
+            answer.set_value(std::this_thread::get_id());
+        });
+        if (c.onCaller) {
+            ASSERT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+                << "answered before the call returned";
+        }
+        EXPECT_EQ(answered.get() == std::this_thread::get_id(), c.onCaller);
+    }
 }
 
 TEST_F(AnalyticsDesktop, FileNameComesFromTheSettings) {

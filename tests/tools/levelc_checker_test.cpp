@@ -123,6 +123,26 @@ INSTANTIATE_TEST_SUITE_P(
                   Level({{10, "#######.##########"}, {11, "#......D.........#"}},
                         "fan-single F1\n  at D\n  spin 90\n  scale 1\n"),
                   "K", "standing fans block their floor"},
+        // A fan may block on purpose, for the hammer, only where a finger can aim at it...
+        FaultCase{"BlockingFanBelowTheFingersReach",
+                  Level({{24, "#######.##########"}, {25, "#......D.........#"}},
+                        "fan-single F1\n  at D\n  spin 90\n  scale 1\n  blocks\n"),
+                  "blocks", "where no finger can aim the hammer"},
+        // ... only when it stands (a travelling one sweeps a way, it does not close one) ...
+        FaultCase{"BlockingFanThatTravels",
+                  Level({}, "fan-curved F1\n  at A\n  speed 1\n  route B\n  scale 1\n  spin 90\n"
+                            "  blocks\n"),
+                  "blocks", "only a standing fan 'blocks'"},
+        // ... and no more of them than a player has free hammers.
+        FaultCase{"FourBlockingFans",
+                  Level({{5, "#.D..E..F..G.....#"}},
+                        "fan-single F1\n at D\n spin 90\n scale 1\n blocks\n"
+                        "fan-single F2\n at E\n spin 90\n scale 1\n blocks\n"
+                        "fan-single F3\n at F\n spin 90\n scale 1\n blocks\n"
+                        "fan-single F4\n at G\n spin 90\n scale 1\n blocks #4\n"),
+                  "blocks #4", "more than 3 fans block the way"},
+        FaultCase{"BlocksOnAGuard", Level({}, "guard G1\n  start A\n  blocks\n"), "blocks",
+                  "'blocks' is not a setting of a guard"},
         FaultCase{"OpenEdge", Level({{12, ".................."}}), "..................",
                   "outer edge must be wall"},
         FaultCase{"NoCoins", Level({{15, "#..........A.....#"}}), "H", "no coins"},
@@ -137,6 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
                   Level({}, "fan-single F1\n  at A\n  spin 9\n  scale 1\n  route B\n"), "route B",
                   "turns in place"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// The standing fan in the only door, written `blocks`: the player is to break it with the
+// hammer, so the key beyond it counts as reached.
+TEST(LevelcChecker, AFanThatBlocksOnPurposeLeavesTheWayOpen) {
+    const std::string text = Level({{10, "#######.##########"}, {11, "#......D.........#"}},
+                                   "fan-single F1\n  at D\n  spin 90\n  scale 1\n  blocks\n");
+    const Diagnostics faults = ParseAndCheck(text);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
 
 TEST(LevelcChecker, SettingsLandInEachKindsOrder) {
     auto parsed =

@@ -87,7 +87,9 @@ TEST(LevelcShippedLevels, GentleStartEveryKindModerateCoins) {
             EXPECT_TRUE(m.spawnSecurityConfigs.empty()) << "level " << n << " has danger";
         }
         EXPECT_GE(m.spawnCoinConfigs.size(), 8u) << "level " << n;
-        EXPECT_LE(m.spawnCoinConfigs.size(), 20u) << "level " << n;
+        // The last ten are long shifts through mazes, a coin in every turn of them.
+        EXPECT_LE(m.spawnCoinConfigs.size(), n + 10 >= shipped.size() ? 48u : 20u)
+            << "level " << n;
         for (const auto& s : m.spawnSecurityConfigs) kinds.insert(s.securityType);
     }
     for (SecurityType k :

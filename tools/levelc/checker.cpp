@@ -268,7 +268,19 @@ private:
                 paramsOk = false;
             }
             reach = kFanReachAtScale1 * scale;
-            if (!travels && paramsOk && options_.standingFansBlock) {
+            if (t.blocksLine) {
+                if (travels) {
+                    Error(t.blocksLine, who + " travels: only a standing fan 'blocks' the way");
+                } else if (t.hasStart && t.start.pos.y < kLowestBlockingFan) {
+                    Error(t.blocksLine, who + " blocks the way below " +
+                                            std::to_string(kLowestBlockingFan).substr(0, 4) +
+                                            ", where no finger can aim the hammer at it");
+                } else if (++blockingFans_ == kMostBlockingFans + 1) {
+                    Error(t.blocksLine, "more than " + std::to_string(kMostBlockingFans) +
+                                            " fans block the way: a player has three free hammers");
+                }
+            }
+            if (!travels && paramsOk && options_.standingFansBlock && !t.blocksLine) {
                 staticFans_.push_back({t.start.pos, reach});
             }
         }
@@ -361,6 +373,7 @@ private:
     const Picture& pic_;
     Diagnostics errors_;
     std::vector<std::pair<Vec2, float>> staticFans_;
+    int blockingFans_ = 0;
     CheckOptions options_;
 };
 

@@ -14,6 +14,11 @@ inline constexpr float kSafeStartDistance = 1.5f;    // no danger this close to 
 inline constexpr float kTimeBudgetSeconds = 120.0f;  // half the 240 s clock for the plain walk
 // A fan template's blades reach this far (world units) at scale 1.
 inline constexpr float kFanReachAtScale1 = 0.5f;
+// A fan written `blocks` must be one a finger can strike: the hammer is aimed above world
+// height -1.1 (the HUD's strip) and strikes within a reach of sqrt(2) units, so the fan stands
+// above -2.4 (with a little room). A fresh player holds three free hammers.
+inline constexpr float kLowestBlockingFan = -2.4f;
+inline constexpr int kMostBlockingFans = 3;
 
 struct CheckReport {
     // Walking time of a nearest-coin-first tour from the start through every coin to the key,

@@ -285,6 +285,13 @@ private:
         } else if (key == "hide") {
             if (kind != ThreatKind::Ninja) return notFor("hide");
             if (one("hide")) settings_.hide = {{w[1], lineNo}};
+        } else if (key == "blocks") {
+            if (!isFan) return notFor("blocks");
+            if (w.size() != 1) {
+                Error(lineNo, "'blocks' takes no value");
+                return;
+            }
+            t.blocksLine = lineNo;
         } else if (key == "params") {
             settings_.raw = {{std::vector<std::string>(w.begin() + 1, w.end()), lineNo}};
         } else {

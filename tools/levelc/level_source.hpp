@@ -57,6 +57,9 @@ struct Threat {
     std::vector<Placed> points;
     std::vector<std::string> params;  // the record's _params, in the kind's order
     std::vector<int> paramLines;      // 0 where a setting the kind reads was not written
+    // A standing fan written `blocks`: it stands in the way on purpose and the player breaks it
+    // with the hammer, so the checker does not count its floor as blocked (0: not written).
+    int blocksLine = 0;
 };
 
 struct Light {

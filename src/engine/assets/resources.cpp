@@ -157,7 +157,7 @@ std::shared_ptr<Picture> DecodeAnyPicture(const std::filesystem::path& file) {
 void Resources::AddPictureKind(std::string extension, PictureMaker make) {
     for (auto& kind : S().kinds) {
         if (kind.first == extension) {
-            kind.second = make;
+            if (kind.second != make) kind.second = make;
             return;
         }
     }

@@ -90,7 +90,8 @@ public:
 inline constexpr uint32_t kMaxPictureSide = 8192;
 
 // Decodes a picture file (PNG, SVG, ...) into memory; null when it cannot be read, or when a PNG
-// declares a side longer than kMaxPictureSide (refused from its header, before decoding).
+// or an SVG declares a side longer than kMaxPictureSide (refused before decoding; see
+// picture_header.hpp).
 std::shared_ptr<Picture> DecodePictureFile(const std::filesystem::path& file);
 
 }  // namespace engine

@@ -4,41 +4,17 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 
+#include "engine/assets/picture_header.hpp"
 #include "engine/assets/resources.hpp"
 
 namespace engine {
 
-namespace {
-
-// The width and height a PNG file declares in its header, without decoding it; false when the
-// file is no PNG (other kinds are left to the decoder).
-bool PngSize(const std::filesystem::path& file, uint32_t& width, uint32_t& height) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char header[24] = {};
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::memcmp(header, kSignature, sizeof kSignature) != 0) return false;
-    if (std::memcmp(header + 12, "IHDR", 4) != 0) return false;
-    const auto big = [&](int at) {
-        return (uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) |
-               (uint32_t{header[at + 2]} << 8) | uint32_t{header[at + 3]};
-    };
-    width = big(16);
-    height = big(20);
-    return true;
-}
-
-}  // namespace
-
 std::shared_ptr<Picture> DecodePictureFile(const std::filesystem::path& file) {
     // A picture that declares more pixels than the game can use would take gigabytes to decode
-    // (30000 x 30000 is 3.6 GB of pixels): refused from its header.
-    if (uint32_t w = 0, h = 0;
-        PngSize(file, w, h) && (w > kMaxPictureSide || h > kMaxPictureSide || w == 0 || h == 0)) {
-        spdlog::error("picture {} is {} x {} pixels; at most {} a side is used", file.string(), w,
-                      h, kMaxPictureSide);
+    // (30000 x 30000 is 3.6 GB of pixels): refused from its header, or an SVG's root element.
+    if (const auto refused = RefusedPictureSize(file)) {
+        spdlog::error("{}", *refused);
         return nullptr;
     }
     SDL_Surface* loaded = IMG_Load(file.string().c_str());

@@ -9,6 +9,10 @@
 
 #include "engine/prefs/player_prefs.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -72,11 +76,67 @@ bool CopyWhole(const fs::path& from, const fs::path& to, std::string& error) {
     return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// Hands a file of the page's memory to the browser as a download named `name`; false (with the
+// reason on the console) when the browser refuses.
+EM_JS(int, OfferDownload, (const char* file, const char* name), {
+    try {
+        var data = FS.readFile(UTF8ToString(file));
+        var link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([data], {
+            type:
+                'image/png'
+        }));
+        link.download = UTF8ToString(name);
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(
+            function() { URL.revokeObjectURL(link.href); }, 60000);
+        return 1;
+    } catch (e) {
+        console.error('share: the browser refused the download: ' + e);
+        return 0;
+    }
+});
+
+// The browser's form: the page cannot reach the player's pictures, and a copy in the data folder
+// would only be written back to the page's storage with every save. Each picture is offered as a
+// download instead, named as the desktop names its copies.
+class WebShareSheet final : public ShareSheet {
+public:
+    ShareOutcome Open(const ShareRequest& request) override {
+        ShareOutcome outcome;
+        if (request.files.empty()) {
+            outcome.error = "nothing to share";
+            return outcome;
+        }
+        const std::string base =
+            (request.subject.empty() ? "nightshift" : request.subject) + "-" + LocalTimeStamp();
+        for (const fs::path& file : request.files) {
+            const std::string name = base + file.extension().string();
+            if (!OfferDownload(file.string().c_str(), name.c_str())) {
+                outcome.error = "the browser did not take the picture";
+                return outcome;
+            }
+            outcome.where = name;
+        }
+        outcome.shared = true;
+        spdlog::info("share: picture offered as the download {}", outcome.where.string());
+        return outcome;
+    }
+};
+#endif
+
 }  // namespace
 
 ShareSheet& ShareSheet::Current() {
     auto& slot = Slot();
+#ifdef __EMSCRIPTEN__
+    if (!slot) slot = std::make_unique<WebShareSheet>();
+#else
     if (!slot) slot = std::make_unique<DesktopShareSheet>(fs::path());
+#endif
     return *slot;
 }
 

@@ -2,16 +2,14 @@
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/assets/picture_header.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/ui/ui_sprites.hpp"
 
@@ -57,50 +55,20 @@ std::optional<std::filesystem::path> Resolve(std::string_view path, bool& svg) {
     return std::nullopt;
 }
 
+// A picture too large for the game is refused before it is decoded or rendered, with a line
+// naming it.
 SDL_Surface* Load(const std::filesystem::path& file, bool svg, int w, int h) {
-    if (!svg || w <= 0 || h <= 0) return IMG_Load(file.string().c_str());
+    const bool ownSize = !svg || w <= 0 || h <= 0;
+    if (const auto refused = ownSize ? RefusedPictureSize(file) : RefusedRenderSize(file, w, h)) {
+        spdlog::error("{}", *refused);
+        return nullptr;
+    }
+    if (ownSize) return IMG_Load(file.string().c_str());
     SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
     if (!rw) return nullptr;
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
     return s;
-}
-
-// A length attribute of the <svg> tag in pixels ("700" or "700px"); 0 when it is missing or in
-// other units (left to the decoder, which knows them).
-float SvgLength(std::string_view tag, std::string_view name) {
-    const std::string key = " " + std::string(name) + "=\"";
-    const size_t at = tag.find(key);
-    if (at == std::string_view::npos) return 0.0f;
-    const size_t begin = at + key.size();
-    const size_t end = tag.find('"', begin);
-    if (end == std::string_view::npos) return 0.0f;
-    const std::string value(tag.substr(begin, end - begin));
-    char* rest = nullptr;
-    const float v = std::strtof(value.c_str(), &rest);
-    const std::string_view unit(rest);
-    // Whole pixels only: the decoder's rounding of a fraction is its own business.
-    const bool plain = (unit.empty() || unit == "px") && v > 0.0f && v == std::floor(v);
-    return plain ? v : 0.0f;
-}
-
-// The size an SVG file declares on its <svg> tag, read without drawing it (drawing the home
-// screen's globe at its own size only to learn that size cost more than drawing it for the
-// screen); zero when the tag does not say it plainly.
-Vec2 SvgDeclaredSize(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string head(2048, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    const size_t open = head.find("<svg");
-    if (open == std::string::npos) return {};
-    const size_t close = head.find('>', open);
-    if (close == std::string::npos) return {};
-    std::string tag = head.substr(open, close - open);
-    for (char& c : tag) {
-        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    }
-    return {SvgLength(tag, "width"), SvgLength(tag, "height")};
 }
 
 }  // namespace
@@ -150,13 +118,16 @@ Vec2 UiSprites::NominalSize(std::string_view path) {
     Vec2 size{};
     bool svg = false;
     if (auto file = Resolve(path, svg)) {
-        if (svg) size = SvgDeclaredSize(*file);
-        if (size.x <= 0.0f || size.y <= 0.0f) {
-            size = {};
-            if (SDL_Surface* loaded = IMG_Load(file->string().c_str())) {
-                size = {static_cast<float>(loaded->w), static_cast<float>(loaded->h)};
-                SDL_FreeSurface(loaded);
-            }
+        // Read from the header where there is one: an SVG is not drawn only to learn its size
+        // (drawing the home screen's globe at its own size cost more than drawing it for the
+        // screen).
+        if (const auto refused = RefusedPictureSize(*file)) {
+            spdlog::error("{}", *refused);
+        } else if (const auto header = ReadPictureHeader(*file)) {
+            size = {static_cast<float>(header->width), static_cast<float>(header->height)};
+        } else if (SDL_Surface* loaded = IMG_Load(file->string().c_str())) {
+            size = {static_cast<float>(loaded->w), static_cast<float>(loaded->h)};
+            SDL_FreeSurface(loaded);
         }
     }
     s.nominal.emplace(std::string(path), size);

@@ -428,5 +428,7 @@ std::shared_ptr<engine::Picture> MakeMapPicture(const std::filesystem::path& fil
 }  // namespace
 
 void UseMapPlanPictures() {
-    engine::Resources::AddPictureKind(".plan", MakeMapPicture);
+    // Once: a worker thread may be reading the picture kinds while a later level asks again.
+    static const bool added = (engine::Resources::AddPictureKind(".plan", MakeMapPicture), true);
+    (void)added;
 }

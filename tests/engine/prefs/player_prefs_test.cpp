@@ -327,13 +327,18 @@ void WriteState(int i) {
 }
 
 // Progress of the saving child: save number * 8 + step, step 0 being "about to change the
-// store" and 1 + SaveStep the points inside a save.
+// store" and 1 + SaveStep the points inside a save. At each point the child waits for the
+// parent's go-ahead, so it is never more than one point ahead of what the parent has read,
+// however the two are scheduled.
 int childPipe = -1;
+int childGoAhead = -1;
 int childSave = 0;
 
 void Report(int step) {
     const int code = childSave * 8 + step;
     if (write(childPipe, &code, sizeof(code)) != static_cast<ssize_t>(sizeof(code))) _exit(1);
+    char go = 0;
+    if (read(childGoAhead, &go, 1) != 1) _exit(1);
 }
 
 void ReportSaveStep(engine::prefs_testing::SaveStep step) {
@@ -341,8 +346,9 @@ void ReportSaveStep(engine::prefs_testing::SaveStep step) {
 }
 
 // A child process saves in a loop and is killed with SIGKILL right after a random point of it
-// (before a change, inside the write, before or after the rename). The file must always read
-// back as one whole state: the last one saved or the one being saved.
+// (before a change, inside the write, before or after the rename), somewhere on its way to the
+// next point. The file must always read back as one whole state: the last one saved or the one
+// being saved.
 TEST_F(PrefsStore, KillDuringSavesLeavesOldOrNewState) {
     using engine::prefs_testing::SaveStep;
     const unsigned seed = std::random_device{}();
@@ -360,13 +366,17 @@ TEST_F(PrefsStore, KillDuringSavesLeavesOldOrNewState) {
         PlayerPrefs::Close();
 
         int progress[2] = {-1, -1};
+        int goAhead[2] = {-1, -1};
         ASSERT_EQ(pipe(progress), 0);
+        ASSERT_EQ(pipe(goAhead), 0);
         const int target = killAfter(rng);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(progress[0]);
+            close(goAhead[1]);
             childPipe = progress[1];
+            childGoAhead = goAhead[0];
             engine::InitQuietLog();
             PlayerPrefs::Open(folder);
             engine::prefs_testing::SetSaveStepHook(&ReportSaveStep);
@@ -377,7 +387,10 @@ TEST_F(PrefsStore, KillDuringSavesLeavesOldOrNewState) {
             }
         }
         close(progress[1]);
-        // The newest save known to be complete when the kill is sent.
+        close(goAhead[0]);
+        // The newest save known to be complete when the kill is sent. The child is let go on
+        // from the last point read, so the kill lands anywhere before the next point (where it
+        // waits again): by then at most one more save has been completed.
         int complete = 0;
         for (int reports = 0; reports < target; ++reports) {
             int code = 0;
@@ -386,11 +399,13 @@ TEST_F(PrefsStore, KillDuringSavesLeavesOldOrNewState) {
             const int save = code / 8;
             const bool renamed = code % 8 == 1 + static_cast<int>(SaveStep::Renamed);
             complete = std::max(complete, renamed ? save : save - 1);
+            ASSERT_EQ(write(goAhead[1], "g", 1), 1);
         }
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         close(progress[0]);
+        close(goAhead[1]);
         ASSERT_TRUE(WIFSIGNALED(status));
         if (fs::exists(folder / "prefs.json.tmp")) ++killedMidSave;
 
@@ -398,7 +413,7 @@ TEST_F(PrefsStore, KillDuringSavesLeavesOldOrNewState) {
         ASSERT_TRUE(PlayerPrefs::Open(folder)) << "run " << run << " left a damaged file";
         const int saved = PlayerPrefs::GetInt("counter", -1);
         EXPECT_GE(saved, complete) << "run " << run << ": a completed save was lost";
-        EXPECT_LE(saved, complete + 2) << "run " << run;
+        EXPECT_LE(saved, complete + 1) << "run " << run;
         EXPECT_EQ(PlayerPrefs::GetString("blob"), Blob(saved)) << "run " << run;
         EXPECT_EQ(PlayerPrefs::GetInt("tail"), saved * 7 + 1) << "run " << run;
         EXPECT_EQ(log.Count(spdlog::level::warn), 0u);
