@@ -183,10 +183,22 @@ GameObject* BuildLosePopup() {
     TextAt(*panel, "Title", "CAUGHT", 92.0f, 570.0f, Palette::Danger);
     popup->tmeshLevel = TextAt(*panel, "Level", "", 36.0f, 470.0f, Palette::TextQuiet);
     ResultMiddle(*panel, *popup, 290.0f);
-    // Room for one more offer between the texts and the buttons.
+    // The hint, between the texts and the buttons, after three losses in a row.
     popup->extraOffer = widgets::Node(*panel, "ExtraOffer");
-    widgets::Place(*popup->extraOffer, {0.5f, 0.5f}, {0.0f, -160.0f}, {800.0f, 140.0f});
+    widgets::Place(*popup->extraOffer, {0.5f, 0.5f}, {0.0f, -170.0f}, {760.0f, 124.0f});
+    widgets::ButtonParts hint =
+        widgets::MakeButton(*popup->extraOffer, "Hint", "FREE HINT", "Sprites/UI/Icons/route",
+                            Look::Quiet, [popup] { popup->TakeHint(); });
+    widgets::Fill(hint.background->gameObject());
     popup->extraOffer->SetActive(false);
+    engine::Text* hintCaption = hint.caption;
+    engine::Image* hintIcon = hint.icon;
+    popup->onHintOffer = [hintCaption, hintIcon](HintOffer offer) {
+        const bool video = offer == HintOffer::ForVideo;
+        if (hintCaption) hintCaption->SetText(video ? "GET A HINT" : "FREE HINT");
+        if (hintIcon)
+            hintIcon->SetSprite(video ? "Sprites/UI/Icons/video" : "Sprites/UI/Icons/route");
+    };
     ButtonAt(*panel, "Restart", "RETRY", "Sprites/UI/Icons/retry", Look::Main, {0.0f, -350.0f},
              {760.0f, widgets::kMainButtonHeight}, [popup] { popup->Restart(); });
     ButtonAt(*panel, "Home", "HOME", "Sprites/UI/Icons/home", Look::Quiet, {-195.0f, -560.0f},

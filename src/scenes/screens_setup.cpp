@@ -57,8 +57,8 @@ GameObject* BuildLevelEntry() {
 
     entry->tmeshLevel =
         LabelAt(*root, "Number", "", 72.0f, {0.0f, 0.5f}, {110.0f, 0.0f}, {180.0f, 120.0f});
-    entry->extraText = LabelAt(*root, "Extra", "", 36.0f, {0.5f, 0.5f}, {20.0f, 0.0f},
-                               {420.0f, 100.0f}, Palette::TextQuiet, false);
+    entry->extraText = LabelAt(*root, "Extra", "", 40.0f, {0.5f, 0.5f}, {20.0f, 0.0f},
+                               {520.0f, 100.0f}, Palette::TextQuiet, false);
 
     auto mark = [root](const char* name, const char* sprite, engine::Color color) {
         engine::Image* pic = widgets::Picture(*root, name, sprite, color);

@@ -73,7 +73,8 @@ public:
     void SendInterShow();
     void SendVideoCall();
     void SendVideoFailed();
-    // "ad_reward" with "source" = the value's name ("Saveme", "HammerBooster", "BurnBooster").
+    // "ad_reward" with "source" = the value's name ("Saveme", "HammerBooster", "BurnBooster",
+    // "Hint").
     void SendVideoShow(RewardSource rewardRequest);
 
     void Awake() override;

@@ -8,6 +8,7 @@ enum class RewardSource : std::int32_t {
     Saveme = 0,
     HammerBooster = 1,
     BurnBooster = 2,
+    Hint = 3,  // the lose popup's hint: the winning way on the floor for the next play
 };
 
 constexpr std::string_view RewardSourceName(RewardSource source) {
@@ -18,6 +19,8 @@ constexpr std::string_view RewardSourceName(RewardSource source) {
             return "HammerBooster";
         case RewardSource::BurnBooster:
             return "BurnBooster";
+        case RewardSource::Hint:
+            return "Hint";
     }
     return "Unknown";
 }

@@ -43,9 +43,12 @@ const char* GameStatusName(GameStatus status) {
 
 const char* SkillName(Skill skill) {
     switch (skill) {
-        case Skill::none: return "none";
-        case Skill::hammer: return "hammer";
-        case Skill::burn: return "burn";
+        case Skill::none:
+            return "none";
+        case Skill::hammer:
+            return "hammer";
+        case Skill::burn:
+            return "burn";
     }
     return "?";
 }
@@ -149,8 +152,8 @@ void GamePlayManager::EndLevel(GameStatus status) {
     if (Trace::enabled())
         Trace::Emit("end_level", {{"status", GameStatusName(status)}, {"level", n}});
     if (onEndLevel && onEndLevel(status)) return;
-    NoteLevelEnd(n, status == GameStatus::Win, engine::Time::time() - playStartTime);
     if (status == GameStatus::Win) {
+        NoteLevelEnd(n, true, engine::Time::time() - playStartTime);
         if (AnalyticsManager::Instance()) AnalyticsManager::Instance()->SendUserWin(n);
         if (player && !player->CheckMapEarlyPass(n)) {
             player->playerMap.emplace_back(n, mainHero ? mainHero->coinTakeCurrentLevel : 0);
@@ -175,6 +178,11 @@ void GamePlayManager::EndLevel(GameStatus status) {
     }
 }
 
+void GamePlayManager::NoteLoss() {
+    if (_lossNoted || !PlayerData::Instance) return;
+    _lossNoted = true;
+    NoteLevelEnd(PlayerData::Instance->MapPlay.level, false, 0.0);
+}
 
 void GamePlayManager::RevineHero() {
     if (!mainHero) return;
@@ -182,7 +190,6 @@ void GamePlayManager::RevineHero() {
     mainHero->transform().SetLocalPosition(
         {mapConfig.heroStartPos.x, mapConfig.heroStartPos.y, 0.0f});
     mainHero->RevineHero();
-    if (PlayerData::Instance) NoteRevival(PlayerData::Instance->MapPlay.level);
     SetGameStatus(GameStatus::Playing);
     if (AdsManager::_this()) AdsManager::_this()->ToggleBanner(false);
 }

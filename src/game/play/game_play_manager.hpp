@@ -72,6 +72,9 @@ public:
     engine::Routine TimeInGame();
     void EndLevel(GameStatus status);
     void RevineHero();
+    // The loss of this play stands (the lose popup opens): counted once in the losses in a row
+    // of the level. A loss revived by save-me never comes here, and one play counts once.
+    void NoteLoss();
 
     // The skills. Starting one while the level is Playing pays a free use of its booster (or,
     // with none left, a rewarded video), offers every target still standing and stops play in
@@ -114,4 +117,5 @@ private:
 
     static inline engine::Handle<GamePlayManager> _instance;
     std::optional<std::string> _loadError;
+    bool _lossNoted = false;
 };

@@ -13,6 +13,10 @@
 #include "game/world/store_house.hpp"
 #include "scenes/scenes.hpp"
 
+namespace {
+constexpr double kFarthest = 10000.0;
+}  // namespace
+
 std::string GhostPathResource(int level) {
     return "Hints/level" + std::to_string(level);
 }
@@ -29,7 +33,13 @@ Result<std::vector<engine::Vec2>> ParseGhostPath(std::string_view text) {
         if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
             return R::Fail("points[" + std::to_string(i) + "]: not a pair of numbers");
         }
-        points.push_back({p[0].get<float>(), p[1].get<float>()});
+        const double x = p[0].get<double>();
+        const double y = p[1].get<double>();
+        // A warehouse is a few dozen units across: anything far outside is no place on a map.
+        if (!(std::abs(x) <= kFarthest) || !(std::abs(y) <= kFarthest)) {
+            return R::Fail("points[" + std::to_string(i) + "]: not a place on the map");
+        }
+        points.push_back({static_cast<float>(x), static_cast<float>(y)});
     }
     return R::Ok(std::move(points));
 }
@@ -51,11 +61,11 @@ std::vector<engine::Vec2> GhostDots(const std::vector<engine::Vec2>& points, flo
     if (points.empty() || spacing <= 0.0f) return dots;
     dots.push_back(points.front());
     float carried = 0.0f;  // way walked since the last dot
-    for (size_t i = 1; i < points.size(); ++i) {
+    for (size_t i = 1; i < points.size() && dots.size() < GhostPath::kMaxDots; ++i) {
         engine::Vec2 a = points[i - 1];
         const engine::Vec2 b = points[i];
         float left = (b - a).Length();
-        while (carried + left >= spacing) {
+        while (carried + left >= spacing && dots.size() < GhostPath::kMaxDots) {
             const float take = spacing - carried;
             const engine::Vec2 step = (b - a) * (take / left);
             a = a + step;

@@ -16,6 +16,8 @@ public:
     static constexpr int kEvery = 6;
     // Room between two dots on the floor, in units.
     static constexpr float kDotSpacing = 0.35f;
+    // The most dots one path puts down (the longest shipped way needs about a thousand).
+    static constexpr size_t kMaxDots = 4096;
 
     // Puts the dots of `level`'s path on the map when a hint was granted for this play (and
     // uses the grant up). Nothing happens in the play's frames after that.
@@ -28,9 +30,10 @@ private:
 
 // The resource path of a level's ghost path.
 std::string GhostPathResource(int level);
-// Reads a ghost path file; refuses one it cannot read, naming the member.
+// Reads a ghost path file; refuses one it cannot read (a point that is not two numbers, or far off
+// any map), naming the member.
 Result<std::vector<engine::Vec2>> ParseGhostPath(std::string_view text);
 std::string GhostPathToJson(const std::vector<engine::Vec2>& points);
 // The places along `points` where a dot goes: the first point, then one every `spacing` units
-// of the way.
+// of the way, at most GhostPath::kMaxDots.
 std::vector<engine::Vec2> GhostDots(const std::vector<engine::Vec2>& points, float spacing);

@@ -94,11 +94,6 @@ void LevelStats::RecordLoss(int level) {
     if (s.lossesInARow < INT32_MAX) ++s.lossesInARow;
 }
 
-void LevelStats::UndoLoss(int level) {
-    auto it = _levels.find(level);
-    if (it != _levels.end() && it->second.lossesInARow > 0) --it->second.lossesInARow;
-}
-
 void LevelStats::RecordWin(int level, double seconds) {
     LevelStat& s = _levels[level];
     s.lossesInARow = 0;
@@ -147,7 +142,7 @@ std::string LevelListSummary(int32_t coins, std::optional<double> bestSeconds) {
         // Whole seconds, rounded up: a best time never reads faster than it was.
         const int64_t s = static_cast<int64_t>(std::ceil(*bestSeconds - 1e-9));
         char text[32];
-        std::snprintf(text, sizeof text, "  %lld:%02lld", static_cast<long long>(s / 60),
+        std::snprintf(text, sizeof text, ", best %lld:%02lld", static_cast<long long>(s / 60),
                       static_cast<long long>(s % 60));
         out += text;
     }
@@ -161,11 +156,5 @@ void NoteLevelEnd(int level, bool won, double seconds) {
     } else {
         stats.RecordLoss(level);
     }
-    stats.Save();
-}
-
-void NoteRevival(int level) {
-    LevelStats stats = LevelStats::Load();
-    stats.UndoLoss(level);
     stats.Save();
 }

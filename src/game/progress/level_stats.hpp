@@ -37,8 +37,6 @@ public:
 
     // A loss of `level` (zero-based): one more in a row.
     void RecordLoss(int level);
-    // A loss taken back (the hero was revived): one fewer in a row.
-    void UndoLoss(int level);
     // A win of `level` after `seconds` of play: the row of losses ends; a faster time is kept.
     void RecordWin(int level, double seconds);
 
@@ -58,11 +56,11 @@ private:
     std::map<int, LevelStat> _levels;
 };
 
-// The level controller's notes, each loading, changing and saving the store's entry: a level
-// ended (won after `seconds` of play, or lost), and a loss taken back by a revival.
+// The level controller's note, loading, changing and saving the store's entry: a level ended,
+// won after `seconds` of play, or lost (a loss counts once it stands: not while save-me offers
+// a revival).
 void NoteLevelEnd(int level, bool won, double seconds);
-void NoteRevival(int level);
 
 // The line the level list shows under a won level: its coins (from the record) and its best
-// time ("1,300 coins  0:42"); the time is left out when none was kept.
+// time ("1,300 coins, best 0:42"); the time is left out when none was kept.
 std::string LevelListSummary(int32_t coins, std::optional<double> bestSeconds);

@@ -21,6 +21,7 @@
 #include "services/ads_manager.hpp"
 #include "services/rate.hpp"
 #include "ui/popups/level_flow.hpp"
+#include "ui/popups/save_me_popup.hpp"
 
 namespace VelPlugins {
 
@@ -118,6 +119,19 @@ void WinPopup::NextLevel() {
 
 void LosePopup::Show() {
     ++_shown;
+    GamePlayManager* gm = GamePlayManager::Instance();
+    if (gm) gm->NoteLoss();
+    _hintLevel = LevelPlayed();
+    _hintOffer = HintOffer::None;
+    // Only a level the player is stuck on asks the ad service (which counts each question).
+    const LevelStats stats = LevelStats::Load();
+    if (gm && gm->levelResource.empty() &&
+        stats.Get(_hintLevel).lossesInARow >= LevelStats::kLossesForHint) {
+        AdsManager* ads = AdsManager::_this();
+        _hintOffer = stats.OfferAfterLoss(_hintLevel, ads && ads->IsVideoRewardedAvailble());
+    }
+    if (extraOffer) extraOffer->SetActive(_hintOffer != HintOffer::None);
+    if (onHintOffer) onHintOffer(_hintOffer);
     StartRoutine(ShowRank());
     BasePopup::Show({}, true, {});
     ShowGold(gameObject(), EarnedInLevel());
@@ -144,6 +158,54 @@ void LosePopup::Restart() {
 
 void LosePopup::Rate() {
     if (::Rate* rate = ::Rate::Find()) rate->Review();
+}
+
+namespace {
+
+const char* HintOfferName(HintOffer offer) {
+    switch (offer) {
+        case HintOffer::None:
+            return "none";
+        case HintOffer::ForVideo:
+            return "video";
+        case HintOffer::Free:
+            return "free";
+    }
+    return "?";
+}
+
+}  // namespace
+
+void LosePopup::TraceFields(nlohmann::ordered_json& fields) const {
+    if (_hintOffer != HintOffer::None) fields["hint"] = HintOfferName(_hintOffer);
+}
+
+void LosePopup::TakeHint() {
+    const int level = _hintLevel;
+    switch (_hintOffer) {
+        case HintOffer::None:
+            return;
+        case HintOffer::Free:
+            HintEarned(level);
+            return;
+        case HintOffer::ForVideo: {
+            AdsManager* ads = AdsManager::_this();
+            if (ads && ads->IsVideoRewardedAvailble() &&
+                ads->ShowReward(RewardSource::Hint, [level] { HintEarned(level); })) {
+                return;
+            }
+            if (auto* warning = PopupWarning::Instance()) warning->Show(kNoVideoWarning);
+            return;
+        }
+    }
+}
+
+void LosePopup::HintEarned(int level) {
+    LevelStats stats = LevelStats::Load();
+    stats.GrantHint(level);
+    stats.Save();
+    if (Trace::enabled()) Trace::Emit("hint_taken", {{"level", level}});
+    if (Exists() && Instance()->IsShowed()) Instance()->Restart();
 }
 
 // ---- completion

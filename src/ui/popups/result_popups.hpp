@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/core/routine.hpp"
+#include "game/progress/level_stats.hpp"
 #include "services/sound_manager.hpp"
 #include "ui/popups/singleton_popup.hpp"
 
@@ -63,18 +64,35 @@ class LosePopup : public SingletonPopup<LosePopup>, public ResultPopupBase {
 public:
     // The picture of the template's city skyline; not set by code.
     engine::Image* rawCity = nullptr;
-    // A place under the texts for one more offer (a hint, a tip); empty and hidden unless
-    // someone puts something there.
+    // A place under the texts for one more offer: the hint, after three losses in a row on
+    // the level. Shown only while there is an offer.
     engine::GameObject* extraOffer = nullptr;
+    // Called at each show with the offer it makes (the template sets its caption and icon).
+    std::function<void(HintOffer)> onHintOffer;
 
+    // Notes the loss (once per play), then opens with the hint offer when the level has been
+    // lost three times in a row: for a rewarded video when one is ready, else free.
     void Show();
     void Home();
     void Restart();
     void Rate();
+    // The hint button. Free: the hint is granted and the level starts again with the ghost
+    // path. For a video: the video plays, and only one watched to its end grants the hint (the
+    // popup stays, with its offer, after one closed early); with no video ready any more, the
+    // no-video warning.
+    void TakeHint();
+    HintOffer hintOffer() const { return _hintOffer; }
     const char* PopupName() const override { return "lose"; }
+    void TraceFields(nlohmann::ordered_json& fields) const override;
 
 private:
     engine::Routine ShowRank();
+    // The hint of `level` was earned: kept for its next play, which starts now if the popup is
+    // still there. Holds nothing of the popup (a video's end may come at any time).
+    static void HintEarned(int level);
+
+    HintOffer _hintOffer = HintOffer::None;
+    int _hintLevel = 0;
 };
 
 class CompletePopup : public SingletonPopup<CompletePopup>, public ResultPopupBase {

@@ -18,6 +18,7 @@
 #include "engine/ui/layout.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "game/progress/level_stats.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/progress/player_extend.hpp"
 #include "game/tutorial/tutorial_completion.hpp"
@@ -167,6 +168,7 @@ engine::Routine PanelSelectLevel::IeStart() {
 void PanelSelectLevel::Setup() {
     if (!content || !levelExample) return;
     levelSelects.assign(static_cast<size_t>(count), nullptr);
+    const LevelStats stats = LevelStats::Load();
     for (int i = 0; i < count; ++i) {
         engine::GameObject* copy =
             engine::GameObject::Instantiate(*levelExample, &content->transform());
@@ -174,7 +176,7 @@ void PanelSelectLevel::Setup() {
         copy->SetActive(true);
         auto* entry = copy->GetComponent<LevelSelect>();
         levelSelects[static_cast<size_t>(i)] = entry;
-        if (entry) entry->SetLevel(i, count);
+        if (entry) entry->SetLevel(i, count, &stats);
     }
     const int n = PlayerData::Instance ? PlayerData::Instance->GetNextMap().level : 0;
     engine::LayoutGroup::ArrangeAll();
@@ -198,13 +200,25 @@ void PanelSelectLevel::Deselect() {
 
 // ---- one entry ------------------------------------------------------------------------------
 
-void LevelSelect::SetLevel(int levelIndex, int levels) {
+void LevelSelect::SetLevel(int levelIndex, int levels, const LevelStats* stats) {
     level = levelIndex;
     count = levels;
     for (engine::GameObject* mark : {LevelPass, LevelCurrent, LevelBlock}) {
         if (mark) mark->SetActive(false);
     }
     if (tmeshLevel) tmeshLevel->SetText(std::to_string(level + 1));
+    if (extraText) {
+        std::string summary;
+        if (const PlayerData* player = PlayerData::Instance.get()) {
+            for (const PlayerMap& won : player->playerMap) {
+                if (won.level != level) continue;
+                summary = LevelListSummary(
+                    won.coin, stats ? stats->BestSeconds(level) : std::optional<double>{});
+                break;
+            }
+        }
+        extraText->SetText(summary);
+    }
     const int n = PlayerData::Instance ? PlayerData::Instance->GetNextMap().level : 0;
     if (level < n) {
         if (LevelPass) LevelPass->SetActive(true);

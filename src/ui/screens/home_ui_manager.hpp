@@ -13,6 +13,7 @@ class Text;
 }  // namespace engine
 
 class LevelSelect;
+class LevelStats;
 
 // The home screen: loads (or creates) the player record, shows the coin total, and leads into
 // play, straight away or through the level list. Both ways need a network connection.
@@ -88,11 +89,11 @@ public:
     // The blinking selection frame.
     engine::GameObject* LevelSelection = nullptr;
     engine::Text* tmeshLevel = nullptr;
-    // A line under the number for more about the level (coins, best time); empty unless
-    // someone fills it.
+    // The line beside the number of a won level: its coins (from the record) and its best
+    // time (from the level stats beside it); empty for the others.
     engine::Text* extraText = nullptr;
 
-    void SetLevel(int level, int count);
+    void SetLevel(int level, int count, const LevelStats* stats = nullptr);
     // The entry's button.
     void ChooseLevel();
     void UnSelectLevel();

@@ -95,6 +95,12 @@ TEST(GhostPathFile, RefusesWhatItCannotReadNamingTheMember) {
     auto bad = ParseGhostPath(R"({"points": [[0, 1], [2]]})");
     ASSERT_FALSE(bad);
     EXPECT_NE(bad.Error().find("points[1]"), std::string::npos) << bad.Error();
+    // A place far off any map would ask for billions of dots: refused, and the dots capped.
+    auto far = ParseGhostPath(R"({"points": [[0, 0], [1e38, 0]]})");
+    ASSERT_FALSE(far);
+    EXPECT_NE(far.Error().find("points[1]"), std::string::npos) << far.Error();
+    EXPECT_EQ(GhostDots({{0, 0}, {9000, 0}, {-9000, 0}}, GhostPath::kDotSpacing).size(),
+              GhostPath::kMaxDots);
     auto good = ParseGhostPath(GhostPathToJson({{0.25f, -1.5f}, {1.0f, 2.0f}}));
     ASSERT_TRUE(good) << good.Error();
     EXPECT_EQ(good->size(), 2u);

@@ -11,7 +11,7 @@
 
 namespace {
 
-// A run of results on one level: 'L' a loss, 'W' a win, 'R' a revival after the loss before it.
+// A run of results on one level: 'L' a loss, 'W' a win.
 struct RunCase {
     const char* name;
     const char* results;
@@ -31,7 +31,6 @@ TEST_P(LevelStatsHint, IsOfferedAfterTheThirdLossInARowOnly) {
     for (const char* r = c.results; *r; ++r) {
         if (*r == 'L') stats.RecordLoss(4);
         if (*r == 'W') stats.RecordWin(4, 30.0);
-        if (*r == 'R') stats.UndoLoss(4);
     }
     EXPECT_EQ(stats.OfferAfterLoss(4, c.videoReady), c.offer);
     EXPECT_EQ(stats.OfferAfterLoss(5, c.videoReady), HintOffer::None) << "other levels untouched";
@@ -45,7 +44,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"AWinInBetweenStartsAgain", "LLWL", false, HintOffer::None},
                       RunCase{"AWinInBetweenThenThree", "LLWLLL", false, HintOffer::Free},
                       RunCase{"AWinAfterThreeEndsTheOffer", "LLLW", false, HintOffer::None},
-                      RunCase{"ARevivedLossDoesNotCount", "LLLR", false, HintOffer::None},
                       RunCase{"FourthLossStillOffers", "LLLL", true, HintOffer::ForVideo}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -102,9 +100,9 @@ struct SummaryCase {
 
 TEST(LevelStats, LevelListSummaryShowsCoinsAndBestTime) {
     const SummaryCase cases[] = {
-        {1300, 42.0, "1,300 coins  0:42"}, {800, std::nullopt, "800 coins"},
-        {100, 61.2, "100 coins  1:02"},    {1234567, 59.999, "1,234,567 coins  1:00"},
-        {0, 0.5, "0 coins  0:01"},
+        {1300, 42.0, "1,300 coins, best 0:42"}, {800, std::nullopt, "800 coins"},
+        {100, 61.2, "100 coins, best 1:02"},    {1234567, 59.999, "1,234,567 coins, best 1:00"},
+        {0, 0.5, "0 coins, best 0:01"},
     };
     for (const SummaryCase& c : cases) {
         EXPECT_EQ(LevelListSummary(c.coins, c.best), c.text);

@@ -16,6 +16,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/toggle.hpp"
 #include "game/hero/hero.hpp"
+#include "game/progress/level_stats.hpp"
 #include "game/world/const.hpp"
 #include "services/ads_manager.hpp"
 #include "services/desktop/desktop_ad_service.hpp"
@@ -140,11 +141,13 @@ TEST_F(Screens, HomeShowsTheScoreAndPlaysOnlyWithANetwork) {
 
 class LevelList : public Screens {
 protected:
-    // `levels` level files, the first `won` of them won.
-    void OpenListWith(int levels, int won) {
+    // `levels` level files, the first `won` of them won (with `coins` each, when given).
+    void OpenListWith(int levels, int won, const std::vector<int>& coins = {}) {
         for (int i = 0; i < levels; ++i) WriteLevelFile(OneCoinLevel(), i);
         PlayerData record;
-        for (int i = 0; i < won; ++i) record.playerMap.emplace_back(i, 100);
+        for (int i = 0; i < won; ++i) {
+            record.playerMap.emplace_back(i, i < static_cast<int>(coins.size()) ? coins[i] : 100);
+        }
         StorePlayerRecord(record);
         OpenHome();
         Tap(*FindIn(HomeCanvas(), "PlayNow"));
@@ -248,6 +251,47 @@ TEST_F(LevelList, ALockedEntryIgnoresATapAndAWonOneTakesTheChoice) {
     EXPECT_LT(group->alpha, 0.1f);
     StepSeconds(0.4);
     EXPECT_GT(group->alpha, 0.9f);
+}
+
+TEST_F(LevelList, AWonLevelShowsItsCoinsAndBestTime) {
+    struct Case {
+        const char* name;
+        std::function<void()> storeStats;  // the level stats in the store before home opens
+        std::vector<std::string> lines;    // the first five entries' lines
+    };
+    const std::vector<Case> cases = {
+        {"times kept",
+         [] {
+             LevelStats stats;
+             stats.RecordWin(0, 42.0);
+             stats.RecordWin(2, 75.3);
+             stats.RecordLoss(3);
+             stats.Save();
+         },
+         {"1,300 coins, best 0:42", "800 coins", "2,000 coins, best 1:16", "", ""}},
+        {"no stats yet", [] {}, {"1,300 coins", "800 coins", "2,000 coins", "", ""}},
+        // A damaged entry costs only the times it cannot read; the coins come from the record.
+        {"a damaged entry",
+         [] {
+             engine::PlayerPrefs::SetString(
+                 std::string(LevelStats::kKey),
+                 R"({"0": {"bestTimeMs": "soon"}, "2": {"bestTimeMs": 9000}})");
+         },
+         {"1,300 coins", "800 coins", "2,000 coins, best 0:09", "", ""}},
+        {"not readable at all",
+         [] { engine::PlayerPrefs::SetString(std::string(LevelStats::kKey), "{{{"); },
+         {"1,300 coins", "800 coins", "2,000 coins", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Engine::Shutdown();
+        engine::PlayerPrefs::DeleteKey(std::string(LevelStats::kKey));
+        c.storeStats();
+        OpenListWith(8, 3, {1300, 800, 2000});
+        std::vector<std::string> lines;
+        for (int i = 0; i < 5; ++i) lines.push_back(TextOf(list->levelSelects[i]->extraText));
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 TEST_F(Screens, TheGlobeTurnsTheSameWayForADragEitherWayAndTheShortWayRound) {
