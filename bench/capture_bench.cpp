@@ -1,8 +1,10 @@
 // Screen capture of a 1080 x 1920 frame of the busiest level, drawn by the window backend on
-// SDL's offscreen driver: what the frame that asks for it costs beside a plain frame (the
-// pixels are read back before that frame is shown), and how long the PNG takes to be written
-// beside the frame loop. The goal: the capture and its PNG together under 100 ms, and no frame
-// held up by more than one frame's time (16.7 ms at 60 frames a second).
+// SDL's offscreen driver: what the frames around it cost beside a plain frame (the frame asked
+// in is drawn into a picture of its own, whose pixels are read back a part a frame over the
+// next frames), and how long the PNG takes to be written beside the frame loop. The goal: the
+// capture and its PNG together under 100 ms, and no frame held up by more than one frame's
+// time (16.7 ms at 60 frames a second). bench/window/window_probe.cpp measures the same in a
+// real window, with the frame pacing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -51,36 +53,43 @@ void BM_CaptureFrame(benchmark::State& state) {
     }
     const fs::path file = fs::temp_directory_path() / "nightshift-bench-capture.png";
     for (int i = 0; i < 10; ++i) game.Step();  // textures made, caches warm
-    double plain = 0.0, asked = 0.0, after = 0.0, write = 0.0, worstStall = 0.0;
-    int n = 0;
+    double plain = 0.0, asked = 0.0, reading = 0.0, write = 0.0, worstStall = 0.0;
+    int n = 0, frames = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         game.Step();
         const double plainMs = Ms(t0);
         auto job = engine::ScreenCapture::CaptureScreenshot(file);
-        auto t1 = Clock::now();
-        game.Step();  // drawn, read back, handed to the writer
-        const double askedMs = Ms(t1);
-        auto t2 = Clock::now();
-        game.Step();  // the writer runs beside this one
-        const double afterMs = Ms(t2);
+        // The frame asked in is drawn; the frames after it read its pixels back and hand them
+        // to the writer.
+        double askedMs = 0.0, worstMs = 0.0, totalMs = 0.0;
+        for (int f = 0; f < 30 && !job->pixelsTaken(); ++f) {
+            auto t1 = Clock::now();
+            game.Step();
+            const double ms = Ms(t1);
+            if (f == 0) askedMs = ms;
+            worstMs = std::max(worstMs, ms);
+            totalMs += ms;
+            ++frames;
+        }
         job->Wait();
         if (job->state() != engine::CaptureJob::State::Written) {
             state.SkipWithError(job->error().c_str());
             break;
         }
-        state.SetIterationTime((askedMs + job->writeMs()) / 1000.0);
+        state.SetIterationTime((totalMs + job->writeMs()) / 1000.0);
         plain += plainMs;
         asked += askedMs;
-        after += afterMs;
+        reading += job->readMs();
         write += job->writeMs();
-        worstStall = std::max(worstStall, askedMs - plainMs);
+        worstStall = std::max(worstStall, worstMs - plainMs);
         ++n;
     }
     if (n == 0) return;
     state.counters["plain_frame_ms"] = plain / n;
     state.counters["capture_frame_ms"] = asked / n;
-    state.counters["next_frame_ms"] = after / n;
+    state.counters["frames_to_pixels"] = static_cast<double>(frames) / n;
+    state.counters["read_ms"] = reading / n;
     state.counters["png_write_ms"] = write / n;
     state.counters["worst_extra_ms"] = worstStall;
     fs::remove(file);

@@ -8,9 +8,9 @@
 //                                           anonymous, and the peak), so growth shows
 //   nightshift_window_probe capture [LEVEL] in a 1080 x 1920 window, takes ten screen captures
 //                                           during play and prints the gaps between frames
-//                                           around each (the frame asked in and the two after)
-//                                           beside a steady frame, and how long each picture
-//                                           took from the ask to its file
+//                                           around each (the frame asked in and the longest of
+//                                           the six after) beside a steady frame, and how long
+//                                           each picture took from the ask to its file
 //
 // It runs the desktop frame loop the way the game does (measured frame times, the same pacing).
 #include <spdlog/spdlog.h>
@@ -200,9 +200,10 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Ten captures, one a second, with the frame gaps around each. The goal: the picture on file
-// within 100 ms of the ask, and no frame held up by more than one frame's time beyond a steady
-// one (a 60 Hz frame is 16.7 ms).
+// Twenty captures, one a second, with the frame gaps around each. The goal: the picture on
+// file within 100 ms of the ask, and no frame held up by more than one frame's time beyond a
+// steady one (a 60 Hz frame is 16.7 ms). On a shared machine single frames stall for other
+// reasons too: the medians say what a capture costs, the longest what a player may see.
 int Capture() {
     Loop loop;
     long playingAt = -1;
@@ -218,18 +219,19 @@ int Capture() {
     }
     const auto file = std::filesystem::temp_directory_path() /
                       ("nightshift-window-probe-" + std::to_string(::getpid()) + ".png");
-    const double steadyMs = Median(steady);
-    std::printf("steady frame %.1f ms (median of %zu)\n", steadyMs, steady.size());
-    std::printf("capture  asked-in  next  next+1  read ms  on file ms  (gaps in ms)\n");
-    double worstExtra = 0.0, worstOnFile = 0.0;
-    for (int i = 0; i < 10; ++i) {
+    std::printf("capture  asked-in  longest after  read ms  on file ms  (gaps in ms)\n");
+    std::vector<double> askedIn, after, onFiles, between;
+    for (int i = 0; i < 20; ++i) {
         auto asked = Clock::now();
         auto job = engine::ScreenCapture::CaptureScreenshot(file);
-        double gaps[3] = {};
+        double gaps[2] = {};
         double onFile = -1.0;
         for (int f = 0; f < 60; ++f) {
             double gap = loop.Frame();
-            if (f < 3) gaps[f] = gap;
+            if (f == 0) gaps[0] = gap;
+            if (f > 0 && f < 7) gaps[1] = std::max(gaps[1], gap);
+            // Frames well after the capture: the steady cost at this moment of the machine.
+            if (f >= 30) between.push_back(gap);
             if (onFile < 0.0 && job->state() != engine::CaptureJob::State::Pending) {
                 onFile = Ms(Clock::now() - asked);
             }
@@ -238,16 +240,25 @@ int Capture() {
             std::printf("capture %d failed: %s\n", i + 1, job->error().c_str());
             return 1;
         }
-        std::printf("%7d  %8.1f  %4.1f  %6.1f  %7.1f  %10.1f\n", i + 1, gaps[0], gaps[1], gaps[2],
-                    job->readMs(), onFile);
-        for (double g : gaps) worstExtra = std::max(worstExtra, g - steadyMs);
-        worstOnFile = std::max(worstOnFile, onFile);
+        std::printf("%7d  %8.1f  %13.1f  %7.1f  %10.1f\n", i + 1, gaps[0], gaps[1], job->readMs(),
+                    onFile);
+        askedIn.push_back(gaps[0]);
+        after.push_back(gaps[1]);
+        onFiles.push_back(onFile);
     }
     std::filesystem::remove(file);
+    steady.insert(steady.end(), between.begin(), between.end());
+    const double steadyMs = Median(steady);
     std::printf(
-        "worst: a frame %.1f ms longer than a steady one (goal 16.7), the picture on "
-        "file %.1f ms after the ask (goal 100; counted at frame ends)\n",
-        worstExtra, worstOnFile);
+        "steady frame %.1f ms (median of %zu); the frame asked in %.1f ms (median; longest "
+        "%.1f), the longest of the six after it %.1f ms (median; longest %.1f): a capture adds "
+        "%.1f ms to its frame (median; %.2f steady frames; goal under one frame, 16.7 ms at 60 "
+        "Hz); on file %.1f ms after the ask (median; "
+        "longest %.1f; goal 100; counted at frame ends)\n",
+        steadyMs, steady.size(), Median(askedIn), *std::max_element(askedIn.begin(), askedIn.end()),
+        Median(after), *std::max_element(after.begin(), after.end()), Median(askedIn) - steadyMs,
+        (Median(askedIn) - steadyMs) / steadyMs, Median(onFiles),
+        *std::max_element(onFiles.begin(), onFiles.end()));
     return 0;
 }
 

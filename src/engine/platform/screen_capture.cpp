@@ -22,6 +22,8 @@ struct Captures {
     std::vector<std::shared_ptr<CaptureJob>> waiting;  // pixels not yet read back
     std::vector<std::shared_ptr<CaptureJob>> writing;  // kept until their write has ended
     int framesWithoutPixels = 0;
+    // Milliseconds the backend spent reading back the waiting captures' pixels, over frames.
+    double readMs = 0.0;
     bool hooked = false;
 };
 
@@ -37,32 +39,28 @@ std::string Write(std::filesystem::path file, std::vector<uint8_t> rgba, int wid
     return {};
 }
 
-// Frame phase EndOfFrame: the frame has been drawn; hand its pixels to the waiting captures.
-void AfterDraw() {
+// Hands the pixels read back to the waiting captures. `again`: a window backend that has not
+// read any may be asked once more (the capture came after this frame was drawn).
+void Deliver(bool again) {
     Captures& c = C();
-    for (size_t i = 0; i < c.writing.size();) {
-        if (c.writing[i]->state() != CaptureJob::State::Pending) {
-            c.writing.erase(c.writing.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
     if (c.waiting.empty()) return;
     Backend* backend = Backend::current();
+    // The pixels come in parts over the next frames.
+    if (again && backend && backend->ReadbackPending()) return;
     std::vector<uint8_t> rgba;
     int width = 0;
     int height = 0;
     const double started = NowMs();
     const bool drawn = backend && backend->TakeReadback(rgba, width, height);
-    // The read itself happened in the backend's draw; this adds what handing it over cost.
-    const double readMs =
-        NowMs() - started + (backend ? backend->lastFrameStats().readbackMs : 0.0);
-    if (!drawn && backend && !backend->headless() && ++c.framesWithoutPixels < 3) {
+    // The read itself happened in the backend's draws; this adds what handing it over cost.
+    const double readMs = NowMs() - started + c.readMs;
+    if (again && !drawn && backend && !backend->headless() && ++c.framesWithoutPixels < 3) {
         // Asked for after this frame was drawn: the next frame brings the pixels.
         backend->RequestReadback();
         return;
     }
     c.framesWithoutPixels = 0;
+    c.readMs = 0.0;
     auto jobs = std::move(c.waiting);
     c.waiting.clear();
     for (const auto& job : jobs) {
@@ -84,6 +82,22 @@ void AfterDraw() {
 #endif
         c.writing.push_back(job);
     }
+}
+
+// Frame phase EndOfFrame: the frame has been drawn; hand its pixels to the waiting captures.
+void AfterDraw() {
+    Captures& c = C();
+    for (size_t i = 0; i < c.writing.size();) {
+        if (c.writing[i]->state() != CaptureJob::State::Pending) {
+            c.writing.erase(c.writing.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    if (!c.waiting.empty() && Backend::current()) {
+        c.readMs += Backend::current()->lastFrameStats().readbackMs;
+    }
+    Deliver(true);
 }
 
 }  // namespace
@@ -136,6 +150,11 @@ std::shared_ptr<CaptureJob> ScreenCapture::CaptureScreenshot(std::filesystem::pa
 
 void ScreenCapture::WaitForWrites() {
     Captures& c = C();
+    // A frame drawn for a capture whose pixels are still coming in parts: read the rest now.
+    if (Backend* backend = Backend::current(); backend && backend->ReadbackPending()) {
+        backend->FinishReadback();
+        Deliver(false);
+    }
     for (const auto& job : c.writing) job->Wait();
     c.writing.clear();
     // Captures asked for but never drawn (the loop stopped first) fail.

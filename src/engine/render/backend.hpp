@@ -43,8 +43,13 @@ public:
     virtual void Render() = 0;
     // Saves what the last frame drew as a PNG; false when nothing can be captured.
     virtual bool CaptureScreen(const std::filesystem::path& file) = 0;
-    // Asks for the pixels of the next frame drawn, read back just before it is shown.
+    // Asks for the pixels of the next frame drawn. A backend may read them back over a few
+    // frames after that one, so that no frame waits for the whole read (ReadbackPending).
     virtual void RequestReadback() {}
+    // Whether the pixels of a frame drawn for a readback are still being read back.
+    virtual bool ReadbackPending() const { return false; }
+    // Reads what is left of a pending readback now (the game is stopping).
+    virtual void FinishReadback() {}
     // Hands over the pixels read back since the last call (top row first, 4 bytes a pixel,
     // BGRA: the order a GPU reads back without converting); false when none were read
     // (nothing asked, or a backend that draws nothing).

@@ -228,6 +228,8 @@ public:
     void Render() override {
         _stats = {};
         ++_frame;
+        // A part of the pixels of a frame drawn earlier for a capture, before this one draws.
+        if (_stripesPending) ReadStripe();
         // Nobody sees a minimised or hidden window: drawing it would only cost the battery.
         const uint32_t unseen = SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN;
         if (!_captureNext && !_readbackWanted && (SDL_GetWindowFlags(_window) & unseen) != 0) {
@@ -241,6 +243,12 @@ public:
             viewRect.w < static_cast<int>(_size.x) || viewRect.h < static_cast<int>(_size.y);
         Camera* cam = Camera::main();
         Color bg = cam ? cam->background : Color{0, 0, 0, 1};
+        // The frame a capture asks for is drawn into a picture of its own and copied to the
+        // window; its pixels are then read back from that picture a part a frame, so no frame
+        // waits for the whole read (a 1080 x 1920 read takes a 60 Hz frame's time or more on
+        // a software renderer).
+        const bool intoTarget = _readbackWanted && StartCaptureTarget();
+        if (intoTarget) SDL_SetRenderTarget(_renderer, _captureTarget);
         SDL_RenderSetClipRect(_renderer, nullptr);
         if (bars) {
             // A clear ignores the clip: black all over, then the background in the view.
@@ -256,6 +264,14 @@ public:
         if (cam) DrawSprites(*cam);
         DrawUi(viewRect, bars);
         if (bars) SDL_RenderSetClipRect(_renderer, nullptr);
+        if (intoTarget) {
+            SDL_SetRenderTarget(_renderer, nullptr);
+            SDL_RenderSetClipRect(_renderer, nullptr);
+            SDL_RenderCopy(_renderer, _captureTarget, nullptr, nullptr);
+            _readbackWanted = false;
+            _stripeRow = 0;
+            _stripesPending = true;
+        }
         if (_captureNext) {
             _captureOk = SaveCapture(_capturePath);
             _captureNext = false;
@@ -274,6 +290,10 @@ public:
     }
 
     void RequestReadback() override { _readbackWanted = true; }
+    bool ReadbackPending() const override { return _stripesPending; }
+    void FinishReadback() override {
+        while (_stripesPending) ReadStripe();
+    }
 
     bool TakeReadback(std::vector<uint8_t>& rgba, int& width, int& height) override {
         if (!_readbackReady) return false;
@@ -663,6 +683,61 @@ private:
         if (w > 0 && h > 0) _windowSize = {static_cast<float>(w), static_cast<float>(h)};
     }
 
+    // Makes (or keeps) the picture a capture's frame is drawn into, at the window's size in
+    // pixels; false when the renderer cannot draw into one (the frame is then read back whole).
+    bool StartCaptureTarget() {
+        if (!SDL_RenderTargetSupported(_renderer)) return false;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(_renderer, &w, &h);
+        if (w <= 0 || h <= 0) return false;
+        if (_captureTarget && (_captureTargetW != w || _captureTargetH != h)) DropCaptureTarget();
+        if (!_captureTarget) {
+            _captureTarget = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_TARGET, w, h);
+            if (!_captureTarget) return false;
+            // Copied to the window pixel for pixel: no blending, no filtering.
+            SDL_SetTextureBlendMode(_captureTarget, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(_captureTarget, SDL_ScaleModeNearest);
+            _captureTargetW = w;
+            _captureTargetH = h;
+        }
+        _readback.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        _readbackWidth = w;
+        _readbackHeight = h;
+        _readbackReady = false;
+        return true;
+    }
+
+    void DropCaptureTarget() {
+        if (_captureTarget) SDL_DestroyTexture(_captureTarget);
+        _captureTarget = nullptr;
+    }
+
+    // Reads the next part of the capture picture's rows; the last part makes the pixels ready.
+    void ReadStripe() {
+        const auto started = std::chrono::steady_clock::now();
+        const int rowsEach = (_readbackHeight + kCaptureParts - 1) / kCaptureParts;
+        const int rows = std::min(rowsEach, _readbackHeight - _stripeRow);
+        SDL_Rect area{0, _stripeRow, _readbackWidth, rows};
+        SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+        SDL_SetRenderTarget(_renderer, _captureTarget);
+        const bool ok =
+            rows > 0 &&
+            SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_BGRA32,
+                                 _readback.data() + static_cast<size_t>(_stripeRow) *
+                                                        static_cast<size_t>(_readbackWidth) * 4,
+                                 _readbackWidth * 4) == 0;
+        SDL_SetRenderTarget(_renderer, previous);
+        _stripeRow += rows;
+        _stats.readbackMs += std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - started)
+                                 .count();
+        if (!ok || _stripeRow >= _readbackHeight) {
+            _stripesPending = false;
+            _readbackReady = ok;
+        }
+    }
+
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
         SDL_GetRendererOutputSize(_renderer, &width, &height);
         if (width <= 0 || height <= 0) return false;
@@ -721,6 +796,13 @@ private:
     std::filesystem::path _capturePath;
     bool _readbackWanted = false;
     bool _readbackReady = false;
+    // A capture's frame, drawn into its own picture and read back in kCaptureParts parts.
+    static constexpr int kCaptureParts = 3;
+    SDL_Texture* _captureTarget = nullptr;
+    int _captureTargetW = 0;
+    int _captureTargetH = 0;
+    bool _stripesPending = false;
+    int _stripeRow = 0;
     std::vector<uint8_t> _readback;
     int _readbackWidth = 0;
     int _readbackHeight = 0;

@@ -1,14 +1,17 @@
 // The window backend, on SDL's offscreen video driver: a sprite is drawn where the camera puts
-// it, mirrored by a negative scale, and a screen capture reads it back.
+// it, mirrored by a negative scale, and a screen capture reads it back (the frame it was asked
+// in, read over the frames after it).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "engine/assets/resources.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/platform/screen_capture.hpp"
 #include "engine/render/backend.hpp"
 #include "engine/render/sprite_renderer.hpp"
 
@@ -77,6 +80,58 @@ TEST_F(SdlBackendTest, DrawsASpriteWhereTheCameraSeesIt) {
     ASSERT_TRUE(engine::Backend::current()->CaptureScreen(_file));
     EXPECT_GT(PixelAt(120, 160).b, 0.9f);
     EXPECT_GT(PixelAt(140, 160).r, 0.9f);
+}
+
+// A capture's frame is kept whole and read back a part a frame over the next frames, so no frame
+// waits for the whole read; the picture shows the frame it was asked in, whatever comes after.
+// Stopping the game meanwhile reads the rest at once.
+TEST_F(SdlBackendTest, ACaptureIsTheFrameAskedInReadBackOverTheFramesAfterIt) {
+    for (bool stopEarly : {false, true}) {
+        SCOPED_TRACE(stopEarly ? "stopped after the frame asked in" : "read over frames");
+        TearDown();
+        SetUp();
+        auto* cam = engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
+        cam->orthographicSize = 8.0f;
+        cam->background = {0, 0, 0, 1};
+        // One sprite in each third of the screen (rows 60, 160 and 260), one part each.
+        std::vector<engine::GameObject*> sprites;
+        for (float y : {5.0f, 0.0f, -5.0f}) {
+            auto* go = engine::GameObject::Create("sprite");
+            go->transform().SetPosition({2.0f, y, 0.0f});
+            auto* sprite = go->AddComponent<engine::SpriteRenderer>();
+            sprite->sprite = HalfAndHalf();
+            sprite->size = {2.0f, 1.0f};
+            sprites.push_back(go);
+        }
+        engine::Engine::Step(1.0 / 60.0);
+        auto job = engine::ScreenCapture::CaptureScreenshot(_file);
+        engine::Engine::Step(1.0 / 60.0);  // the frame asked in
+        EXPECT_EQ(engine::Backend::current()->presentCount(), 2u) << "it is shown as any frame";
+        for (engine::GameObject* go : sprites) {  // later frames differ
+            go->transform().SetPosition({-2.0f, go->transform().position().y, 0.0f});
+        }
+        if (stopEarly) {
+            engine::ScreenCapture::WaitForWrites();
+        } else {
+            int frames = 0;
+            while (!job->pixelsTaken() && frames < 10) {
+                engine::Engine::Step(1.0 / 60.0);
+                ++frames;
+            }
+            EXPECT_EQ(frames, 3) << "read in three parts, one a frame";
+            job->Wait();
+        }
+        ASSERT_EQ(job->state(), engine::CaptureJob::State::Written) << job->error();
+        // Where the frame asked in drew the sprites, each part in its rows, and where the
+        // later frames did.
+        for (int row : {60, 160, 260}) {
+            SCOPED_TRACE(row);
+            EXPECT_GT(PixelAt(120, row).r, 0.9f);
+            EXPECT_GT(PixelAt(140, row).b, 0.9f);
+            EXPECT_LT(PixelAt(60, row).r + PixelAt(60, row).b, 0.05f);
+            EXPECT_LT(PixelAt(120, row + 20).r + PixelAt(120, row + 20).b, 0.05f);
+        }
+    }
 }
 
 }  // namespace

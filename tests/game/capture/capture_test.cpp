@@ -38,6 +38,7 @@ protected:
         engine::ShareSheet::Install(nullptr);  // the default desktop sheet, looked up afresh
     }
     void TearDown() override {
+        engine::Time::SetTimeScale(1.0f);
         engine::ScreenCapture::WaitForWrites();
         engine::ShareSheet::Install(nullptr);
         _pictures.reset();
@@ -180,6 +181,28 @@ TEST_F(CaptureTest, TheScreenshotShowsTheLevelAsItStartedAndIsSavedToPictures) {
     EXPECT_EQ(fs::file_size(pictures / saved),
               fs::file_size(folder / "data" / "screenshotmygame.png"));
     EXPECT_NE(CapturePopup::WhereLine().find("Pictures"), std::string::npos);
+}
+
+// The capture popup's back button leaves the win popup as it was, with nothing shared; the
+// share waits real time, so it goes on when the game's time stands still.
+TEST_F(CaptureTest, BackSharesNothingAndAShareGoesOnAtTimeScaleZero) {
+    MapConfig config = OpenLevel(kHeroStart, {kCoin}, kKey);
+    if (!StartInWindow(config)) GTEST_SKIP() << "no offscreen video here";
+    Win();
+    ASSERT_TRUE(TapIn<WinPopup>("Share"));
+    StepSeconds(1.0);
+    ASSERT_TRUE(TapIn<CapturePopup>("Back"));
+    StepSeconds(1.0);
+    EXPECT_FALSE(CapturePopup::Exists());
+    EXPECT_TRUE(WinPopup::Exists());
+    EXPECT_TRUE(Trace::Find("capture").empty());
+
+    engine::Time::SetTimeScale(0.0f);
+    ShareAndWait();
+    engine::Time::SetTimeScale(1.0f);
+    auto shares = Trace::Find("share");
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_TRUE(shares[0]["shared"].get<bool>()) << shares[0].dump();
 }
 
 // Each way a share can fail ends in one warning, the popup closed and nothing else touched.
