@@ -57,13 +57,35 @@ void Button::Press() {
     onClick.Invoke();
 }
 
+namespace {
+
+bool InSubtree(const Transform* t, const Transform& root) {
+    for (; t; t = t->parent())
+        if (t == &root) return true;
+    return false;
+}
+
+// Whether a finger at the middle of the object's picture would touch the object: a popup or
+// anything else drawn over it that takes touches hides it from its keys too.
+bool TouchableNow(const GameObject& object) {
+    for (const UiSystem::Item& item : UiSystem::Collect()) {
+        if (&item.graphic->gameObject() != &object) continue;
+        Graphic* top = UiSystem::Raycast(item.toScreen.Apply(item.rect.center()));
+        return top && InSubtree(&top->gameObject().transform(), object.transform());
+    }
+    return false;
+}
+
+}  // namespace
+
 void KeyShortcut::Update() {
     for (const InputEvent& e : Input::Events()) {
         if (e.type != InputEvent::Type::KeyDown) continue;
         bool mine = false;
         for (Key k : keys) mine = mine || k == e.key;
         if (!mine) continue;
-        if (auto* b = GetComponent<Button>()) b->Press();
+        auto* b = GetComponent<Button>();
+        if (b && TouchableNow(gameObject())) b->Press();
         return;  // one press a frame, however many of its keys went down
     }
 }

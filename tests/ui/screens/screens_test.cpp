@@ -462,6 +462,19 @@ TEST_F(Screens, EscapeInPlayPressesThePauseButton) {
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
 }
 
+// A popup over the HUD hides the pause button from Escape as it does from a finger.
+TEST_F(Screens, EscapeUnderTheWinPopupOpensNoPause) {
+    WriteLevelFile(OneCoinLevel(), 1);
+    StartCustomLevel(OneCoinLevel(), 0);
+    Win();
+    ASSERT_TRUE(WinPopup::Exists());
+    StepSeconds(0.6);
+    engine::Input::QueueKey(engine::Key::Escape, true);
+    Step(2);
+    EXPECT_FALSE(PausePopup::Exists() && PausePopup::Instance()->IsShowed());
+    EXPECT_TRUE(WinPopup::Instance()->IsShowed());
+}
+
 TEST_F(Screens, TheWindowsCloseOrEscapePausesPlayAndAsksAtHome) {
     StartCustomLevel(GuardedLevel(), 0);
     engine::Engine::RequestQuit();
