@@ -351,7 +351,9 @@ GameObject* BuildPausePopup() {
         t->onValueChanged.AddListener([popup, t](bool) { popup->ChangeControll(t); });
     }
     ButtonAt(*panel, "Resume", "RESUME", "Sprites/UI/Icons/resume", Look::Main, {0.0f, -300.0f},
-             {760.0f, widgets::kMainButtonHeight}, [popup] { popup->Resume(); });
+             {760.0f, widgets::kMainButtonHeight}, [popup] { popup->Resume(); })
+        .background->gameObject()
+        .AddComponent<engine::KeyShortcut>();  // Escape (a pad's B or Start) resumes
     ButtonAt(*panel, "Home", "HOME", "Sprites/UI/Icons/home", Look::Quiet, {-195.0f, -530.0f},
              {370.0f, 150.0f}, [popup] { popup->Home(); });
     ButtonAt(*panel, "Rate", "RATE", "Sprites/UI/Icons/rate", Look::Quiet, {195.0f, -530.0f},

@@ -462,6 +462,20 @@ TEST_F(Screens, EscapeInPlayPressesThePauseButton) {
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
 }
 
+// Escape pauses and Escape again resumes, so a gamepad player never needs a pointer.
+TEST_F(Screens, EscapeAgainResumesPlay) {
+    StartCustomLevel(GuardedLevel(), 0);
+    Step(3);
+    engine::Input::QueueKey(engine::Key::Escape, true);
+    Step(2);
+    ASSERT_TRUE(PausePopup::Exists() && PausePopup::Instance()->IsShowed());
+    StepSeconds(0.6);
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    engine::Input::QueueKey(engine::Key::Escape, false);
+    engine::Input::QueueKey(engine::Key::Escape, true);
+    ASSERT_TRUE(StepUntil([] { return engine::Time::timeScale() == 1.0f; }, 2.0));
+}
+
 // A popup over the HUD hides the pause button from Escape as it does from a finger.
 TEST_F(Screens, EscapeUnderTheWinPopupOpensNoPause) {
     WriteLevelFile(OneCoinLevel(), 1);
