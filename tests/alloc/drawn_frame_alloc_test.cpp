@@ -20,17 +20,13 @@
 #include "game/play/game_play_manager.hpp"
 #include "game/replay/headless_game.hpp"
 
+#include "alloc/heap_test_game.hpp"
+
 namespace {
 
 TEST(DrawnFrameHeapUse, SteadyDrawnFramesAllocateAndUploadNothing) {
-    engine::InitQuietLog();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    auto dir = std::filesystem::temp_directory_path() / "nightshift-alloc-drawn";
-    std::filesystem::remove_all(dir);
-    HeadlessGame::Options options;
-    options.dataDir = dir;
-    options.level = HeadlessGame::BusiestLevel();
-    options.trace = false;
+    HeadlessGame::Options options = HeapTestOptions("nightshift-alloc-drawn");
     options.window = true;
     HeadlessGame game(options);
     if (!game.running()) GTEST_SKIP() << "no offscreen video here";
@@ -91,7 +87,7 @@ TEST(DrawnFrameHeapUse, SteadyDrawnFramesAllocateAndUploadNothing) {
     EXPECT_LE(drawCalls, 12);
     EXPECT_GT(engine::Backend::current()->lastFrameStats().uiTriangles, 100);
     game.Stop();
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(options.dataDir);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "game/replay/headless_game.hpp"
 #include "game/world/store_house.hpp"
 
+#include "alloc/heap_test_game.hpp"
+
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
@@ -51,12 +53,8 @@ size_t Frames(int count) {
 }
 
 TEST(GuardsHeapUse, EveryKindMovingAndASkillAimedAllocateNothing) {
-    engine::InitQuietLog();
-    auto dir = std::filesystem::temp_directory_path() / "nightshift-alloc-guards";
-    std::filesystem::remove_all(dir);
-    HeadlessGame::Options options;
-    options.dataDir = dir;
-    options.trace = false;
+    HeadlessGame::Options options = HeapTestOptions("nightshift-alloc-guards");
+    options.level = 0;  // the record below is its own level
     options.record = EveryKind();
     HeadlessGame game(options);
     ASSERT_TRUE(game.StepUntilPlaying());
@@ -91,7 +89,7 @@ TEST(GuardsHeapUse, EveryKindMovingAndASkillAimedAllocateNothing) {
     EXPECT_EQ(Frames(600), 0u) << "heap allocations in 600 frames after the strike";
 
     game.Stop();
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(options.dataDir);
 }
 
 }  // namespace

@@ -23,16 +23,12 @@
 #include "game/world/store_house.hpp"
 #include "game/world/write_handler.hpp"
 
+#include "alloc/heap_test_game.hpp"
+
 namespace {
 
 TEST(LevelHeapUse, SteadyPlayOfTheBusiestLevelAllocatesNothing) {
-    engine::InitQuietLog();
-    auto dir = std::filesystem::temp_directory_path() / "nightshift-alloc-level";
-    std::filesystem::remove_all(dir);
-    HeadlessGame::Options options;
-    options.dataDir = dir;
-    options.level = HeadlessGame::BusiestLevel();
-    options.trace = false;
+    const HeadlessGame::Options options = HeapTestOptions("nightshift-alloc-level");
     HeadlessGame game(options);
     constexpr double kFrame = 1.0 / 60.0;
     ASSERT_TRUE(game.StepUntilPlaying());
@@ -91,7 +87,7 @@ TEST(LevelHeapUse, SteadyPlayOfTheBusiestLevelAllocatesNothing) {
     EXPECT_LT(gm->timeInGame, 235);
 
     game.Stop();
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(options.dataDir);
 }
 
 }  // namespace

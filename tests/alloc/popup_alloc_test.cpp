@@ -13,16 +13,12 @@
 #include "ui/popups/pause_popup.hpp"
 #include "ui/screens/game_play_ui_manager.hpp"
 
+#include "alloc/heap_test_game.hpp"
+
 namespace {
 
 TEST(PopupHeapUse, SteadyFramesWithThePausePopupOpenAllocateNothing) {
-    engine::InitQuietLog();
-    auto dir = std::filesystem::temp_directory_path() / "nightshift-alloc-popup";
-    std::filesystem::remove_all(dir);
-    HeadlessGame::Options options;
-    options.dataDir = dir;
-    options.level = HeadlessGame::BusiestLevel();
-    options.trace = false;
+    const HeadlessGame::Options options = HeapTestOptions("nightshift-alloc-popup");
     HeadlessGame game(options);
     constexpr double kFrame = 1.0 / 60.0;
     ASSERT_TRUE(game.StepUntilPlaying());
@@ -41,7 +37,7 @@ TEST(PopupHeapUse, SteadyFramesWithThePausePopupOpenAllocateNothing) {
     EXPECT_TRUE(VelPlugins::PausePopup::Instance()->IsShowed());
 
     game.Stop();
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(options.dataDir);
 }
 
 }  // namespace
