@@ -1,16 +1,18 @@
 // Screen capture of a 1080 x 1920 frame of the busiest level, drawn by the window backend on
-// SDL's offscreen driver: what the frames around it cost beside a plain frame (the frame asked
-// in is drawn into a picture of its own, whose pixels are read back a part a frame over the
-// next frames), and how long the PNG takes to be written beside the frame loop. The goal: the
-// capture and its PNG together under 100 ms, and no frame held up by more than one frame's
-// time (16.7 ms at 60 frames a second). bench/window/window_probe.cpp measures the same in a
-// real window, with the frame pacing.
+// SDL's offscreen driver, the frames paced at 60 a second as the game paces them: how long from
+// the ask until the PNG file is complete, and what the frames around it cost beside a plain
+// frame. The goal: the file within 100 ms of the ask, and no frame held up by more than one
+// frame's time (16.7 ms at 60 frames a second). Measured the way the game had it before (the
+// frame read back in three parts, libpng on one thread; bench/baseline) and the way it has it
+// now, in one run. bench/window/window_probe.cpp measures the same in a real window.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
+#include "baseline/libpng_writer.hpp"
 #include "engine/assets/png_writer.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/screen_capture.hpp"
@@ -45,66 +47,110 @@ bool InWindow(HeadlessGame& game) {
     return game.StepUntilPlaying();
 }
 
+// The way captures were made before, and the game's way now.
+engine::CaptureSettings Way(bool before) {
+    engine::CaptureSettings settings;
+    if (before) {
+        settings.readParts = 3;
+        settings.writer = WritePngWithLibpng;
+    }
+    return settings;
+}
+
 void BM_CaptureFrame(benchmark::State& state) {
+    const bool before = state.range(0) == 0;
+    state.SetLabel(before ? "before: 3 parts, libpng" : "now");
     HeadlessGame game(Options());
     if (!InWindow(game)) {
         state.SkipWithError("no offscreen window or the level did not start");
         return;
     }
+    engine::ScreenCapture::Configure(Way(before));
     const fs::path file = fs::temp_directory_path() / "nightshift-bench-capture.png";
-    for (int i = 0; i < 10; ++i) game.Step();  // textures made, caches warm
-    double plain = 0.0, asked = 0.0, reading = 0.0, write = 0.0, worstStall = 0.0;
+    // A frame and the rest of its 60th of a second, as the game's loop paces it (the renderer
+    // draws on threads of its own meanwhile); returns what the frame itself took.
+    auto next = Clock::now();
+    auto frame = [&] {
+        const auto started = Clock::now();
+        game.Step();
+        const double ms = Ms(started);
+        next += std::chrono::microseconds(16667);
+        if (next < Clock::now()) next = Clock::now();
+        std::this_thread::sleep_until(next);
+        return ms;
+    };
+    for (int i = 0; i < 30; ++i) frame();  // textures made, caches warm
+    // The picture a capture's frame is drawn into is made at the first.
+    for (auto job = engine::ScreenCapture::CaptureScreenshot(file);
+         job->state() == engine::CaptureJob::State::Pending;) {
+        frame();
+    }
+    double plain = 0.0, asked = 0.0, toFile = 0.0, reading = 0.0, encode = 0.0, fileMs = 0.0,
+           worstStall = 0.0;
     int n = 0, frames = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        game.Step();
-        const double plainMs = Ms(t0);
+        double plainMs = 0.0;
+        for (int i = 0; i < 5; ++i) plainMs += frame() / 5.0;
         auto job = engine::ScreenCapture::CaptureScreenshot(file);
         // The frame asked in is drawn; the frames after it read its pixels back and hand them
-        // to the writer.
-        double askedMs = 0.0, worstMs = 0.0, totalMs = 0.0;
-        for (int f = 0; f < 30 && !job->pixelsTaken(); ++f) {
-            auto t1 = Clock::now();
-            game.Step();
-            const double ms = Ms(t1);
+        // to the writer, which runs beside the frames that follow.
+        double askedMs = 0.0, worstMs = 0.0;
+        for (int f = 0; f < 60 && job->state() == engine::CaptureJob::State::Pending; ++f) {
+            const double ms = frame();
             if (f == 0) askedMs = ms;
             worstMs = std::max(worstMs, ms);
-            totalMs += ms;
-            ++frames;
         }
         job->Wait();
         if (job->state() != engine::CaptureJob::State::Written) {
             state.SkipWithError(job->error().c_str());
             break;
         }
-        state.SetIterationTime((totalMs + job->writeMs()) / 1000.0);
+        state.SetIterationTime(job->askToFileMs() / 1000.0);
         plain += plainMs;
         asked += askedMs;
+        toFile += job->askToFileMs();
+        frames += job->readFrames();
         reading += job->readMs();
-        write += job->writeMs();
+        encode += job->encodeMs();
+        fileMs += job->fileMs();
         worstStall = std::max(worstStall, worstMs - plainMs);
         ++n;
     }
+    engine::ScreenCapture::Configure({});
     if (n == 0) return;
+    state.counters["ask_to_file_ms"] = toFile / n;
     state.counters["plain_frame_ms"] = plain / n;
-    state.counters["capture_frame_ms"] = asked / n;
-    state.counters["frames_to_pixels"] = static_cast<double>(frames) / n;
-    state.counters["read_ms"] = reading / n;
-    state.counters["png_write_ms"] = write / n;
+    state.counters["asked_frame_ms"] = asked / n;
     state.counters["worst_extra_ms"] = worstStall;
+    state.counters["read_frames"] = static_cast<double>(frames) / n;
+    state.counters["read_ms"] = reading / n;
+    state.counters["encode_ms"] = encode / n;
+    state.counters["file_ms"] = fileMs / n;
     fs::remove(file);
 }
-BENCHMARK(BM_CaptureFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CaptureFrame)
+    ->ArgName("now")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
-// The PNG write alone, of a captured 1080 x 1920 frame of play.
+// The PNG write alone, of a captured 1080 x 1920 frame of play: the writer the game had before
+// (libpng on one thread; range -1), and the game's in 1, 2, 4 or 8 bands, or as many as the
+// machine has cores (0), what the game uses.
 void BM_WritePng(benchmark::State& state) {
+    const int bands = static_cast<int>(state.range(0));
     HeadlessGame game(Options());
     if (!InWindow(game)) {
         state.SkipWithError("no offscreen window or the level did not start");
         return;
     }
+    engine::ScreenCapture::Configure({});
     engine::Backend::current()->RequestReadback();
     game.Step();
+    // The frame's pixels come in parts over the next frames; take the rest at once.
+    engine::Backend::current()->FinishReadback();
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     if (!engine::Backend::current()->TakeReadback(rgba, w, h)) {
@@ -113,15 +159,44 @@ void BM_WritePng(benchmark::State& state) {
     }
     const fs::path file = fs::temp_directory_path() / "nightshift-bench-png.png";
     std::string error;
+    double encode = 0.0, fileMs = 0.0;
+    int n = 0;
     for (auto _ : state) {
-        if (!engine::WritePngFile(file, w, h, rgba, error, engine::PixelOrder::BGRA)) {
+        if (bands < 0) {
+            error = WritePngWithLibpng(file, w, h, rgba);
+        } else {
+            engine::PngWriteTimes times;
+            if (!engine::WritePngFile(file, w, h, rgba, error, engine::PixelOrder::BGRA, bands,
+                                      &times)) {
+                error = error.empty() ? "write failed" : error;
+            }
+            encode += times.encodeMs;
+            fileMs += times.fileMs;
+        }
+        if (!error.empty()) {
             state.SkipWithError(error.c_str());
             break;
         }
+        ++n;
+    }
+    if (n == 0) return;
+    state.SetLabel(bands < 0 ? "before: libpng" : bands == 0 ? "now: a band a core" : "bands");
+    if (bands >= 0) {
+        state.counters["encode_ms"] = encode / n;
+        state.counters["file_ms"] = fileMs / n;
     }
     state.counters["bytes"] = static_cast<double>(fs::file_size(file));
     fs::remove(file);
 }
-BENCHMARK(BM_WritePng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePng)
+    ->ArgName("bands")
+    ->Arg(-1)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

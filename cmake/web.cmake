@@ -33,8 +33,7 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 # SDL2_image reads PNG through its own stb code here, but its installed config still asks for
-# libpng, and the engine links it for the desktop's screen captures (written through SDL_image
-# here): an empty stand-in answers both.
+# libpng: an empty stand-in answers it.
 if(NOT TARGET PNG::PNG)
   add_library(PNG::PNG INTERFACE IMPORTED)
 endif()

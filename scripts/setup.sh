@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build lld pkg-config ccache
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libvorbis-dev
-  libpng-dev libbox2d-dev nlohmann-json3-dev libssl-dev libtweeny-dev libspdlog-dev libcli11-dev
+  libpng-dev zlib1g-dev libbox2d-dev nlohmann-json3-dev libssl-dev libtweeny-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
 )

@@ -6,11 +6,13 @@
 //   nightshift_window_probe levels          plays the start of every level in turn in one process
 //                                           and prints the memory after each (resident, of it
 //                                           anonymous, and the peak), so growth shows
-//   nightshift_window_probe capture [LEVEL] in a 1080 x 1920 window, takes ten screen captures
-//                                           during play and prints the gaps between frames
-//                                           around each (the frame asked in and the longest of
-//                                           the six after) beside a steady frame, and how long
-//                                           each picture took from the ask to its file
+//   nightshift_window_probe capture [LEVEL] in a 1080 x 1920 window, takes screen captures
+//                                           during play, the way the game had it before and
+//                                           its way now in turns, and prints the gaps between
+//                                           frames around each (the frame asked in and the
+//                                           longest of the six after) beside a steady frame,
+//                                           and how long each picture took from the ask to its
+//                                           file, and where that time went
 //
 // It runs the desktop frame loop the way the game does (measured frame times, the same pacing).
 #include <spdlog/spdlog.h>
@@ -29,6 +31,7 @@
 #include <malloc.h>
 #endif
 
+#include "baseline/libpng_writer.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
@@ -200,10 +203,30 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Twenty captures, one a second, with the frame gaps around each. The goal: the picture on
-// file within 100 ms of the ask, and no frame held up by more than one frame's time beyond a
-// steady one (a 60 Hz frame is 16.7 ms). On a shared machine single frames stall for other
-// reasons too: the medians say what a capture costs, the longest what a player may see.
+// The ways a capture can be made that the probe compares, one after the other in turns so
+// that both meet the same moments of a shared machine: the way the game had it before (read
+// back in three parts, libpng on one thread) and the game's own now. NIGHTSHIFT_PROBE_PARTS
+// (0 to 16) sets the parts the game's way reads in, to try others.
+struct Way {
+    const char* name;
+    engine::CaptureSettings settings;
+};
+
+std::vector<Way> Ways() {
+    Way before{"before", {}};
+    before.settings.readParts = 3;
+    before.settings.writer = WritePngWithLibpng;
+    Way now{"now", {}};
+    if (const char* parts = std::getenv("NIGHTSHIFT_PROBE_PARTS")) {
+        now.settings.readParts = std::atoi(parts);
+    }
+    return {before, now};
+}
+
+// Twenty captures of each way, one a second, with the frame gaps around each. The goal: the
+// picture on file within 100 ms of the ask, and no frame held up by more than one frame's time
+// beyond a steady one (a 60 Hz frame is 16.7 ms). On a shared machine single frames stall for
+// other reasons too: the medians say what a capture costs, the longest what a player may see.
 int Capture() {
     Loop loop;
     long playingAt = -1;
@@ -219,46 +242,75 @@ int Capture() {
     }
     const auto file = std::filesystem::temp_directory_path() /
                       ("nightshift-window-probe-" + std::to_string(::getpid()) + ".png");
-    std::printf("capture  asked-in  longest after  read ms  on file ms  (gaps in ms)\n");
-    std::vector<double> askedIn, after, onFiles, between;
-    for (int i = 0; i < 20; ++i) {
+    const std::vector<Way> ways = Ways();
+    struct Seen {
+        std::vector<double> askedIn, after, onFile, seen, read, encode, fileMs;
+        int readFrames = 0;
+    };
+    std::vector<Seen> seen(ways.size());
+    std::printf(
+        "capture  way     asked-in  longest after  read ms (frames)  encode ms  file ms  on file "
+        "ms  seen ms  (gaps in ms)\n");
+    for (int i = 0; i < 20 * static_cast<int>(ways.size()); ++i) {
+        const size_t w = static_cast<size_t>(i) % ways.size();
+        engine::ScreenCapture::Configure(ways[w].settings);
+        // The picture a capture's frame is drawn into is made at the first capture.
+        const bool warmUp = i < static_cast<int>(ways.size());
         auto asked = Clock::now();
         auto job = engine::ScreenCapture::CaptureScreenshot(file);
         double gaps[2] = {};
-        double onFile = -1.0;
+        double seenAt = -1.0;
+        std::vector<double> between;
         for (int f = 0; f < 60; ++f) {
             double gap = loop.Frame();
             if (f == 0) gaps[0] = gap;
             if (f > 0 && f < 7) gaps[1] = std::max(gaps[1], gap);
             // Frames well after the capture: the steady cost at this moment of the machine.
             if (f >= 30) between.push_back(gap);
-            if (onFile < 0.0 && job->state() != engine::CaptureJob::State::Pending) {
-                onFile = Ms(Clock::now() - asked);
+            if (seenAt < 0.0 && job->state() != engine::CaptureJob::State::Pending) {
+                seenAt = Ms(Clock::now() - asked);
             }
         }
         if (job->state() != engine::CaptureJob::State::Written) {
             std::printf("capture %d failed: %s\n", i + 1, job->error().c_str());
             return 1;
         }
-        std::printf("%7d  %8.1f  %13.1f  %7.1f  %10.1f\n", i + 1, gaps[0], gaps[1], job->readMs(),
-                    onFile);
-        askedIn.push_back(gaps[0]);
-        after.push_back(gaps[1]);
-        onFiles.push_back(onFile);
+        std::printf("%7d  %-6s  %8.1f  %13.1f  %7.1f (%d)  %15.1f  %7.1f  %10.1f  %7.1f%s\n",
+                    i + 1, ways[w].name, gaps[0], gaps[1], job->readMs(), job->readFrames(),
+                    job->encodeMs(), job->fileMs(), job->askToFileMs(), seenAt,
+                    warmUp ? "  (first: not counted)" : "");
+        steady.insert(steady.end(), between.begin(), between.end());
+        if (warmUp) continue;
+        Seen& s = seen[w];
+        s.askedIn.push_back(gaps[0]);
+        s.after.push_back(gaps[1]);
+        s.onFile.push_back(job->askToFileMs());
+        s.seen.push_back(seenAt);
+        s.read.push_back(job->readMs());
+        s.encode.push_back(job->encodeMs());
+        s.fileMs.push_back(job->fileMs());
+        s.readFrames = job->readFrames();
     }
     std::filesystem::remove(file);
-    steady.insert(steady.end(), between.begin(), between.end());
+    engine::ScreenCapture::Configure({});
     const double steadyMs = Median(steady);
-    std::printf(
-        "steady frame %.1f ms (median of %zu); the frame asked in %.1f ms (median; longest "
-        "%.1f), the longest of the six after it %.1f ms (median; longest %.1f): a capture adds "
-        "%.1f ms to its frame (median; %.2f steady frames; goal under one frame, 16.7 ms at 60 "
-        "Hz); on file %.1f ms after the ask (median; "
-        "longest %.1f; goal 100; counted at frame ends)\n",
-        steadyMs, steady.size(), Median(askedIn), *std::max_element(askedIn.begin(), askedIn.end()),
-        Median(after), *std::max_element(after.begin(), after.end()), Median(askedIn) - steadyMs,
-        (Median(askedIn) - steadyMs) / steadyMs, Median(onFiles),
-        *std::max_element(onFiles.begin(), onFiles.end()));
+    std::printf("steady frame %.1f ms (median of %zu)\n", steadyMs, steady.size());
+    for (size_t w = 0; w < ways.size(); ++w) {
+        const Seen& s = seen[w];
+        std::printf(
+            "%s (read in %d parts): the frame asked in %.1f ms (median; longest %.1f), the "
+            "longest of the six after it %.1f ms (median; longest %.1f): a capture adds %.1f ms "
+            "to its frame and %.1f to the worst after it (medians; goal under one frame, 16.7 ms "
+            "at 60 Hz); read back %.1f ms over %d frames, compressed %.1f ms, file %.1f ms; on "
+            "file %.1f ms after the ask (median; longest %.1f; goal 100), seen by the game at a "
+            "frame's end %.1f ms after (median)\n",
+            ways[w].name, ways[w].settings.readParts, Median(s.askedIn),
+            *std::max_element(s.askedIn.begin(), s.askedIn.end()), Median(s.after),
+            *std::max_element(s.after.begin(), s.after.end()), Median(s.askedIn) - steadyMs,
+            Median(s.after) - steadyMs, Median(s.read), s.readFrames, Median(s.encode),
+            Median(s.fileMs), Median(s.onFile), *std::max_element(s.onFile.begin(), s.onFile.end()),
+            Median(s.seen));
+    }
     return 0;
 }
 

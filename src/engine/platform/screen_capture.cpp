@@ -22,9 +22,13 @@ struct Captures {
     std::vector<std::shared_ptr<CaptureJob>> waiting;  // pixels not yet read back
     std::vector<std::shared_ptr<CaptureJob>> writing;  // kept until their write has ended
     int framesWithoutPixels = 0;
-    // Milliseconds the backend spent reading back the waiting captures' pixels, over frames.
+    // Milliseconds the backend spent reading back the waiting captures' pixels, over frames,
+    // and the frames since the frame they were drawn in.
     double readMs = 0.0;
+    int readFrames = 0;
+    bool askedInDrawn = false;
     bool hooked = false;
+    CaptureSettings settings;
 };
 
 Captures& C() {
@@ -32,11 +36,23 @@ Captures& C() {
     return *captures;
 }
 
-std::string Write(std::filesystem::path file, std::vector<uint8_t> rgba, int width, int height) {
-    std::string error;
-    if (!WritePngFile(file, width, height, rgba, error, PixelOrder::BGRA))
-        return error.empty() ? "write failed" : error;
-    return {};
+CaptureJob::Outcome Write(std::filesystem::path file, std::vector<uint8_t> rgba, int width,
+                          int height, CaptureSettings settings) {
+    CaptureJob::Outcome outcome;
+    if (settings.writer) {
+        outcome.error = settings.writer(file, width, height, rgba);
+    } else {
+        PngWriteTimes times;
+        if (!WritePngFile(file, width, height, rgba, outcome.error, PixelOrder::BGRA,
+                          settings.pngBands, &times) &&
+            outcome.error.empty()) {
+            outcome.error = "write failed";
+        }
+        outcome.encodeMs = times.encodeMs;
+        outcome.fileMs = times.fileMs;
+    }
+    outcome.endedAt = NowMs();
+    return outcome;
 }
 
 // Hands the pixels read back to the waiting captures. `again`: a window backend that has not
@@ -59,8 +75,12 @@ void Deliver(bool again) {
         backend->RequestReadback();
         return;
     }
+    const int readFrames = c.readFrames;
     c.framesWithoutPixels = 0;
     c.readMs = 0.0;
+    c.readFrames = 0;
+    c.askedInDrawn = false;
+    const CaptureSettings settings = c.settings;
     auto jobs = std::move(c.waiting);
     c.waiting.clear();
     for (const auto& job : jobs) {
@@ -72,13 +92,13 @@ void Deliver(bool again) {
         std::vector<uint8_t> pixels = (job == jobs.back()) ? std::move(rgba) : rgba;
 #ifdef __EMSCRIPTEN__
         // No threads in the browser build: write now (the frame is over anyway).
-        std::promise<std::string> done;
-        done.set_value(Write(job->file(), std::move(pixels), width, height));
-        job->Start(done.get_future(), readMs);
+        std::promise<CaptureJob::Outcome> done;
+        done.set_value(Write(job->file(), std::move(pixels), width, height, settings));
+        job->Start(done.get_future(), readMs, readFrames);
 #else
-        job->Start(
-            std::async(std::launch::async, Write, job->file(), std::move(pixels), width, height),
-            readMs);
+        job->Start(std::async(std::launch::async, Write, job->file(), std::move(pixels), width,
+                              height, settings),
+                   readMs, readFrames);
 #endif
         c.writing.push_back(job);
     }
@@ -96,15 +116,21 @@ void AfterDraw() {
     }
     if (!c.waiting.empty() && Backend::current()) {
         c.readMs += Backend::current()->lastFrameStats().readbackMs;
+        // Frames after the one drawn for the captures.
+        if (c.askedInDrawn) ++c.readFrames;
+        c.askedInDrawn = true;
     }
     Deliver(true);
 }
 
 }  // namespace
 
-void CaptureJob::Start(std::future<std::string> write, double readMs) {
+CaptureJob::CaptureJob(std::filesystem::path file) : _file(std::move(file)), _askedAt(NowMs()) {}
+
+void CaptureJob::Start(std::future<Outcome> write, double readMs, int readFrames) {
     _pixelsTaken = true;
     _readMs = readMs;
+    _readFrames = readFrames;
     _startedAt = NowMs();
     _write = std::move(write);
 }
@@ -119,12 +145,15 @@ void CaptureJob::Fail(std::string error) {
 CaptureJob::State CaptureJob::state() {
     if (_state != State::Pending || !_write.valid()) return _state;
     if (_write.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return _state;
-    _writeMs = NowMs() - _startedAt;
-    std::string error = _write.get();
-    if (error.empty()) {
+    Outcome outcome = _write.get();
+    _writeMs = outcome.endedAt - _startedAt;
+    _encodeMs = outcome.encodeMs;
+    _fileMs = outcome.fileMs;
+    _askToFileMs = outcome.endedAt - _askedAt;
+    if (outcome.error.empty()) {
         _state = State::Written;
     } else {
-        Fail(std::move(error));
+        Fail(std::move(outcome.error));
     }
     return _state;
 }
@@ -144,8 +173,20 @@ std::shared_ptr<CaptureJob> ScreenCapture::CaptureScreenshot(std::filesystem::pa
     }
     auto job = std::make_shared<CaptureJob>(std::move(file));
     c.waiting.push_back(job);
-    if (Backend* backend = Backend::current()) backend->RequestReadback();
+    if (Backend* backend = Backend::current()) {
+        backend->SetReadbackParts(c.settings.readParts);
+        backend->RequestReadback();
+    }
     return job;
+}
+
+void ScreenCapture::Configure(const CaptureSettings& settings) {
+    C().settings = settings;
+    if (Backend* backend = Backend::current()) backend->SetReadbackParts(settings.readParts);
+}
+
+const CaptureSettings& ScreenCapture::settings() {
+    return C().settings;
 }
 
 void ScreenCapture::WaitForWrites() {

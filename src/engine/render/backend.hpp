@@ -46,6 +46,9 @@ public:
     // Asks for the pixels of the next frame drawn. A backend may read them back over a few
     // frames after that one, so that no frame waits for the whole read (ReadbackPending).
     virtual void RequestReadback() {}
+    // The parts a readback is read in, one a frame after the frame drawn for it; 0 reads the
+    // whole frame in that frame, before it is shown.
+    virtual void SetReadbackParts(int parts) { (void)parts; }
     // Whether the pixels of a frame drawn for a readback are still being read back.
     virtual bool ReadbackPending() const { return false; }
     // Reads what is left of a pending readback now (the game is stopping).

@@ -244,10 +244,10 @@ public:
         Camera* cam = Camera::main();
         Color bg = cam ? cam->background : Color{0, 0, 0, 1};
         // The frame a capture asks for is drawn into a picture of its own and copied to the
-        // window; its pixels are then read back from that picture a part a frame, so no frame
-        // waits for the whole read (a 1080 x 1920 read takes a 60 Hz frame's time or more on
-        // a software renderer).
-        const bool intoTarget = _readbackWanted && StartCaptureTarget();
+        // window; its pixels are then read back from that picture over the next frames, a part
+        // a frame, so the frame asked in does not wait for the read (_captureParts: the game
+        // reads the whole in the next frame; more parts spread a slow renderer's read).
+        const bool intoTarget = _readbackWanted && _captureParts > 0 && StartCaptureTarget();
         if (intoTarget) SDL_SetRenderTarget(_renderer, _captureTarget);
         SDL_RenderSetClipRect(_renderer, nullptr);
         if (bars) {
@@ -290,6 +290,10 @@ public:
     }
 
     void RequestReadback() override { _readbackWanted = true; }
+    void SetReadbackParts(int parts) override {
+        // A readback under way keeps the parts it started with.
+        if (!_stripesPending) _captureParts = std::clamp(parts, 0, 16);
+    }
     bool ReadbackPending() const override { return _stripesPending; }
     void FinishReadback() override {
         while (_stripesPending) ReadStripe();
@@ -716,7 +720,7 @@ private:
     // Reads the next part of the capture picture's rows; the last part makes the pixels ready.
     void ReadStripe() {
         const auto started = std::chrono::steady_clock::now();
-        const int rowsEach = (_readbackHeight + kCaptureParts - 1) / kCaptureParts;
+        const int rowsEach = (_readbackHeight + _captureParts - 1) / _captureParts;
         const int rows = std::min(rowsEach, _readbackHeight - _stripeRow);
         SDL_Rect area{0, _stripeRow, _readbackWidth, rows};
         SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
@@ -796,8 +800,9 @@ private:
     std::filesystem::path _capturePath;
     bool _readbackWanted = false;
     bool _readbackReady = false;
-    // A capture's frame, drawn into its own picture and read back in kCaptureParts parts.
-    static constexpr int kCaptureParts = 3;
+    // A capture's frame, drawn into its own picture and read back in _captureParts parts (none:
+    // read whole before it is shown).
+    int _captureParts = 1;
     SDL_Texture* _captureTarget = nullptr;
     int _captureTargetW = 0;
     int _captureTargetH = 0;

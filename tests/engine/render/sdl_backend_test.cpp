@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/resources.hpp"
@@ -82,14 +83,22 @@ TEST_F(SdlBackendTest, DrawsASpriteWhereTheCameraSeesIt) {
     EXPECT_GT(PixelAt(140, 160).r, 0.9f);
 }
 
-// A capture's frame is kept whole and read back a part a frame over the next frames, so no frame
-// waits for the whole read; the picture shows the frame it was asked in, whatever comes after.
-// Stopping the game meanwhile reads the rest at once.
+// A capture's frame is kept whole and read back a part a frame over the next frames (the game
+// reads it in one; three show the parts), so no frame waits for the whole read; the picture
+// shows the frame it was asked in, whatever comes after. Stopping the game meanwhile reads the
+// rest at once.
 TEST_F(SdlBackendTest, ACaptureIsTheFrameAskedInReadBackOverTheFramesAfterIt) {
-    for (bool stopEarly : {false, true}) {
-        SCOPED_TRACE(stopEarly ? "stopped after the frame asked in" : "read over frames");
+    const int gameParts = engine::CaptureSettings{}.readParts;
+    for (auto [parts, stopEarly] : {std::pair{3, false}, std::pair{3, true},
+                                    std::pair{gameParts, false}, std::pair{gameParts, true}}) {
+        SCOPED_TRACE(testing::Message() << parts << " parts, "
+                                        << (stopEarly ? "stopped after the frame asked in"
+                                                      : "read over frames"));
         TearDown();
         SetUp();
+        engine::CaptureSettings settings;
+        settings.readParts = parts;
+        engine::ScreenCapture::Configure(settings);
         auto* cam = engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
         cam->orthographicSize = 8.0f;
         cam->background = {0, 0, 0, 1};
@@ -118,8 +127,9 @@ TEST_F(SdlBackendTest, ACaptureIsTheFrameAskedInReadBackOverTheFramesAfterIt) {
                 engine::Engine::Step(1.0 / 60.0);
                 ++frames;
             }
-            EXPECT_EQ(frames, 3) << "read in three parts, one a frame";
+            EXPECT_EQ(frames, parts) << "a part a frame";
             job->Wait();
+            EXPECT_EQ(job->readFrames(), parts);
         }
         ASSERT_EQ(job->state(), engine::CaptureJob::State::Written) << job->error();
         // Where the frame asked in drew the sprites, each part in its rows, and where the
@@ -132,6 +142,7 @@ TEST_F(SdlBackendTest, ACaptureIsTheFrameAskedInReadBackOverTheFramesAfterIt) {
             EXPECT_LT(PixelAt(120, row + 20).r + PixelAt(120, row + 20).b, 0.05f);
         }
     }
+    engine::ScreenCapture::Configure({});
 }
 
 }  // namespace
