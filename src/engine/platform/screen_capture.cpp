@@ -27,6 +27,8 @@ struct Captures {
     double readMs = 0.0;
     int readFrames = 0;
     bool askedInDrawn = false;
+    bool readCounted = false;  // this frame's read went to captures already
+    uint64_t frame = 0;        // frames ended since the first capture
     bool hooked = false;
     CaptureSettings settings;
 };
@@ -55,34 +57,13 @@ CaptureJob::Outcome Write(std::filesystem::path file, std::vector<uint8_t> rgba,
     return outcome;
 }
 
-// Hands the pixels read back to the waiting captures. `again`: a window backend that has not
-// read any may be asked once more (the capture came after this frame was drawn).
-void Deliver(bool again) {
+// Hands the pixels of one frame to the captures that asked for it, each writing on a thread
+// of its own (or, without pixels, failing with the reason).
+void StartWrites(std::vector<std::shared_ptr<CaptureJob>> jobs, std::vector<uint8_t> rgba,
+                 int width, int height, bool drawn, double readMs, int readFrames) {
     Captures& c = C();
-    if (c.waiting.empty()) return;
     Backend* backend = Backend::current();
-    // The pixels come in parts over the next frames.
-    if (again && backend && backend->ReadbackPending()) return;
-    std::vector<uint8_t> rgba;
-    int width = 0;
-    int height = 0;
-    const double started = NowMs();
-    const bool drawn = backend && backend->TakeReadback(rgba, width, height);
-    // The read itself happened in the backend's draws; this adds what handing it over cost.
-    const double readMs = NowMs() - started + c.readMs;
-    if (again && !drawn && backend && !backend->headless() && ++c.framesWithoutPixels < 3) {
-        // Asked for after this frame was drawn: the next frame brings the pixels.
-        backend->RequestReadback();
-        return;
-    }
-    const int readFrames = c.readFrames;
-    c.framesWithoutPixels = 0;
-    c.readMs = 0.0;
-    c.readFrames = 0;
-    c.askedInDrawn = false;
     const CaptureSettings settings = c.settings;
-    auto jobs = std::move(c.waiting);
-    c.waiting.clear();
     for (const auto& job : jobs) {
         if (!drawn) {
             job->Fail(backend ? "nothing was drawn to capture" : "no screen to capture");
@@ -104,9 +85,74 @@ void Deliver(bool again) {
     }
 }
 
+void ResetRead() {
+    Captures& c = C();
+    c.framesWithoutPixels = 0;
+    c.readMs = 0.0;
+    c.readFrames = 0;
+    c.askedInDrawn = false;
+}
+
+// Hands the pixels read back to the waiting captures. `again`: a window backend that has not
+// read any may be asked once more (the capture came after this frame was drawn).
+void Deliver(bool again) {
+    Captures& c = C();
+    if (c.waiting.empty()) return;
+    Backend* backend = Backend::current();
+    // The pixels come in parts over the next frames.
+    if (again && backend && backend->ReadbackPending()) return;
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    const double started = NowMs();
+    const bool drawn = backend && backend->TakeReadback(rgba, width, height);
+    // The read itself happened in the backend's draws; this adds what handing it over cost.
+    const double readMs = NowMs() - started + c.readMs;
+    if (again && !drawn && backend && !backend->headless() && ++c.framesWithoutPixels < 3) {
+        // Asked for after this frame was drawn: the next frame brings the pixels.
+        backend->RequestReadback();
+        return;
+    }
+    const int readFrames = c.readFrames;
+    ResetRead();
+    auto jobs = std::move(c.waiting);
+    c.waiting.clear();
+    StartWrites(std::move(jobs), std::move(rgba), width, height, drawn, readMs, readFrames);
+}
+
+// The backend has read the last part of a frame drawn for captures, at the start of a later
+// frame's drawing: the writes start now rather than at that frame's end. Captures asked in this
+// frame wait for it to be drawn.
+void OnPixelsRead() {
+    Captures& c = C();
+    Backend* backend = Backend::current();
+    std::vector<std::shared_ptr<CaptureJob>> drawnFor;
+    for (size_t i = 0; i < c.waiting.size();) {
+        if (c.waiting[i]->askedInFrame() < c.frame) {
+            drawnFor.push_back(c.waiting[i]);
+            c.waiting.erase(c.waiting.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    if (drawnFor.empty() || !backend) return;
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    const double started = NowMs();
+    const bool drawn = backend->TakeReadback(rgba, width, height);
+    const double readMs = NowMs() - started + c.readMs + backend->lastFrameStats().readbackMs;
+    const int readFrames = c.readFrames + 1;
+    ResetRead();
+    // This frame's read is counted already.
+    c.readCounted = true;
+    StartWrites(std::move(drawnFor), std::move(rgba), width, height, drawn, readMs, readFrames);
+}
+
 // Frame phase EndOfFrame: the frame has been drawn; hand its pixels to the waiting captures.
 void AfterDraw() {
     Captures& c = C();
+    ++c.frame;
     for (size_t i = 0; i < c.writing.size();) {
         if (c.writing[i]->state() != CaptureJob::State::Pending) {
             c.writing.erase(c.writing.begin() + static_cast<std::ptrdiff_t>(i));
@@ -115,17 +161,19 @@ void AfterDraw() {
         }
     }
     if (!c.waiting.empty() && Backend::current()) {
-        c.readMs += Backend::current()->lastFrameStats().readbackMs;
+        if (!c.readCounted) c.readMs += Backend::current()->lastFrameStats().readbackMs;
         // Frames after the one drawn for the captures.
         if (c.askedInDrawn) ++c.readFrames;
         c.askedInDrawn = true;
     }
+    c.readCounted = false;
     Deliver(true);
 }
 
 }  // namespace
 
-CaptureJob::CaptureJob(std::filesystem::path file) : _file(std::move(file)), _askedAt(NowMs()) {}
+CaptureJob::CaptureJob(std::filesystem::path file, uint64_t askedInFrame)
+    : _file(std::move(file)), _askedInFrame(askedInFrame), _askedAt(NowMs()) {}
 
 void CaptureJob::Start(std::future<Outcome> write, double readMs, int readFrames) {
     _pixelsTaken = true;
@@ -171,9 +219,10 @@ std::shared_ptr<CaptureJob> ScreenCapture::CaptureScreenshot(std::filesystem::pa
         // A write left running when the game stops still finishes its file.
         Engine::AddHook(Phase::Shutdown, [] { WaitForWrites(); });
     }
-    auto job = std::make_shared<CaptureJob>(std::move(file));
+    auto job = std::make_shared<CaptureJob>(std::move(file), c.frame);
     c.waiting.push_back(job);
     if (Backend* backend = Backend::current()) {
+        backend->SetReadbackListener(OnPixelsRead);
         backend->SetReadbackParts(c.settings.readParts);
         backend->RequestReadback();
     }

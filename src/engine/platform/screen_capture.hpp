@@ -26,7 +26,7 @@ public:
         double endedAt = 0.0;  // steady-clock milliseconds when the file was complete
     };
 
-    explicit CaptureJob(std::filesystem::path file);
+    CaptureJob(std::filesystem::path file, uint64_t askedInFrame);
 
     // Looks whether the write has finished; never waits.
     State state();
@@ -46,6 +46,7 @@ public:
 
     // Frame loop side, not for game code.
     bool pixelsTaken() const { return _pixelsTaken; }
+    uint64_t askedInFrame() const { return _askedInFrame; }
     void Start(std::future<Outcome> write, double readMs, int readFrames);
     void Fail(std::string error);
     void Wait();
@@ -56,6 +57,7 @@ private:
     std::string _error;
     bool _pixelsTaken = false;
     std::future<Outcome> _write;
+    uint64_t _askedInFrame = 0;
     double _askedAt = 0.0;
     double _startedAt = 0.0;
     double _readMs = 0.0;

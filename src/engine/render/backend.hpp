@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ public:
     virtual bool ReadbackPending() const { return false; }
     // Reads what is left of a pending readback now (the game is stopping).
     virtual void FinishReadback() {}
+    // Called as soon as the last part of a readback has been read, from inside Render before
+    // the frame it runs in is drawn, so the pixels need not wait for that frame's end.
+    void SetReadbackListener(std::function<void()> listener) {
+        _readbackListener = std::move(listener);
+    }
     // Hands over the pixels read back since the last call (top row first, 4 bytes a pixel,
     // BGRA: the order a GPU reads back without converting); false when none were read
     // (nothing asked, or a backend that draws nothing).
@@ -79,6 +85,14 @@ public:
     static void Install(std::unique_ptr<Backend> backend);
     static Backend* current();
     static void Uninstall();
+
+protected:
+    void ReadbackDone() const {
+        if (_readbackListener) _readbackListener();
+    }
+
+private:
+    std::function<void()> _readbackListener;
 };
 
 std::unique_ptr<Backend> MakeNullBackend();

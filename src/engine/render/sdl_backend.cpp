@@ -739,6 +739,7 @@ private:
         if (!ok || _stripeRow >= _readbackHeight) {
             _stripesPending = false;
             _readbackReady = ok;
+            if (ok) ReadbackDone();
         }
     }
 

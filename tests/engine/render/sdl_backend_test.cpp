@@ -145,6 +145,34 @@ TEST_F(SdlBackendTest, ACaptureIsTheFrameAskedInReadBackOverTheFramesAfterIt) {
     engine::ScreenCapture::Configure({});
 }
 
+// A capture asked in the frame right after another's: the first is read back as the second's
+// frame starts drawing, so each picture shows the frame it was asked in.
+TEST_F(SdlBackendTest, CapturesAskedInFramesOneAfterTheOtherShowEachItsFrame) {
+    auto* cam = engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
+    cam->orthographicSize = 8.0f;
+    cam->background = {0, 0, 0, 1};
+    auto* go = engine::GameObject::Create("sprite");
+    go->transform().SetPosition({2.0f, 0.0f, 0.0f});  // x 110..150
+    auto* sprite = go->AddComponent<engine::SpriteRenderer>();
+    sprite->sprite = HalfAndHalf();
+    sprite->size = {2.0f, 1.0f};
+    engine::Engine::Step(1.0 / 60.0);
+    const fs::path second = fs::path(_file).replace_extension(".second.png");
+    auto first = engine::ScreenCapture::CaptureScreenshot(_file);
+    engine::Engine::Step(1.0 / 60.0);
+    go->transform().SetPosition({-2.0f, 0.0f, 0.0f});  // x 30..70
+    auto next = engine::ScreenCapture::CaptureScreenshot(second);
+    for (int i = 0; i < 4; ++i) engine::Engine::Step(1.0 / 60.0);
+    engine::ScreenCapture::WaitForWrites();
+    ASSERT_EQ(first->state(), engine::CaptureJob::State::Written) << first->error();
+    ASSERT_EQ(next->state(), engine::CaptureJob::State::Written) << next->error();
+    EXPECT_GT(PixelAt(120, 160).r, 0.9f) << "the first shows the sprite where it was";
+    EXPECT_LT(PixelAt(40, 160).r + PixelAt(40, 160).b, 0.05f);
+    fs::rename(second, _file);
+    EXPECT_GT(PixelAt(40, 160).r, 0.9f) << "the second where it went";
+    EXPECT_LT(PixelAt(120, 160).r + PixelAt(120, 160).b, 0.05f);
+}
+
 }  // namespace
 
 TEST_F(SdlBackendTest, AHiddenWindowDrawsNothingUntilShownAgain) {
