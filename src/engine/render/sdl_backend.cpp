@@ -1,5 +1,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
+#ifndef __EMSCRIPTEN__
+#include <SDL_opengl.h>
+#endif
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -138,6 +141,16 @@ public:
         if (SDL_GetRendererInfo(_renderer, &info) == 0) {
             spdlog::info("drawing with SDL's {} renderer on the {} video driver", info.name,
                          SDL_GetCurrentVideoDriver());
+#ifndef __EMSCRIPTEN__
+            if (std::string_view(info.name) == "opengl") {
+                _gl.readPixels = reinterpret_cast<GlCalls::ReadPixels>(
+                    SDL_GL_GetProcAddress("glReadPixels"));
+                _gl.pixelStorei = reinterpret_cast<GlCalls::PixelStorei>(
+                    SDL_GL_GetProcAddress("glPixelStorei"));
+                _gl.getError =
+                    reinterpret_cast<GlCalls::GetError>(SDL_GL_GetProcAddress("glGetError"));
+            }
+#endif
         }
         _fullscreen = config.fullscreen;
         _acceptInput = config.acceptInput;
@@ -725,12 +738,11 @@ private:
         SDL_Rect area{0, _stripeRow, _readbackWidth, rows};
         SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
         SDL_SetRenderTarget(_renderer, _captureTarget);
-        const bool ok =
-            rows > 0 &&
-            SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_BGRA32,
-                                 _readback.data() + static_cast<size_t>(_stripeRow) *
-                                                        static_cast<size_t>(_readbackWidth) * 4,
-                                 _readbackWidth * 4) == 0;
+        uint8_t* into = _readback.data() +
+                        static_cast<size_t>(_stripeRow) * static_cast<size_t>(_readbackWidth) * 4;
+        const bool ok = rows > 0 && (ReadTargetRows(area, into) ||
+                                     SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_BGRA32,
+                                                          into, _readbackWidth * 4) == 0);
         SDL_SetRenderTarget(_renderer, previous);
         _stripeRow += rows;
         _stats.readbackMs += std::chrono::duration<double, std::milli>(
@@ -741,6 +753,30 @@ private:
             _readbackReady = ok;
             if (ok) ReadbackDone();
         }
+    }
+
+    // Rows of the capture's picture (the render target now) straight into `into`, where SDL
+    // draws with desktop OpenGL: SDL's own read goes through a buffer of its own and a copy of
+    // the whole. False where that cannot be done (SDL then reads).
+    bool ReadTargetRows(const SDL_Rect& area, uint8_t* into) {
+#ifndef __EMSCRIPTEN__
+        if (!_gl.readPixels || !_gl.pixelStorei || !_gl.getError) return false;
+        // SDL's queued draws reach GL first; its render target is GL's framebuffer then.
+        if (SDL_RenderFlush(_renderer) != 0) return false;
+        for (int i = 0; i < 8 && _gl.getError() != GL_NO_ERROR; ++i) {
+        }
+        _gl.pixelStorei(GL_PACK_ALIGNMENT, 1);
+        _gl.pixelStorei(GL_PACK_ROW_LENGTH, area.w);
+        // A render target's rows are top row first in GL as SDL draws them; BGRA bytes are
+        // what the picture holds (ARGB8888).
+        _gl.readPixels(area.x, area.y, area.w, area.h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                       into);
+        return _gl.getError() == GL_NO_ERROR;
+#else
+        (void)area;
+        (void)into;
+        return false;
+#endif
     }
 
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
@@ -801,6 +837,17 @@ private:
     std::filesystem::path _capturePath;
     bool _readbackWanted = false;
     bool _readbackReady = false;
+#ifndef __EMSCRIPTEN__
+    // The GL calls a capture's read makes itself (null unless SDL draws with desktop OpenGL).
+    struct GlCalls {
+        using ReadPixels = void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+        using PixelStorei = void(APIENTRY*)(GLenum, GLint);
+        using GetError = GLenum(APIENTRY*)();
+        ReadPixels readPixels = nullptr;
+        PixelStorei pixelStorei = nullptr;
+        GetError getError = nullptr;
+    } _gl;
+#endif
     // A capture's frame, drawn into its own picture and read back in _captureParts parts (none:
     // read whole before it is shown).
     int _captureParts = 1;
