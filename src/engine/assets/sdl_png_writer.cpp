@@ -2,11 +2,12 @@
 // for speed: the rows are filtered "up" (a screen repeats itself from row to row far more than
 // along a row) and cut into bands, each deflated at the fastest level on a thread of its own,
 // pigz's way: every band but the last ends on a full flush, so the bands join into the one zlib
-// stream a PNG holds, and their checksums combine (adler32_combine). A 1080 x 1920 capture of
-// play takes about 10 ms on eight threads, where one took 45 ms and SDL_image's default
-// settings about 230. Pixels read back in the renderer's own order (BGRA) are swapped to RGBA
-// while they are filtered. The browser build has no zlib and no threads: it writes through
-// SDL_image.
+// stream a PNG holds, and their checksums combine (adler32_combine). An opaque picture (a
+// screen) is written without its alpha, a quarter less to compress. A 1080 x 1920 capture of
+// play compresses in under 20 ms on eight threads of a busy 15-core machine, where one thread
+// takes about 45 ms and libpng at the same zlib settings about 60 (bench/capture_bench.cpp).
+// Pixels read back in the renderer's own order (BGRA) are swapped while they are filtered. The
+// browser build has no zlib and no threads: it writes through SDL_image.
 #include <SDL.h>
 #include <SDL_image.h>
 

@@ -72,9 +72,10 @@ private:
 // others.
 struct CaptureSettings {
     // Parts the frame's pixels are read back in, one a frame after the frame asked in (0: the
-    // whole frame in the frame asked in, before it is shown). A 1080 x 1920 frame reads back in
-    // under 10 ms on a desktop's software renderer: one part keeps the frame after within a
-    // frame's time and has the pixels a frame earlier than two.
+    // whole frame in the frame asked in, before it is shown, which waits for the renderer to
+    // finish it). A 1080 x 1920 frame reads back in about 2 ms with desktop OpenGL (15 through
+    // SDL's own read on a busy machine): one part has the pixels a frame earlier than two and
+    // keeps the frame after well within a frame's time.
     int readParts = 1;
     // Bands the PNG's rows are compressed in side by side (0: one a core, up to 8).
     int pngBands = 0;
