@@ -15,6 +15,7 @@ Transform& Component::transform() const {
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    ++stateGeneration;
     RefreshEnabledState();
 }
 

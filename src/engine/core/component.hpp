@@ -69,7 +69,13 @@ public:
     void RunAwake();
     void RefreshEnabledState();
     bool destroyed() const { return _destroyed; }
-    void MarkDestroyed() { _destroyed = true; }
+    void MarkDestroyed() {
+        _destroyed = true;
+        ++stateGeneration;
+    }
+    // Bumped whenever a component is enabled, disabled or destroyed (with the objects' active
+    // flags, all isActiveAndEnabled depends on), so the frame can tell nothing changed.
+    static inline uint64_t stateGeneration = 0;
 
     // Kinds the frame looks for on every object it walks, marked by their constructors so that
     // finding them takes no dynamic_cast.

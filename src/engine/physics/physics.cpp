@@ -51,6 +51,8 @@ struct Slot {
     b2AABB box{};  // exact bounds of the pieces at xf
     std::vector<Piece> pieces;
     uint32_t partsVersion = 0;  // version of the collider's parts the pieces were made of
+    uint32_t worldVersion = 0;  // of the collider's transform when last copied
+    Vec2 scale{};               // the collider scale the parts were asked for then
     Vec2 position{};
     float angle = 0.0f;
     bool fresh = false;          // enabled since the last phase: all its touches are new
@@ -260,14 +262,21 @@ bool Sync(uint32_t slot) {
     Slot& s = w.slots[slot];
     Collider& c = *s.collider;
     const Transform& t = c.transform();
-    Vec2 position = t.position().xy();
-    float angle = t.rotation() * kDegToRad;
-    const auto& parts = c.PartsFor(Collider::ColliderScale(t.lossyScale()));
+    // Most colliders stand still: their transform says so, and only the shape's own fields are
+    // left to look at.
+    const bool stood = !s.fresh && t.worldVersion() == s.worldVersion;
+    const Vec2 scale = stood ? s.scale : Collider::ColliderScale(t.lossyScale());
+    const auto& parts = c.PartsFor(scale);
     bool reshaped = c.partsVersion() != s.partsVersion;
     if (reshaped) {
         MatchPieces(slot, parts);
         s.partsVersion = c.partsVersion();
     }
+    if (stood && !reshaped) return false;
+    Vec2 position = t.position().xy();
+    float angle = t.rotation() * kDegToRad;
+    s.worldVersion = t.worldVersion();
+    s.scale = scale;
     bool changed = s.fresh || reshaped || !(position == s.position) || angle != s.angle;
     if (!changed) return false;
     // A fan's blade turns on the spot every frame: a box that fits every angle spares it a new
