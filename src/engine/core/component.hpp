@@ -33,7 +33,8 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *_gameObject; }
-    Transform& transform() const;
+    // Defined with GameObject (game_object.hpp), inline: the frame asks it everywhere.
+    inline Transform& transform() const;
 
     bool enabled() const { return _enabled; }
     void SetEnabled(bool enabled);

@@ -215,6 +215,10 @@ private:
     std::vector<std::unique_ptr<Component>> _components;
 };
 
+inline Transform& Component::transform() const {
+    return _gameObject->transform();
+}
+
 template <class T>
 T* Component::GetComponent() const {
     return _gameObject->GetComponent<T>();
