@@ -20,6 +20,8 @@ struct UiWarmUp::Worker {
 struct UiWarmUp::Worker {};
 #endif
 
+UiWarmUp::UiWarmUp() = default;
+
 UiWarmUp::~UiWarmUp() {
     Finish();
 }
@@ -36,12 +38,12 @@ void UiWarmUp::Start(Vec2 screen, std::vector<std::string> pictures) {
     Finish();
     Input::SetScreenSize(screen);
 #ifdef NIGHTSHIFT_WARM_UP_THREAD
-    _worker = new Worker;
+    _worker = std::make_unique<Worker>();
     _worker->thread = std::thread([pictures = std::move(pictures)] {
-        for (const std::string& path : pictures) Resources::LoadPicture(path);
         // The list itself is thrown away: what counts is what drawing it left in the caches.
         UiDrawList unseen;
         UiSystem::BuildDrawList(unseen);
+        for (const std::string& path : pictures) Resources::LoadPicture(path);
     });
 #else
     (void)pictures;
@@ -53,8 +55,7 @@ void UiWarmUp::Finish() {
 #ifdef NIGHTSHIFT_WARM_UP_THREAD
     _worker->thread.join();
 #endif
-    delete _worker;
-    _worker = nullptr;
+    _worker.reset();
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace engine {
 // do nothing here.
 class UiWarmUp {
 public:
-    UiWarmUp() = default;
+    UiWarmUp();
     UiWarmUp(const UiWarmUp&) = delete;
     UiWarmUp& operator=(const UiWarmUp&) = delete;
     ~UiWarmUp();
@@ -32,7 +33,7 @@ public:
 
 private:
     struct Worker;
-    Worker* _worker = nullptr;
+    std::unique_ptr<Worker> _worker;
 };
 
 }  // namespace engine
