@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/atlas.hpp"
 #include "engine/ui/font.hpp"
 #include "engine/ui/text.hpp"
