@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <set>
@@ -15,6 +16,8 @@
 // The web build may have no threads: there, every load is decoded at once.
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 #include <future>
+
+#include "engine/platform/load_threads.hpp"
 #define NIGHTSHIFT_LOAD_THREADS 1
 #endif
 
@@ -36,13 +39,20 @@ constexpr int kFramesToSettle = 120;
 using PictureRequest = ResourceRequest<std::shared_ptr<const Picture>>;
 
 #ifdef NIGHTSHIFT_LOAD_THREADS
-// A picture being decoded on a worker thread, and the requests waiting for it.
+// A picture being decoded on a worker thread, then readied for drawing on the main thread, and
+// the requests waiting for it.
 struct PendingPicture {
     std::string path;
     std::filesystem::path file;
     std::future<std::shared_ptr<Picture>> decoded;
+    bool isDecoded = false;
+    std::shared_ptr<Picture> picture;  // once decoded (null: it could not be)
     std::vector<std::shared_ptr<PictureRequest>> requests;
 };
+
+// Main-thread time a frame gives to readying decoded pictures for drawing (at least one step
+// is taken every frame, however long it is).
+constexpr double kFinishBudgetMs = 3.0;
 #endif
 
 struct State {
@@ -53,6 +63,7 @@ struct State {
     int framesToTrim = 0;  // frames until the memory a scene's start freed is given back
     // Picture kinds the game adds (AddPictureKind), after PNG and SVG.
     std::vector<std::pair<std::string, Resources::PictureMaker>> kinds;
+    Resources::PictureFinisher finisher = nullptr;
 #ifdef NIGHTSHIFT_LOAD_THREADS
     std::vector<PendingPicture> pending;
 #endif
@@ -74,9 +85,16 @@ std::shared_ptr<const Picture> Remember(const std::string& path, const std::file
 }
 
 #ifdef NIGHTSHIFT_LOAD_THREADS
-// Hands a finished decode to the cache and its requests. On the main thread only.
+void TakeDecoded(PendingPicture& p) {
+    if (p.isDecoded) return;
+    p.picture = p.decoded.get();
+    p.isDecoded = true;
+}
+
+// Hands a decoded picture to the cache and its requests. On the main thread only.
 void Finish(PendingPicture& p) {
-    auto picture = Remember(p.path, p.file, p.decoded.get());
+    TakeDecoded(p);
+    auto picture = Remember(p.path, p.file, std::move(p.picture));
     // A picture that cannot be read fails, as when loaded at once.
     for (auto& request : p.requests) {
         if (picture) {
@@ -87,21 +105,44 @@ void Finish(PendingPicture& p) {
     }
 }
 
-// Start of each frame: the decodes that are done are finished; the rest keep running.
+// Start of each frame: the decodes that are done are readied for drawing (their textures made
+// and filled a part at a time, within the frame's budget) and then finished; the rest keep
+// running.
 void FinishReadyLoads() {
     auto& pending = S().pending;
+    const auto began = std::chrono::steady_clock::now();
+    bool stepped = false;
     for (size_t i = 0; i < pending.size();) {
-        if (pending[i].decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            ++i;
-            continue;
+        PendingPicture& p = pending[i];
+        if (!p.isDecoded) {
+            if (p.decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                ++i;
+                continue;
+            }
+            TakeDecoded(p);
         }
-        PendingPicture done = std::move(pending[i]);
+        if (p.picture && S().finisher) {
+            const double spent =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                    .count();
+            if (stepped && spent >= kFinishBudgetMs) {
+                ++i;
+                continue;
+            }
+            stepped = true;
+            if (!S().finisher(*p.picture)) {
+                ++i;
+                continue;
+            }
+        }
+        PendingPicture done = std::move(p);
         pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
         Finish(done);
     }
 }
 
-// Someone needs the picture now: waits for its decode if one is running.
+// Someone needs the picture now: waits for its decode if one is running. What is left of
+// readying it for drawing happens when it is first drawn.
 std::shared_ptr<const Picture> AwaitPending(std::string_view path) {
     auto& pending = S().pending;
     for (size_t i = 0; i < pending.size(); ++i) {
@@ -283,7 +324,13 @@ std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::Load
         p.path = std::string(path);
         p.file = *file;
         // The worker only reads the file and builds the picture; nothing it touches is shared.
-        p.decoded = std::async(std::launch::async, [f = *file] { return DecodeAnyPicture(f); });
+        p.decoded = RunOnLoadThread([f = *file] {
+            auto picture = DecodeAnyPicture(f);
+            // Worked out here, so the main thread does not scan the pixels when it makes the
+            // picture's texture.
+            if (picture) (void)picture->opaque();
+            return picture;
+        });
         p.requests.push_back(request);
         s.pending.push_back(std::move(p));
         return request;
@@ -295,6 +342,10 @@ std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::Load
         request->Fail();
     }
     return request;
+}
+
+void Resources::SetPictureFinisher(PictureFinisher finisher) {
+    S().finisher = finisher;
 }
 
 void Resources::SetBackgroundLoading(bool on) {
@@ -334,7 +385,10 @@ size_t Resources::cachedPictureCount() {
 
 void Resources::ClearCache() {
 #ifdef NIGHTSHIFT_LOAD_THREADS
-    // Running decodes are waited for (a future's end waits) and their pictures dropped.
+    // Running decodes are waited for and their pictures dropped.
+    for (auto& p : S().pending) {
+        if (!p.isDecoded && p.decoded.valid()) p.decoded.wait();
+    }
     S().pending.clear();
 #endif
     S().pictures.clear();

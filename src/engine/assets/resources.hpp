@@ -65,14 +65,21 @@ public:
 
     static std::shared_ptr<ResourceRequest<std::string>> LoadTextAsync(std::string_view path);
     // A picture already in memory is ready at once. Otherwise, with background loading on, the
-    // file is decoded on a worker thread and the request is completed on the main thread at the
-    // start of a later frame (before the frame's routines look at it); with it off (the default:
+    // file is decoded on a worker thread, readied for drawing on the main thread (see
+    // SetPictureFinisher) and the request is completed there at the start of a later frame
+    // (before the frame's routines look at it); with it off (the default:
     // headless runs, tests and replays, whose frames must not depend on a thread's speed, and
     // builds without threads) the picture is decoded at once, as LoadPicture does.
     static std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> LoadPictureAsync(
         std::string_view path);
     // The desktop window turns background loading on. Ignored where there are no threads.
     static void SetBackgroundLoading(bool on);
+    // A picture decoded in the background is readied for drawing before its requests are
+    // completed: `finish` is called on the main thread once a frame or more, a part of the
+    // work each call (a texture made, a band of its rows sent), until it returns true. The
+    // drawing backend installs it; without one, a decoded picture is finished at once.
+    using PictureFinisher = bool (*)(const Picture& picture);
+    static void SetPictureFinisher(PictureFinisher finish);
     static bool backgroundLoading();
     // Background decodes still running.
     static size_t pendingLoads();
