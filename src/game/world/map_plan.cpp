@@ -106,18 +106,19 @@ private:
 constexpr int kFarPixels = 32;
 static_assert(kFarPixels < kCellPixels, "only a pixel's own cell and its neighbours are near");
 
-// Chessboard distance, in pixels, from each pixel to the nearest pixel of a cell that `marked`
-// picks; kFarPixels when there is none that near. Cells are squares of kCellPixels, so only the
-// pixel's own cell and its eight neighbours can be that near.
+// Chessboard distance, in pixels, from each pixel of rows [firstRow, endRow) to the nearest
+// pixel of a cell that `marked` picks, into `d` (a byte a pixel of the whole picture);
+// kFarPixels when there is none that near. Cells are squares of kCellPixels, so only the pixel's
+// own cell and its eight neighbours can be that near. Each row stands on its own.
 template <class Marked>
-std::vector<uint8_t> CellDistance(const MapPlan& plan, Marked marked) {
-    std::vector<uint8_t> d(static_cast<size_t>(kPictureWidth) * kPictureHeight);
+void CellDistance(const MapPlan& plan, Marked marked, std::vector<uint8_t>& d, int firstRow,
+                  int endRow) {
     // Pixels from `p` to the span of cell `cell` (0 inside it).
     const auto gap = [](int p, int cell) {
         const int first = cell * kCellPixels, last = first + kCellPixels - 1;
         return p < first ? first - p : p > last ? p - last : 0;
     };
-    for (int py = 0; py < kPictureHeight; ++py) {
+    for (int py = firstRow; py < endRow; ++py) {
         const int row = py / kCellPixels;
         // Per column of cells: rows to the nearest marked cell of the three nearby rows.
         int vertical[kMapColumns];
@@ -140,7 +141,6 @@ std::vector<uint8_t> CellDistance(const MapPlan& plan, Marked marked) {
             }
         }
     }
-    return d;
 }
 
 struct PixelLight {
@@ -150,9 +150,10 @@ struct PixelLight {
 class Painter {
 public:
     explicit Painter(const MapPlan& level) : lv_(level) {
-        wallDistance_ = CellDistance(lv_, IsWallCell);
-        crateDistance_ = CellDistance(lv_, [](MapCell c) { return c == MapCell::Crate; });
-        shelfDistance_ = CellDistance(lv_, [](MapCell c) { return c == MapCell::Shelf; });
+        const size_t pixels = static_cast<size_t>(kPictureWidth) * kPictureHeight;
+        wallDistance_.resize(pixels);
+        crateDistance_.resize(pixels);
+        shelfDistance_.resize(pixels);
         for (const MapLight& l : lv_.lights) {
             lights_.push_back({l.x * kPixelsPerUnit + kPictureWidth / 2.0f,
                                kPictureHeight / 2.0f - l.y * kPixelsPerUnit,
@@ -178,9 +179,40 @@ public:
     }
 
     void Paint(uint8_t* pixels, int channels) {
-        for (int py = 0; py < kPictureHeight; ++py) {
-            PaintRow(py, pixels + static_cast<size_t>(py) * kPictureWidth * channels, channels);
+        while (!Step(pixels, channels, kPictureHeight)) {
         }
+    }
+
+    // The next `rows` rows of the work, in order: the distances to walls, to crates and to
+    // shelves, then the picture; true once the picture is whole. Painted in any number of
+    // steps, the picture is the same to the bit.
+    bool Step(uint8_t* pixels, int channels, int rows) {
+        const int first = row_, end = std::min(row_ + rows, kPictureHeight);
+        switch (stage_) {
+            case 0:
+                CellDistance(lv_, IsWallCell, wallDistance_, first, end);
+                break;
+            case 1:
+                CellDistance(
+                    lv_, [](MapCell c) { return c == MapCell::Crate; }, crateDistance_, first, end);
+                break;
+            case 2:
+                CellDistance(
+                    lv_, [](MapCell c) { return c == MapCell::Shelf; }, shelfDistance_, first, end);
+                break;
+            default:
+                for (int py = first; py < end; ++py) {
+                    PaintRow(py, pixels + static_cast<size_t>(py) * kPictureWidth * channels,
+                             channels);
+                }
+                break;
+        }
+        row_ = end;
+        if (row_ == kPictureHeight && stage_ < 3) {
+            ++stage_;
+            row_ = 0;
+        }
+        return stage_ == 3 && row_ == kPictureHeight;
     }
 
 private:
@@ -316,6 +348,8 @@ private:
     static constexpr int kSlabs = kPictureWidth / kPixelsPerUnit;
 
     const MapPlan& lv_;
+    int stage_ = 0;  // 0 to 2: a distance map; 3: the picture
+    int row_ = 0;    // the next row of the stage
     std::vector<PixelLight> lights_;
     std::vector<PixelLight> rowLights_;
     int slabRow_ = -1;
@@ -425,10 +459,63 @@ std::shared_ptr<engine::Picture> MakeMapPicture(const std::filesystem::path& fil
                                              file.string());
 }
 
+// The map drawn a band of rows a step, where there are no threads: a step is a twentieth of
+// one of the painting's four passes.
+class MapPictureWork final : public engine::Resources::PictureWork {
+public:
+    explicit MapPictureWork(std::filesystem::path file) : file_(std::move(file)) {}
+
+    bool Step() override {
+        if (!painter_) {
+            // The first step reads the plan; a plan that cannot be read ends the work.
+            std::ifstream in(file_, std::ios::binary);
+            std::ostringstream text;
+            if (!in || !(text << in.rdbuf())) {
+                spdlog::error("cannot read the map plan {}", file_.string());
+                return true;
+            }
+            auto plan = ParseMapPlan(text.str());
+            if (!plan) {
+                spdlog::error("{}: {}", file_.string(), plan.Error());
+                return true;
+            }
+            plan_ = std::move(plan).Value();
+            rgba_.resize(static_cast<size_t>(kPictureWidth) * kPictureHeight * 4);
+            painter_ = std::make_unique<Painter>(plan_);
+            return false;
+        }
+        ++steps_;
+        if (!painter_->Step(rgba_.data(), 4, kRowsAStep)) return false;
+        spdlog::info("map {} drawn from its plan in {} steps", file_.filename().string(), steps_);
+        picture_ = std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight,
+                                                     std::move(rgba_), file_.string());
+        painter_.reset();
+        return true;
+    }
+
+    std::shared_ptr<engine::Picture> Take() override { return std::move(picture_); }
+
+private:
+    static constexpr int kRowsAStep = kPictureHeight / 20;
+
+    std::filesystem::path file_;
+    MapPlan plan_;
+    std::vector<uint8_t> rgba_;
+    std::unique_ptr<Painter> painter_;
+    std::shared_ptr<engine::Picture> picture_;
+    int steps_ = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<engine::Resources::PictureWork> MakeMapPictureWork(
+    const std::filesystem::path& file) {
+    return std::make_unique<MapPictureWork>(file);
+}
 
 void UseMapPlanPictures() {
     // Once: a worker thread may be reading the picture kinds while a later level asks again.
-    static const bool added = (engine::Resources::AddPictureKind(".plan", MakeMapPicture), true);
+    static const bool added =
+        (engine::Resources::AddPictureKind(".plan", MakeMapPicture, MakeMapPictureWork), true);
     (void)added;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/assets/resources.hpp"
+#include "engine/core/scene.hpp"
 #include "game/guards/security.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/game_play_manager.hpp"
