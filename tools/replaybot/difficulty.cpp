@@ -44,9 +44,15 @@ std::string Fixed(double v, int digits) {
 std::string DifficultyPage(const std::vector<Difficulty>& levels, const std::string& plotName) {
     std::ostringstream out;
     out << "# The levels and their curve\n\n"
-           "Written by the replay bot (`nightshift_replaybot --out tests/data/replays --docs "
-           "docs/levels.md`) from the play with which it won each level: the same play as the "
-           "level's golden replay. Regenerate it with the replays.\n\n"
+           "Written by the replay bot from the play with which it won each level: the same "
+           "play as the level's golden replay. Regenerate it with the replays, from the top of "
+           "the source tree:\n\n"
+           "    cmake --build build/test --target nightshift_replaybot\n"
+           "    taskset -c 2 build/test/tools/replaybot/nightshift_replaybot --out "
+           "tests/data/replays --docs docs/levels.md\n\n"
+           "That proves every level and writes the replays, the hints' paths in assets/Hints, "
+           "this page and its plot; `taskset` keeps the whole run on one core. docs/replay.md "
+           "tells how the bot plays and how long the run takes.\n\n"
            "- **time**: game seconds from the start to the win, walking as a careful player "
            "would (the bot keeps a tenth of a unit clear of every danger).\n"
            "- **closest**: the nearest the hero's touch circle came to a danger's outline, in "

@@ -3,6 +3,9 @@
 // levels or the guards, to regenerate the committed replays:
 //
 //     nightshift_replaybot --out tests/data/replays [--level N ...] [--verbose]
+//     nightshift_replaybot --out tests/data/replays --docs docs/levels.md   # all, and the table
+//
+// It runs on one core (pin it with `taskset -c N` to time it; docs/replay.md says how long).
 //
 // How it plays: one still run of the level records where every guard and fan is on each frame
 // (they do not react to the hero). Then, every few frames, a planner in space and time picks the

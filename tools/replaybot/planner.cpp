@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
-#include <queue>
+#include <functional>
+#include <limits>
 #include <tuple>
-#include <unordered_set>
 
 #include "game/hero/hero_shape.hpp"
 #include "game/world/store_house.hpp"
@@ -130,6 +130,17 @@ std::vector<int> Lattice::StepsTo(const std::vector<int>& goals) const {
     return steps;
 }
 
+Planner::Planner(const Lattice& lattice, const DangerTimeline& danger, PlanLimits limits)
+    : _lattice(lattice), _danger(danger), _limits(limits) {
+    const size_t n = static_cast<size_t>(_lattice.size());
+    _rowWords = (n + 63) / 64;
+    _memoWords = (n * Lattice::kActions + 63) / 64;
+    // A search looks at most maxSteps steps ahead, so that many slots never collide in one.
+    const size_t slots = static_cast<size_t>(std::max(1, _limits.maxSteps)) + 1;
+    _memo.resize(slots);
+    _memoTag.assign(slots, std::numeric_limits<uint64_t>::max());
+}
+
 bool Planner::Safe(int node, int action, int t, uint64_t now) const {
     const int to = _lattice.Next(node, action);
     if (to < 0) return false;
@@ -146,6 +157,29 @@ bool Planner::Safe(int node, int action, int t, uint64_t now) const {
     return true;
 }
 
+bool Planner::SafeRemembered(int node, int action, int t, uint64_t now) const {
+    if (_lattice.Next(node, action) < 0) return false;
+    const auto k = static_cast<uint64_t>(_lattice.framesPerStep());
+    // The step is known by the frame it starts after; the steps of one search start k frames
+    // apart, so they fall in different slots.
+    const uint64_t tag = now + static_cast<uint64_t>(t) * k;
+    const size_t slot = static_cast<size_t>((tag / k) % _memo.size());
+    std::vector<uint64_t>& bits = _memo[slot];
+    if (_memoTag[slot] != tag) {
+        bits.assign(2 * _memoWords, 0);
+        _memoTag[slot] = tag;
+    }
+    const size_t i = static_cast<size_t>(node) * Lattice::kActions + static_cast<size_t>(action);
+    const uint64_t mask = uint64_t{1} << (i % 64);
+    uint64_t& known = bits[i / 64];
+    uint64_t& safe = bits[_memoWords + i / 64];
+    if (known & mask) return (safe & mask) != 0;
+    const bool answer = Safe(node, action, t, now);
+    known |= mask;
+    if (answer) safe |= mask;
+    return answer;
+}
+
 Planner::Plan Planner::Toward(int start, uint64_t now, const std::vector<int>& stepsToGoal) const {
     if (start < 0 || stepsToGoal[static_cast<size_t>(start)] == Lattice::kUnreachable) return {};
     if (stepsToGoal[static_cast<size_t>(start)] == 0) return {0, 0, {}};
@@ -157,33 +191,59 @@ Planner::Plan Planner::Toward(int start, uint64_t now, const std::vector<int>& s
     auto estimate = [&](int node) {
         return std::max(0, stepsToGoal[static_cast<size_t>(node)] - reach);
     };
-    struct Entry {
-        int node;
-        int t;
-        int parent;
-        int action;
+    std::fill(_seen.begin(), _seen.begin() + static_cast<std::ptrdiff_t>(_seenRows * _rowWords), 0);
+    _seenRows = 0;
+    auto mark = [&](int t, int node) {
+        const auto row = static_cast<size_t>(t);
+        if (row >= _seenRows) {
+            _seenRows = row + 1;
+            if (_seen.size() < _seenRows * _rowWords) _seen.resize(_seenRows * _rowWords, 0);
+        }
+        _seen[row * _rowWords + static_cast<size_t>(node) / 64] |=
+            uint64_t{1} << (static_cast<size_t>(node) % 64);
     };
-    std::vector<Entry> entries;
-    entries.reserve(1 << 16);
-    // Lowest estimate first; among equals the one further along in time.
-    using Item = std::tuple<int, int, int>;  // estimate, -t, entry
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    std::unordered_set<uint64_t> seen;
-    const uint64_t n = static_cast<uint64_t>(_lattice.size());
-    entries.push_back({start, 0, -1, 0});
-    seen.insert(static_cast<uint64_t>(start));
-    open.emplace(estimate(start), 0, 0);
+    auto seen = [&](int t, int node) {
+        const auto row = static_cast<size_t>(t);
+        return row < _seenRows && (_seen[row * _rowWords + static_cast<size_t>(node) / 64] &
+                                   (uint64_t{1} << (static_cast<size_t>(node) % 64))) != 0;
+    };
+    // Lowest estimate first; among equals the one further along in time, then the one found
+    // first. The buckets by estimate are visited in rising order, since no state found is
+    // estimated lower than the one it was found from.
+    const auto later = std::greater<uint64_t>();
+    for (size_t b = 0; b < _openUsed && b < _open.size(); ++b) _open[b].clear();
+    _openUsed = 0;
+    size_t open = 0;
+    size_t lowest = std::numeric_limits<size_t>::max();
+    auto push = [&](int estimated, int t, size_t entry) {
+        const auto b = static_cast<size_t>(estimated);
+        if (b >= _open.size()) _open.resize(b + 1);
+        _openUsed = std::max(_openUsed, b + 1);
+        lowest = std::min(lowest, b);
+        std::vector<uint64_t>& bucket = _open[b];
+        bucket.push_back((static_cast<uint64_t>(_limits.maxSteps - t) << 32) | entry);
+        std::push_heap(bucket.begin(), bucket.end(), later);
+        ++open;
+    };
+    _entries.clear();
+    _entries.push_back({start, 0, -1, 0});
+    mark(0, start);
+    push(estimate(start), 0, 0);
     size_t expanded = 0;
-    while (!open.empty() && expanded < _limits.maxExpansions) {
-        const int index = std::get<2>(open.top());
-        open.pop();
+    while (open > 0 && expanded < _limits.maxExpansions) {
+        while (_open[lowest].empty()) ++lowest;
+        std::vector<uint64_t>& bucket = _open[lowest];
+        std::pop_heap(bucket.begin(), bucket.end(), later);
+        const auto index = static_cast<int>(bucket.back() & 0xffffffffu);
+        bucket.pop_back();
+        --open;
         ++expanded;
-        const Entry e = entries[static_cast<size_t>(index)];
+        const Entry e = _entries[static_cast<size_t>(index)];
         if (stepsToGoal[static_cast<size_t>(e.node)] <= reach) {
             Plan plan;
             plan.steps = e.t;
-            for (int i = index; i != 0; i = entries[static_cast<size_t>(i)].parent)
-                plan.actions.push_back(entries[static_cast<size_t>(i)].action);
+            for (int i = index; i != 0; i = _entries[static_cast<size_t>(i)].parent)
+                plan.actions.push_back(_entries[static_cast<size_t>(i)].action);
             std::reverse(plan.actions.begin(), plan.actions.end());
             plan.action = plan.actions.front();
             return plan;
@@ -192,12 +252,11 @@ Planner::Plan Planner::Toward(int start, uint64_t now, const std::vector<int>& s
         for (int a = 0; a < Lattice::kActions; ++a) {
             const int to = _lattice.Next(e.node, a);
             if (to < 0 || stepsToGoal[static_cast<size_t>(to)] == Lattice::kUnreachable) continue;
-            const uint64_t key = static_cast<uint64_t>(e.t + 1) * n + static_cast<uint64_t>(to);
-            if (seen.count(key)) continue;
-            if (!Safe(e.node, a, e.t, now)) continue;
-            seen.insert(key);
-            entries.push_back({to, e.t + 1, index, a});
-            open.emplace(e.t + 1 + estimate(to), -(e.t + 1), static_cast<int>(entries.size() - 1));
+            if (seen(e.t + 1, to)) continue;
+            if (!SafeRemembered(e.node, a, e.t, now)) continue;
+            mark(e.t + 1, to);
+            _entries.push_back({to, e.t + 1, index, a});
+            push(e.t + 1 + estimate(to), e.t + 1, _entries.size() - 1);
         }
     }
     return {};
@@ -220,7 +279,7 @@ Planner::Plan Planner::Escape(int start, uint64_t now, const std::vector<int>& s
             for (int a = 0; a < Lattice::kActions; ++a) {
                 const int to = _lattice.Next(layer[i].node, a);
                 if (to < 0 || mark[static_cast<size_t>(to)] == t + 1) continue;
-                if (!Safe(layer[i].node, a, t, now)) continue;
+                if (!SafeRemembered(layer[i].node, a, t, now)) continue;
                 mark[static_cast<size_t>(to)] = t + 1;
                 next.push_back({to, static_cast<int>(i), a});
             }

@@ -68,8 +68,7 @@ struct PlanLimits {
 // after it).
 class Planner {
 public:
-    Planner(const Lattice& lattice, const DangerTimeline& danger, PlanLimits limits)
-        : _lattice(lattice), _danger(danger), _limits(limits) {}
+    Planner(const Lattice& lattice, const DangerTimeline& danger, PlanLimits limits);
 
     struct Plan {
         int action = -1;  // -1: no safe way to a goal was found
@@ -87,9 +86,38 @@ public:
     bool Safe(int node, int action, int t, uint64_t now) const;
 
 private:
+    // Safe, remembered: a play asks the same steps again and again (each search starts a few
+    // frames after the last, and a way that stays shut is searched every half second), and the
+    // answer depends on nothing but the node, the action and the frame the step starts on.
+    bool SafeRemembered(int node, int action, int t, uint64_t now) const;
+
     const Lattice& _lattice;
     const DangerTimeline& _danger;
     PlanLimits _limits;
+
+    // What the searches reuse from one to the next, so that a warm search allocates nothing.
+    struct Entry {
+        int node;
+        int t;
+        int parent;
+        int action;
+    };
+    mutable std::vector<Entry> _entries;
+    // The open states by their estimate (steps so far plus steps still to go, which never
+    // falls as a search goes on), each a heap of (steps so far, highest first; then the order
+    // they were found in), packed in one number: the lowest number comes out first.
+    mutable std::vector<std::vector<uint64_t>> _open;
+    mutable size_t _openUsed = 0;  // buckets up to this one may hold states of the last search
+    // The states (node, steps from now) a search has reached: one bit per node, a row of bits
+    // per step; the rows up to `_seenRows` are in use and cleared before the next search.
+    size_t _rowWords = 0;
+    mutable std::vector<uint64_t> _seen;
+    mutable size_t _seenRows = 0;
+    // Safe's answers, two bits per node and action (known, safe), for the steps that start
+    // after frame `_memoTag[slot]`; a step after frame f has slot (f / k) % (maxSteps + 1).
+    size_t _memoWords = 0;
+    mutable std::vector<std::vector<uint64_t>> _memo;
+    mutable std::vector<uint64_t> _memoTag;
 };
 
 // The order to take the coins in: start, every coin, then the key, shortest in total by the
