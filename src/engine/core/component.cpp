@@ -8,13 +8,10 @@ Component::~Component() {
     Routines::StopAll(this);
 }
 
-Transform& Component::transform() const {
-    return _gameObject->transform();
-}
-
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    ++stateGeneration;
     RefreshEnabledState();
 }
 

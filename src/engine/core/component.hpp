@@ -33,7 +33,8 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *_gameObject; }
-    Transform& transform() const;
+    // Defined with GameObject (game_object.hpp), inline: the frame asks it everywhere.
+    inline Transform& transform() const;
 
     bool enabled() const { return _enabled; }
     void SetEnabled(bool enabled);
@@ -69,7 +70,13 @@ public:
     void RunAwake();
     void RefreshEnabledState();
     bool destroyed() const { return _destroyed; }
-    void MarkDestroyed() { _destroyed = true; }
+    void MarkDestroyed() {
+        _destroyed = true;
+        ++stateGeneration;
+    }
+    // Bumped whenever a component is enabled, disabled or destroyed (with the objects' active
+    // flags, all isActiveAndEnabled depends on), so the frame can tell nothing changed.
+    static inline uint64_t stateGeneration = 0;
 
     // Kinds the frame looks for on every object it walks, marked by their constructors so that
     // finding them takes no dynamic_cast.

@@ -27,10 +27,43 @@ float SafeDivide(float value, float by) {
 
 // --- Transform ---
 
+Vec3 Transform::RotateLocal(Vec3 v) const {
+    const float degrees = _localRotation;
+    if (degrees == 0.0f) return v;
+    if (!(degrees == _turnDegrees)) {
+        _turnCos = std::cos(degrees * kDegToRad);
+        _turnSin = std::sin(degrees * kDegToRad);
+        _turnDegrees = degrees;
+    }
+    const float c = _turnCos;
+    const float s = _turnSin;
+    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+
 Vec3 Transform::TransformPoint(Vec3 p) const {
     Vec3 scaled{p.x * _localScale.x, p.y * _localScale.y, p.z * _localScale.z};
-    Vec3 inParent = _localPosition + Rotate(scaled, _localRotation);
+    Vec3 inParent = _localPosition + RotateLocal(scaled);
     return _parent ? _parent->TransformPoint(inParent) : inParent;
+}
+
+void Transform::MarkSubtreeStale() {
+    _stale = true;
+    ++_worldVersion;
+    for (Transform* child : _children) child->MarkMoved();
+}
+
+void Transform::WorkOutWorld() const {
+    if (_parent) {
+        _worldPosition = _parent->TransformPoint(_localPosition);
+        _worldRotation = _localRotation + _parent->rotation();
+        Vec3 p = _parent->lossyScale();
+        _worldScale = {p.x * _localScale.x, p.y * _localScale.y, p.z * _localScale.z};
+    } else {
+        _worldPosition = _localPosition;
+        _worldRotation = _localRotation + 0.0f;
+        _worldScale = _localScale;
+    }
+    _stale = false;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
@@ -40,26 +73,12 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
             SafeDivide(unrotated.z, _localScale.z)};
 }
 
-Vec3 Transform::position() const {
-    return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
-}
-
 void Transform::SetPosition(Vec3 world) {
-    _localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
-}
-
-float Transform::rotation() const {
-    return _localRotation + (_parent ? _parent->rotation() : 0.0f);
+    SetLocalPosition(_parent ? _parent->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(float worldDegrees) {
-    _localRotation = worldDegrees - (_parent ? _parent->rotation() : 0.0f);
-}
-
-Vec3 Transform::lossyScale() const {
-    if (!_parent) return _localScale;
-    Vec3 p = _parent->lossyScale();
-    return {p.x * _localScale.x, p.y * _localScale.y, p.z * _localScale.z};
+    SetLocalRotation(worldDegrees - (_parent ? _parent->rotation() : 0.0f));
 }
 
 void Transform::DetachFromParent() {
@@ -67,6 +86,7 @@ void Transform::DetachFromParent() {
     auto& siblings = _parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     _parent = nullptr;
+    MarkMoved();
     GameObject::HierarchyChanged();
 }
 
@@ -86,14 +106,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     DetachFromParent();
     _parent = parent;
     if (parent) parent->_children.push_back(this);
+    MarkMoved();
     GameObject::HierarchyChanged();
 
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         Vec3 ps = parent ? parent->lossyScale() : Vec3{1.0f, 1.0f, 1.0f};
-        _localScale = {SafeDivide(worldScale.x, ps.x), SafeDivide(worldScale.y, ps.y),
-                       ps.z == 0.0f ? _localScale.z : worldScale.z / ps.z};
+        SetLocalScale({SafeDivide(worldScale.x, ps.x), SafeDivide(worldScale.y, ps.y),
+                       ps.z == 0.0f ? _localScale.z : worldScale.z / ps.z});
     }
     if (wasLive != _owner->activeInHierarchy()) _owner->PropagateActivation();
 }
@@ -151,9 +172,9 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
         if (!copy) return nullptr;
         copy->_active = original._active;
         HierarchyChanged();
-        copy->_transform._localPosition = original._transform._localPosition;
-        copy->_transform._localRotation = original._transform._localRotation;
-        copy->_transform._localScale = original._transform._localScale;
+        copy->_transform.SetLocalPosition(original._transform._localPosition);
+        copy->_transform.SetLocalRotation(original._transform._localRotation);
+        copy->_transform.SetLocalScale(original._transform._localScale);
         if (parent) copy->_transform.SetParent(parent, false);
     }
     return copy;

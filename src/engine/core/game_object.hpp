@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,22 +17,51 @@ class GameObject;
 
 // Placement of a scene object: parent-relative position, rotation (degrees about z) and scale,
 // and the order of its children (the drawing order of UI siblings).
+//
+// The world position, rotation and scale are remembered once worked out, and worked out again
+// only after a local value of this transform or of one of its parents changed (or a parent
+// changed): the answer is the same number the walk up the parents gives, only not paid for on
+// every question.
 class Transform {
 public:
     GameObject& gameObject() const { return *_owner; }
 
     Vec3 localPosition() const { return _localPosition; }
-    void SetLocalPosition(Vec3 p) { _localPosition = p; }
+    void SetLocalPosition(Vec3 p) {
+        if (SameBits(p, _localPosition)) return;
+        _localPosition = p;
+        MarkMoved();
+    }
     float localRotation() const { return _localRotation; }
-    void SetLocalRotation(float degrees) { _localRotation = degrees; }
+    void SetLocalRotation(float degrees) {
+        if (SameBits(degrees, _localRotation)) return;
+        _localRotation = degrees;
+        MarkMoved();
+    }
     Vec3 localScale() const { return _localScale; }
-    void SetLocalScale(Vec3 s) { _localScale = s; }
+    void SetLocalScale(Vec3 s) {
+        if (SameBits(s, _localScale)) return;
+        _localScale = s;
+        MarkMoved();
+    }
 
-    Vec3 position() const;
+    Vec3 position() const {
+        if (_stale) WorkOutWorld();
+        return _worldPosition;
+    }
     void SetPosition(Vec3 world);
-    float rotation() const;
+    float rotation() const {
+        if (_stale) WorkOutWorld();
+        return _worldRotation;
+    }
     void SetRotation(float worldDegrees);
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        if (_stale) WorkOutWorld();
+        return _worldScale;
+    }
+    // Goes up whenever the world position, rotation or scale may have changed, so a reader that
+    // copies them (the physics phase) can tell a transform that stood still since it looked.
+    uint32_t worldVersion() const { return _worldVersion; }
     void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
 
     Vec3 TransformPoint(Vec3 local) const;
@@ -57,12 +87,34 @@ private:
     explicit Transform(GameObject* owner) : _owner(owner) {}
     void DetachFromParent();
 
+    template <class T>
+    static bool SameBits(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
+    // A local value or the parent changed: this transform's and its children's remembered world
+    // values are stale. A stale transform's children are stale too, so the walk stops there.
+    void MarkMoved() {
+        if (!_stale) MarkSubtreeStale();
+    }
+    void MarkSubtreeStale();
+    void WorkOutWorld() const;
+    // The local rotation turned onto a local vector, with the cosine and sine kept for the angle.
+    Vec3 RotateLocal(Vec3 v) const;
+
     GameObject* _owner;
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     Vec3 _localPosition{};
     float _localRotation = 0.0f;
     Vec3 _localScale{1.0f, 1.0f, 1.0f};
+    mutable bool _stale = true;
+    uint32_t _worldVersion = 1;
+    mutable Vec3 _worldPosition{};
+    mutable float _worldRotation = 0.0f;
+    mutable Vec3 _worldScale{1.0f, 1.0f, 1.0f};
+    mutable float _turnDegrees = 0.0f;  // the angle _turnCos and _turnSin belong to
+    mutable float _turnCos = 1.0f;
+    mutable float _turnSin = 0.0f;
 };
 
 // A scene object: a name, a tag, an active flag, a transform and components. The scene owns
@@ -162,6 +214,10 @@ private:
     Transform _transform{this};
     std::vector<std::unique_ptr<Component>> _components;
 };
+
+inline Transform& Component::transform() const {
+    return _gameObject->transform();
+}
 
 template <class T>
 T* Component::GetComponent() const {

@@ -1,29 +1,14 @@
 #include "engine/core/object.hpp"
 
 namespace engine {
-namespace {
-
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 0;
-};
-
-// Never destroyed, so objects that outlive static destruction at exit can still unregister.
-std::vector<Slot>& Slots() {
-    static auto* slots = new std::vector<Slot>(1);  // slot 0 stays unused
-    return *slots;
-}
-
-std::vector<uint32_t>& FreeSlots() {
-    static auto* free = new std::vector<uint32_t>();
-    return *free;
-}
-
-}  // namespace
 
 Object::Object() {
-    auto& slots = Slots();
-    auto& free = FreeSlots();
+    if (!_slots) {
+        _slots = new std::vector<Slot>(1);  // slot 0 stays unused
+        _freeSlots = new std::vector<uint32_t>();
+    }
+    auto& slots = *_slots;
+    auto& free = *_freeSlots;
     if (free.empty()) {
         _slot = static_cast<uint32_t>(slots.size());
         slots.push_back({});
@@ -39,15 +24,8 @@ Object::Object() {
 }
 
 Object::~Object() {
-    Slots()[_slot].object = nullptr;
-    FreeSlots().push_back(_slot);
-}
-
-Object* Object::Lookup(uint32_t slot, uint32_t generation) {
-    auto& slots = Slots();
-    if (slot >= slots.size()) return nullptr;
-    const Slot& s = slots[slot];
-    return s.generation == generation ? s.object : nullptr;
+    (*_slots)[_slot].object = nullptr;
+    _freeSlots->push_back(_slot);
 }
 
 }  // namespace engine

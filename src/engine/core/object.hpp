@@ -18,10 +18,25 @@ public:
     uint32_t SlotIndex() const { return _slot; }
     uint32_t SlotGeneration() const { return _generation; }
 
-    // The live object in a slot, or null when that generation is gone.
-    static Object* Lookup(uint32_t slot, uint32_t generation);
+    // The live object in a slot, or null when that generation is gone. Inline: every handle
+    // asks it.
+    static Object* Lookup(uint32_t slot, uint32_t generation) {
+        const std::vector<Slot>* slots = _slots;
+        if (!slots || slot >= slots->size()) return nullptr;
+        const Slot& s = (*slots)[slot];
+        return s.generation == generation ? s.object : nullptr;
+    }
 
 private:
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 0;
+    };
+    // Made with the first object and never destroyed, so objects that outlive static
+    // destruction at exit can still unregister.
+    static inline std::vector<Slot>* _slots = nullptr;
+    static inline std::vector<uint32_t>* _freeSlots = nullptr;
+
     uint32_t _slot = 0;
     uint32_t _generation = 0;
 };

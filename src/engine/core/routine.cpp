@@ -32,6 +32,8 @@ std::vector<Entry>& Entries() {
 }
 
 RoutineId g_nextId = 1;
+// Some entry lost its routine since the last Compact: only then is there anything to close up.
+bool g_holes = false;
 
 // Resumes entry i; afterwards destroys it if it finished or was stopped while it ran.
 void ResumeAt(size_t i) {
@@ -46,6 +48,7 @@ void ResumeAt(size_t i) {
     if (e.stopRequested || h.done()) {
         h.destroy();
         e.handle = {};
+        g_holes = true;
     }
 }
 
@@ -70,6 +73,8 @@ bool IsDue(const Entry& e, bool endOfFrame) {
 }
 
 void Compact() {
+    if (!g_holes) return;
+    g_holes = false;
     auto& entries = Entries();
     size_t out = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -91,6 +96,7 @@ void RunPhase(bool endOfFrame) {
         if (!e.owner) {  // owner gone without stopping us: never resume into a dead object
             e.handle.destroy();
             e.handle = {};
+            g_holes = true;
             continue;
         }
         ResumeAt(i);
@@ -146,6 +152,7 @@ void Routines::Stop(RoutineId id) {
         } else {
             e.handle.destroy();
             e.handle = {};
+            g_holes = true;
         }
     }
 }
@@ -161,6 +168,7 @@ void Routines::StopAll(const Component* owner) {
         } else {
             Routine::Handle h = e.handle;
             e.handle = {};
+            g_holes = true;
             h.destroy();
         }
     }
@@ -192,6 +200,7 @@ void Routines::Clear() {
         if (entries[i].handle && !entries[i].running) {
             Routine::Handle h = entries[i].handle;
             entries[i].handle = {};
+            g_holes = true;
             h.destroy();
         }
     }

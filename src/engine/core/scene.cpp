@@ -47,6 +47,7 @@ void Scene::MergeNewComponents() {
         if (!c->destroyed()) _components.push_back(c);
     }
     _newComponents.clear();
+    _walkValid = false;
 }
 
 namespace {
@@ -56,38 +57,71 @@ bool Live(const Component* c) {
 }
 }  // namespace
 
+uint64_t Scene::LiveStamp() {
+    return GameObject::hierarchyGeneration + Component::stateGeneration;
+}
+
+// Pooled objects wait switched off with their components in the list, and in a steady frame
+// nothing is switched on or off: the walk then goes straight to the live components. Once
+// anything changes (even during the walk, by a hook) the rest of the list is looked at whole,
+// so every component is visited exactly when the plain walk would visit it.
+template <class Visit>
+void Scene::WalkLive(size_t count, Visit&& visit) {
+    const uint64_t stamp = LiveStamp();
+    if (!_walkValid || _walkStamp != stamp) {
+        _walk.clear();
+        if (_walk.capacity() < count) _walk.reserve(_components.capacity());
+        for (size_t i = 0; i < count; ++i) {
+            if (Live(_components[i])) _walk.push_back(static_cast<uint32_t>(i));
+        }
+        _walkStamp = stamp;
+        _walkValid = true;
+    }
+    size_t from = 0;
+    for (uint32_t i : _walk) {
+        if (LiveStamp() != stamp) break;
+        visit(i);
+        from = i + 1;
+    }
+    if (LiveStamp() == stamp) return;
+    // Something changed under the walk: what is left is looked at as it is now.
+    _walkValid = false;
+    for (size_t i = from; i < count; ++i) visit(i);
+}
+
 void Scene::RunUpdates() {
     MergeNewComponents();
     // Components added during this phase wait in _newComponents, so the list is stable here.
     const size_t count = _components.size();
-    for (size_t i = 0; i < count; ++i) {
+    WalkLive(count, [this](size_t i) {
         Component* c = _components[i];
-        if (c->started() || !Live(c)) continue;
+        if (c->started() || !Live(c)) return;
         c->MarkStarted();
         c->Start();
-    }
+    });
     bool quiet = false;
-    for (size_t i = 0; i < count; ++i) {
+    WalkLive(count, [this, &quiet](size_t i) {
         Component* c = _components[i];
         // Most components (sprites, colliders, sounds) have nothing to do each frame.
         if (c->noUpdate() && c->started()) {
             quiet = true;
-            continue;
+            return;
         }
-        if (!Live(c)) continue;
+        if (!Live(c)) return;
         if (!c->started()) {
             c->MarkStarted();
             c->Start();
-            if (!Live(c)) continue;
+            if (!Live(c)) return;
         }
         c->Update();
-    }
+    });
     // A started component without an update of its own is never looked at here again: it
     // leaves the list (in place, keeping the order of the rest), so the walk stays short.
     if (quiet) {
         auto done = [](Component* c) { return c->noUpdate() && c->started(); };
         _components.erase(std::remove_if(_components.begin(), _components.end(), done),
                           _components.end());
+        _walkValid = false;
     }
 }
 
@@ -117,6 +151,7 @@ void Scene::DropDeadComponents() {
     _awakeQueue.erase(std::remove_if(_awakeQueue.begin(), _awakeQueue.end(), dead),
                       _awakeQueue.end());
     _componentsDirty = false;
+    _walkValid = false;
 }
 
 void Scene::FlushDestroyed() {

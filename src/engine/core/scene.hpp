@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +43,17 @@ private:
     void DestroyNow(GameObject* object);
     void MergeNewComponents();
     void DropDeadComponents();
+    // What isActiveAndEnabled of every component depends on, as one number that changes with
+    // any of it.
+    static uint64_t LiveStamp();
+    // Calls `visit(i)` for each i in [0, count) in order, leaving out components that were not
+    // live when the walk list was made and have not changed since.
+    template <class Visit>
+    void WalkLive(size_t count, Visit&& visit);
+
+    std::vector<uint32_t> _walk;  // places in _components of the live ones, as of _walkStamp
+    uint64_t _walkStamp = 0;
+    bool _walkValid = false;
 
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _components;

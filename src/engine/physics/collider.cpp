@@ -44,17 +44,13 @@ Vec2 Collider::ColliderScale(Vec3 worldScale) {
     return {ScaleAxis(worldScale.x), ScaleAxis(worldScale.y)};
 }
 
-const std::vector<ColliderPart>& Collider::PartsFor(Vec2 scale) const {
-    if (_partsVersion == 0 || !(scale == _builtScale) || !(offset == _builtOffset) ||
-        ShapeChanged()) {
-        _parts.clear();
-        BuildParts(scale, _parts);
-        _builtScale = scale;
-        _builtOffset = offset;
-        ++_partsVersion;
-        if (_partsVersion == 0) _partsVersion = 1;
-    }
-    return _parts;
+void Collider::RebuildParts(Vec2 scale) const {
+    _parts.clear();
+    BuildParts(scale, _parts);
+    _builtScale = scale;
+    _builtOffset = offset;
+    ++_partsVersion;
+    if (_partsVersion == 0) _partsVersion = 1;
 }
 
 Vec2 Collider::ClosestPoint(Vec2 worldPoint) const {

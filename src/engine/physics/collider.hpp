@@ -59,7 +59,13 @@ public:
     // Physics bookkeeping, not for game code.
     // The shape's convex pieces for a collider scale of `scale`, rebuilt when the shape or the
     // scale changed since the last call (the version then goes up).
-    const std::vector<ColliderPart>& PartsFor(Vec2 scale) const;
+    const std::vector<ColliderPart>& PartsFor(Vec2 scale) const {
+        if (_partsVersion == 0 || !(scale == _builtScale) || !(offset == _builtOffset) ||
+            ShapeChanged()) {
+            RebuildParts(scale);
+        }
+        return _parts;
+    }
     uint32_t partsVersion() const { return _partsVersion; }
     struct PhysicsState {
         uint32_t slot = UINT32_MAX;       // the physics world's record of this collider
@@ -76,6 +82,8 @@ protected:
     virtual bool ShapeChanged() const = 0;
 
 private:
+    void RebuildParts(Vec2 scale) const;
+
     mutable std::vector<ColliderPart> _parts;
     mutable Vec2 _builtScale{};
     mutable Vec2 _builtOffset{};

@@ -46,11 +46,14 @@ struct Piece {
 // pooled object switched off and on again allocates nothing).
 struct Slot {
     Collider* collider = nullptr;
+    const Transform* transform = nullptr;  // the collider's, one step nearer
     int32_t proxy = b2_nullNode;  // in the tree while enabled
     b2Transform xf;
     b2AABB box{};  // exact bounds of the pieces at xf
     std::vector<Piece> pieces;
     uint32_t partsVersion = 0;  // version of the collider's parts the pieces were made of
+    uint32_t worldVersion = 0;  // of the collider's transform when last copied
+    Vec2 scale{};               // the collider scale the parts were asked for then
     Vec2 position{};
     float angle = 0.0f;
     bool fresh = false;          // enabled since the last phase: all its touches are new
@@ -58,7 +61,16 @@ struct Slot {
     bool turns = false;          // has turned since made: its loose box allows any angle
     float reach = 0.0f;          // farthest any piece reaches from the collider's origin
     uint32_t firstPair = kNone;  // its near pairs, a list through the pair pool
+    // What the tree was last told about it: the same again cannot change the tree.
+    bool told = false;
+    b2AABB toldBox{};
+    b2Vec2 toldDisplacement{};
 };
+
+bool SameBox(const b2AABB& a, const b2AABB& b) {
+    return a.lowerBound.x == b.lowerBound.x && a.lowerBound.y == b.lowerBound.y &&
+           a.upperBound.x == b.upperBound.x && a.upperBound.y == b.upperBound.y;
+}
 
 // Two colliders whose loose boxes overlap, linked into the lists of both slots.
 struct Pair {
@@ -259,15 +271,22 @@ bool Sync(uint32_t slot) {
     World& w = W();
     Slot& s = w.slots[slot];
     Collider& c = *s.collider;
-    const Transform& t = c.transform();
-    Vec2 position = t.position().xy();
-    float angle = t.rotation() * kDegToRad;
-    const auto& parts = c.PartsFor(Collider::ColliderScale(t.lossyScale()));
+    const Transform& t = *s.transform;
+    // Most colliders stand still: their transform says so, and only the shape's own fields are
+    // left to look at.
+    const bool stood = !s.fresh && t.worldVersion() == s.worldVersion;
+    const Vec2 scale = stood ? s.scale : Collider::ColliderScale(t.lossyScale());
+    const auto& parts = c.PartsFor(scale);
     bool reshaped = c.partsVersion() != s.partsVersion;
     if (reshaped) {
         MatchPieces(slot, parts);
         s.partsVersion = c.partsVersion();
     }
+    if (stood && !reshaped) return false;
+    Vec2 position = t.position().xy();
+    float angle = t.rotation() * kDegToRad;
+    s.worldVersion = t.worldVersion();
+    s.scale = scale;
     bool changed = s.fresh || reshaped || !(position == s.position) || angle != s.angle;
     if (!changed) return false;
     // A fan's blade turns on the spot every frame: a box that fits every angle spares it a new
@@ -290,8 +309,17 @@ bool Sync(uint32_t slot) {
     if (s.proxy == b2_nullNode) {
         s.proxy = w.tree.CreateProxy(loose, reinterpret_cast<void*>(static_cast<uintptr_t>(slot)));
         s.regrown = true;
+        s.told = false;
+    } else if (s.told && SameBox(loose, s.toldBox) && displacement.x == s.toldDisplacement.x &&
+               displacement.y == s.toldDisplacement.y) {
+        // A blade turning on the spot: the tree's box already holds this one (the last move
+        // either left it so or made it from these very numbers), so the tree would keep it.
+        s.regrown = false;
     } else {
         s.regrown = w.tree.MoveProxy(s.proxy, loose, displacement);
+        s.told = true;
+        s.toldBox = loose;
+        s.toldDisplacement = displacement;
     }
     return true;
 }
@@ -464,6 +492,7 @@ void Enable(Collider& c) {
         }
         Slot& s = w.slots[state.slot];
         s.collider = &c;
+        s.transform = &c.transform();
         s.partsVersion = 0;
         s.pieces.clear();
         s.regrown = false;
@@ -487,6 +516,7 @@ void Disable(Collider& c) {
         if (s.proxy != b2_nullNode) {
             w.tree.DestroyProxy(s.proxy);
             s.proxy = b2_nullNode;
+            s.told = false;
         }
     }
     if (state.liveIndex != kNone) {
@@ -504,6 +534,7 @@ void Remove(Collider& c) {
         World& w = W();
         Slot& s = w.slots[c.physics.slot];
         s.collider = nullptr;
+        s.transform = nullptr;
         s.pieces.clear();
         w.freeSlots.push_back(c.physics.slot);
         c.physics.slot = kNone;

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,122 @@ TEST_F(ObjectsTest, WorldAndLocalTransforms) {
     // Mirroring the parent mirrors where the child is drawn.
     parent->transform().SetLocalScale({-1, 1, 0});
     EXPECT_EQ(child->transform().position(), Vec3(0.5f, 2.5f, 0));
+}
+
+// World values are remembered between questions: each change below, to the object itself, to
+// a parent or grandparent, or to the chain of parents, must show in the next answer, which is
+// compared with the walk up the parents done afresh.
+TEST_F(ObjectsTest, RememberedWorldValuesFollowEveryChange) {
+    auto* top = GameObject::Create("top");
+    auto* middle = GameObject::Create("middle");
+    auto* leaf = GameObject::Create("leaf");
+    auto* other = GameObject::Create("other");
+    middle->transform().SetParent(&top->transform(), false);
+    leaf->transform().SetParent(&middle->transform(), false);
+    leaf->transform().SetLocalPosition({1, 0.5f, 0});
+    engine::Transform& t = leaf->transform();
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"top moves",
+         [&] {
+             top->transform().SetLocalPosition({2, -1, 0});
+         }},
+        {"top turns", [&] { top->transform().SetLocalRotation(30); }},
+        {"top grows",
+         [&] {
+             top->transform().SetLocalScale({2, 0.5f, 1});
+         }},
+        {"middle turns", [&] { middle->transform().SetLocalRotation(-75); }},
+        {"middle placed in world",
+         [&] {
+             middle->transform().SetPosition({4, 4, 0});
+         }},
+        {"leaf turned in world", [&] { t.SetRotation(10); }},
+        {"middle under other", [&] { middle->transform().SetParent(&other->transform()); }},
+        {"other moves",
+         [&] {
+             other->transform().SetLocalPosition({-3, 1, 0});
+         }},
+        {"top moves again",
+         [&] {
+             top->transform().SetLocalPosition({9, 9, 0});
+         }},
+        {"leaf to the top level", [&] { t.SetParent(nullptr, false); }},
+    };
+    for (const Change& change : changes) {
+        // Asked first, so the old answer is remembered when the change comes.
+        (void)t.position();
+        (void)t.rotation();
+        (void)t.lossyScale();
+        const uint32_t version = t.worldVersion();
+        change.apply();
+        const engine::Transform* p = t.parent();
+        const bool moves = std::string(change.what) != "top moves again";
+        Vec3 position = p ? p->TransformPoint(t.localPosition()) : t.localPosition();
+        float rotation = t.localRotation();
+        Vec3 scale = t.localScale();
+        for (; p; p = p->parent()) {
+            rotation += p->localRotation();
+            scale = {scale.x * p->localScale().x, scale.y * p->localScale().y,
+                     scale.z * p->localScale().z};
+        }
+        EXPECT_EQ(t.position(), position) << change.what;
+        EXPECT_FLOAT_EQ(t.rotation(), rotation) << change.what;
+        EXPECT_EQ(t.lossyScale(), scale) << change.what;
+        // The top is no parent of the leaf any more by then: the leaf stood still.
+        EXPECT_EQ(t.worldVersion() != version, moves) << change.what;
+    }
+    // Setting the value it already has is no move.
+    const uint32_t version = t.worldVersion();
+    t.SetLocalPosition(t.localPosition());
+    other->transform().SetLocalRotation(other->transform().localRotation());
+    EXPECT_EQ(t.worldVersion(), version);
+}
+
+// The update walk passes over switched-off components without looking at each: one switched on
+// or off by an earlier component's update, in the same frame, is still treated as the plain
+// walk treats it (a later one updates or not this frame, an earlier one from the next).
+TEST_F(ObjectsTest, SwitchingOnAndOffDuringTheUpdateWalk) {
+    class Switcher : public Component {
+    public:
+        void Update() override {
+            if (turnOn) turnOn->SetActive(true);
+            if (turnOff) turnOff->SetActive(false);
+            turnOn = turnOff = nullptr;
+        }
+        GameObject* turnOn = nullptr;
+        GameObject* turnOff = nullptr;
+    };
+    auto* before = GameObject::Create("before");
+    before->AddComponent<Recorder>("before");
+    auto* switcher = GameObject::Create("switcher")->AddComponent<Switcher>();
+    auto* later = GameObject::Create("later");
+    later->AddComponent<Recorder>("later");
+    auto* stays = GameObject::Create("stays");
+    stays->AddComponent<Recorder>("stays");
+    before->SetActive(false);
+    later->SetActive(false);
+    Step(3);  // the walk's list of live components is made and kept
+    log.clear();
+    switcher->turnOn = later;
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"later:enable", "later:start", "later:update",
+                                             "stays:update"}));
+    log.clear();
+    switcher->turnOff = later;
+    switcher->turnOn = before;
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"before:enable", "later:disable", "stays:update"}));
+    log.clear();
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"before:start", "before:update", "stays:update"}));
+    log.clear();
+    stays->GetComponent<Recorder>()->SetEnabled(false);
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"stays:disable", "before:update"}));
 }
 
 TEST_F(ObjectsTest, FindByNameAndTagSkipsInactive) {
