@@ -3,9 +3,10 @@
 # (the nightshift program) RUNS times on the X display in DISPLAY, each time with a fresh data
 # folder past the tutorial, and times it from outside (from the start of the process to the
 # moment it prints its start-up line, so loading the program and its libraries counts too). The
-# game's own line splits its part up: the window (SDL and the GL driver), the home scene built,
-# the first frame drawn and shown. The last column is when the sounds, read after the first
-# frame, were all in. Medians at the end.
+# game's own line splits its part up, in the order they pass: the home scene built, the window
+# (SDL and the GL driver; the home's first frame is laid out and drawn on a thread meanwhile),
+# the first frame's draw list, the first frame drawn and shown. The last column is when the
+# sounds, read after the first frame, were all in. Medians at the end.
 #   DISPLAY=:16 bench/start_to_interactive.sh GAME [RUNS]
 set -euo pipefail
 game="$1"

@@ -36,6 +36,7 @@
 #include "engine/platform/memory.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/backend.hpp"
+#include "engine/ui/ui_warm_up.hpp"
 #include "game/play/game_play_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/replay/replay.hpp"
@@ -305,9 +306,9 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<engine::Backend> backend;
+    engine::WindowConfig window;
     if (!opt.headless) {
         backend = engine::MakeSdlBackend();
-        engine::WindowConfig window;
         window.fullscreen = opt.fullscreen;
         // The size the window had when the game last closed, if it is a sane one.
         int w = engine::PlayerPrefs::GetInt(kWindowWidth, 0);
@@ -316,19 +317,29 @@ int main(int argc, char** argv) {
             window.width = w;
             window.height = h;
         }
+    } else {
+        window = {"Nightshift", 1080, 1920};
+        backend = engine::MakeNullBackend();
+    }
+    // Most of the wait for the first frame is the window's and the GL driver's start. In a
+    // window of a known size the first scene is built before it, and laid out and drawn at
+    // that size on a thread of its own while the window opens; fullscreen, the size is only
+    // known once it is open, and without threads there is nothing to gain.
+    const bool warmUp = !opt.headless && !opt.fullscreen && engine::UiWarmUp::available();
+    auto noWindow = [] {
+        std::fprintf(stderr,
+                     "nightshift: no window could be opened (see the log above); run with "
+                     "--headless to play without one\n");
+    };
+    if (!warmUp) {
         if (!backend->Init(window)) {
-            std::fprintf(stderr,
-                         "nightshift: no window could be opened (see the log above); run with "
-                         "--headless to play without one\n");
+            noWindow();
             engine::PlayerPrefs::Close();
             return 1;
         }
-    } else {
-        backend = engine::MakeNullBackend();
-        backend->Init({"Nightshift", 1080, 1920});
+        engine::Backend::Install(std::move(backend));
+        engine::StartupClock::Mark("window");
     }
-    engine::Backend::Install(std::move(backend));
-    engine::StartupClock::Mark("window");
     // In the window, a level's pictures are decoded beside the frames, so it starts smoothly.
     // Headless runs keep loading at once: their frames must not depend on a thread's speed; nor
     // may a recording's, whose playback loads at once and must meet its input at the same
@@ -374,6 +385,25 @@ int main(int argc, char** argv) {
     engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::ApplyPendingLoad();
     engine::StartupClock::Mark("scene");
+    if (warmUp) {
+        engine::UiWarmUp warm;
+        warm.Start({static_cast<float>(window.width), static_cast<float>(window.height)},
+                   {engine::kWindowIcon});
+        window.leaveInputSize = true;
+        const bool opened = backend->Init(window);
+        warm.Finish();
+        if (!opened) {
+            noWindow();
+            engine::Engine::Shutdown();
+            engine::AudioBackend::Install(nullptr);
+            engine::PlayerPrefs::Close();
+            engine::BackgroundWriter::SetEnabled(false);
+            return 1;
+        }
+        engine::Input::SetScreenSize(backend->screenSize());
+        engine::Backend::Install(std::move(backend));
+        engine::StartupClock::Mark("window");
+    }
 
 #ifdef __EMSCRIPTEN__
     // The browser owns the loop: each animation frame runs one step and hands control back.

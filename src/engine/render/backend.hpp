@@ -12,6 +12,9 @@ namespace engine {
 
 class Picture;
 
+// The window's icon (the one installed for the desktop menu too).
+inline constexpr const char* kWindowIcon = "Icons/nightshift";
+
 struct WindowConfig {
     std::string title = "Nightshift";
     // The window's size in screen points (a high-DPI screen draws more pixels in them).
@@ -21,6 +24,9 @@ struct WindowConfig {
     // Off for a window that only shows (a replay being watched): the player's keys and
     // pointers are not passed on; closing the window and F11 still work.
     bool acceptInput = true;
+    // Init leaves Input's screen size alone; the caller hands it screenSize() when it may (a
+    // thread is laying the first frame out at the size it expects meanwhile).
+    bool leaveInputSize = false;
 };
 
 // What the last drawn frame cost the backend.

@@ -83,14 +83,14 @@ public:
         if (_renderer) SDL_DestroyRenderer(_renderer);
         if (_window) SDL_DestroyWindow(_window);
         for (SDL_GameController* pad : _pads) SDL_GameControllerClose(pad);
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (_extrasStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     // The game's icon in the title bar and the task switcher (Icons/nightshift, as installed for
     // the desktop menu too). Without it the window keeps the system's default.
     void SetIcon() {
-        const auto icon = Resources::LoadPicture("Icons/nightshift");
+        const auto icon = Resources::LoadPicture(kWindowIcon);
         if (!icon) return;
         auto& pixels = const_cast<std::vector<uint8_t>&>(icon->rgbaTopDown());
         SDL_Surface* surface =
@@ -112,10 +112,6 @@ public:
             spdlog::error("no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)");
             return false;
         }
-        // Gamepads are an extra: without them the game plays on the keyboard and the pointer.
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-            spdlog::info("no gamepad support: {}", SDL_GetError());
-        }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, config.width, config.height,
@@ -125,7 +121,6 @@ public:
             spdlog::error("window could not open: {}", SDL_GetError());
             return false;
         }
-        SetIcon();
         _renderer =
             SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
@@ -142,11 +137,24 @@ public:
         _fullscreen = config.fullscreen;
         _acceptInput = config.acceptInput;
         _windowSize = {static_cast<float>(config.width), static_cast<float>(config.height)};
-        UpdateSize();
+        UpdateSize(!config.leaveInputSize);
         return true;
     }
 
+    // What the first frame does not need waits until it is drawn: the icon (its picture may
+    // have been decoded beside the window's opening) and the gamepads (a pad already plugged
+    // in is announced then, as one plugged in later is).
+    void StartExtras() {
+        _extrasStarted = true;
+        SetIcon();
+        // Gamepads are an extra: without them the game plays on the keyboard and the pointer.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            spdlog::info("no gamepad support: {}", SDL_GetError());
+        }
+    }
+
     void PollEvents() override {
+        if (!_extrasStarted && _frame > 0) StartExtras();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             if (!_acceptInput && IsPlayerInput(ev)) {
@@ -412,11 +420,11 @@ private:
         return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
     }
 
-    void UpdateSize() {
+    void UpdateSize(bool toInput = true) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(_renderer, &w, &h);
         _size = {static_cast<float>(w), static_cast<float>(h)};
-        Input::SetScreenSize(_size);
+        if (toInput) Input::SetScreenSize(_size);
     }
 
     // What a picture's `texture` holds: the texture and the renderer it belongs to, so a
@@ -828,6 +836,7 @@ private:
     };
     std::unordered_map<SDL_Texture*, std::vector<Scaled>> _scaled;  // by the original's texture
     uint64_t _frame = 0;
+    bool _extrasStarted = false;
     bool _firstListBuilt = false;
     Vec2 _windowSize{};
     std::shared_ptr<bool> _rendererAlive = std::make_shared<bool>(true);
