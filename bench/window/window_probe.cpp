@@ -19,6 +19,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -191,31 +192,133 @@ int Start(int level) {
     return 0;
 }
 
+// Where the resident memory lies, from /proc/self/smaps: the GL driver's code (LLVM, which
+// the software driver compiles its shaders with, and Mesa itself), the rest of the libraries
+// and the program, the X server's shared picture of the window, and the anonymous memory:
+// malloc's (its main heap, the heaps of other threads, and the blocks it maps on their own),
+// the code the driver compiled, the threads' stacks and what else the libraries map.
+struct Breakdown {
+    double llvm = 0, mesa = 0, libraries = 0, shared = 0;  // file-backed and shared, MB
+    double llvmAnon = 0, mesaAnon = 0, librariesAnon = 0;  // their written data pages
+    double mainHeap = 0, anonymous = 0, compiled = 0, stacks = 0;
+};
+
+Breakdown ReadBreakdown() {
+    Breakdown b;
+    std::ifstream in("/proc/self/smaps");
+    std::string line, name, perms;
+    unsigned long long start = 0, end = 0;
+    bool stackGuard = false;  // the mapping before was a thread stack's guard page
+    bool guarded = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+            line.find('-') < line.find(' ')) {
+            char p[8] = {};
+            int at = 0;
+            std::sscanf(line.c_str(), "%llx-%llx %7s %*s %*s %*s %n", &start, &end, p, &at);
+            perms = p;
+            name = at > 0 && static_cast<size_t>(at) <= line.size() ? line.substr(at) : "";
+            guarded = stackGuard;
+            stackGuard = name.empty() && perms == "---p" && end - start == 4096;
+            continue;
+        }
+        const bool rss = line.compare(0, 4, "Rss:") == 0;
+        const bool anon = line.compare(0, 10, "Anonymous:") == 0;
+        if (!rss && !anon) continue;
+        const double mb = std::strtod(line.c_str() + (rss ? 4 : 10), nullptr) / 1024.0;
+        const bool file = !name.empty() && name[0] == '/';
+        if (file) {
+            const bool isLlvm = name.find("libLLVM") != std::string::npos;
+            const bool isMesa = name.find("/dri/") != std::string::npos ||
+                                name.find("libgallium") != std::string::npos ||
+                                name.find("libglapi") != std::string::npos ||
+                                name.find("_mesa") != std::string::npos;
+            if (perms.find('s') != std::string::npos) {
+                if (rss) b.shared += mb;
+            } else if (rss) {
+                (isLlvm ? b.llvm : isMesa ? b.mesa : b.libraries) += mb;
+            } else {
+                (isLlvm ? b.llvmAnon : isMesa ? b.mesaAnon : b.librariesAnon) += mb;
+            }
+            continue;
+        }
+        if (!anon) continue;
+        if (name == "[heap]") {
+            b.mainHeap += mb;
+        } else if (name == "[stack]" || guarded) {
+            b.stacks += mb;
+        } else if (perms.find('x') != std::string::npos) {
+            b.compiled += mb;
+        } else {
+            b.anonymous += mb;
+        }
+    }
+    // File mappings' resident pages hold their written ones too.
+    b.llvm -= b.llvmAnon;
+    b.mesa -= b.mesaAnon;
+    b.libraries -= b.librariesAnon;
+    return b;
+}
+
+void PrintBreakdown(const char* when) {
+    const Breakdown b = ReadBreakdown();
+    std::printf("where the resident memory lies %s (MB)\n", when);
+    std::printf("  GL driver, LLVM: code %.1f, written data %.1f\n", b.llvm, b.llvmAnon);
+    std::printf("  GL driver, Mesa: code %.1f, written data %.1f\n", b.mesa, b.mesaAnon);
+    std::printf("  other libraries and the program: code %.1f, written data %.1f\n", b.libraries,
+                b.librariesAnon);
+    std::printf("  shared with the X server (the window's picture): %.1f\n", b.shared);
+    std::printf("  malloc's main heap: %.1f\n", b.mainHeap);
+    std::printf("  other anonymous (other threads' malloc heaps, blocks mapped alone): %.1f\n",
+                b.anonymous);
+    std::printf("  code the driver compiled: %.1f; thread stacks: %.1f\n", b.compiled, b.stacks);
+#if defined(__GLIBC__)
+    struct mallinfo2 m = mallinfo2();
+    constexpr double kMb = 1024.0 * 1024.0;
+    std::printf(
+        "  malloc: %.1f in use (%.1f of it in %zu blocks mapped alone), %.1f free in its heaps\n",
+        static_cast<double>(m.uordblks + m.hblkhd) / kMb, static_cast<double>(m.hblkhd) / kMb,
+        static_cast<size_t>(m.hblks), static_cast<double>(m.fordblks) / kMb);
+#endif
+}
+
 int Levels() {
     Loop loop;
     const int count = engine::Resources::CountText("MapConfig");
     double first = 0.0;
-    std::printf("level  resident MB  anonymous MB  of it malloc MB  peak MB\n");
+    std::printf(
+        "level  resident MB  anonymous MB  of it malloc MB  peak MB  highest in the level MB "
+        "(frame)\n");
     for (int level = 0; level < count; ++level) {
         if (level > 0) {
             PlayerData::Instance->MapPlay = PlayerMap(level, 0);
             engine::SceneManager::LoadScene(Const::GamePlayScene);
         }
         long playingAt = -1;
+        double highest = 0.0;
+        long highestAt = 0;
         for (long frame = 0; frame < 1200; ++frame) {
             loop.Frame();
+            // The most resident at a frame's end, and which frame from the scene change.
+            const double now = StatusMb("VmRSS");
+            if (now > highest) {
+                highest = now;
+                highestAt = frame;
+            }
             // Past the scene change: the old level is still playing until then.
             if (frame > 2 && playingAt < 0 && Playing()) playingAt = frame;
             if (playingAt >= 0 && frame >= playingAt + 120) break;
         }
         double rss = StatusMb("VmRSS");
         if (level == 0) first = rss;
-        std::printf("%5d  %11.1f  %12.1f  %15.1f  %7.1f\n", level + 1, rss, StatusMb("RssAnon"),
-                    MallocMb(), StatusMb("VmHWM"));
+        std::printf("%5d  %11.1f  %12.1f  %15.1f  %7.1f  %23.1f (%ld)\n", level + 1, rss,
+                    StatusMb("RssAnon"), MallocMb(), StatusMb("VmHWM"), highest, highestAt);
+        if (level == 0) PrintBreakdown("after the first level");
     }
     double last = StatusMb("VmRSS");
     std::printf("after the last level: %+.1f%% of the memory after the first; peak %.1f MB\n",
                 (last - first) / first * 100.0, StatusMb("VmHWM"));
+    PrintBreakdown("after the last level");
 #if defined(__GLIBC__)
     // How much of it malloc holds free, freed since the last scene change gave memory back.
     struct mallinfo2 m = mallinfo2();

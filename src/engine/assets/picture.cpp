@@ -5,8 +5,19 @@ namespace engine {
 Picture::Picture(int width, int height, std::vector<uint8_t> rgbaTopDown, std::string path)
     : _width(width), _height(height), _rgba(std::move(rgbaTopDown)), _path(std::move(path)) {}
 
+namespace {
+
+// The movement test's rule on a channel byte, written as it reads on the colour.
+bool DarkChannel(uint8_t v) {
+    constexpr float k = 1.0f / 255.0f;
+    return v * k < 0.01f;
+}
+
+}  // namespace
+
 Color Picture::GetPixel(int column, int rowFromBottom) const {
-    if (column < 0 || rowFromBottom < 0 || column >= _width || rowFromBottom >= _height) {
+    if (column < 0 || rowFromBottom < 0 || column >= _width || rowFromBottom >= _height ||
+        _rgba.empty()) {
         return {0.0f, 0.0f, 0.0f, 0.0f};
     }
     int rowTopDown = _height - 1 - rowFromBottom;
@@ -35,6 +46,31 @@ void Picture::MarkRowsChanged(int firstRowTopDown, int rowCount) {
         _changedFirst = _changedFirst < firstRowTopDown ? _changedFirst : firstRowTopDown;
         _changedEnd = _changedEnd > end ? _changedEnd : end;
     }
+}
+
+bool Picture::IsDark(int column, int rowFromBottom) const {
+    if (column < 0 || rowFromBottom < 0 || column >= _width || rowFromBottom >= _height) {
+        return true;
+    }
+    const size_t i = static_cast<size_t>(_height - 1 - rowFromBottom) * static_cast<size_t>(_width) +
+                     static_cast<size_t>(column);
+    if (_rgba.empty()) return _dark.empty() || ((_dark[i / 64] >> (i % 64)) & 1u) != 0;
+    return DarkChannel(_rgba[i * 4]) && DarkChannel(_rgba[i * 4 + 1]) &&
+           DarkChannel(_rgba[i * 4 + 2]);
+}
+
+void Picture::KeepOnlyDarkMask() const {
+    if (_rgba.empty()) return;
+    const size_t count = static_cast<size_t>(_width) * static_cast<size_t>(_height);
+    std::vector<uint64_t> dark((count + 63) / 64, 0);
+    for (size_t i = 0; i < count; ++i) {
+        if (DarkChannel(_rgba[i * 4]) && DarkChannel(_rgba[i * 4 + 1]) &&
+            DarkChannel(_rgba[i * 4 + 2])) {
+            dark[i / 64] |= uint64_t{1} << (i % 64);
+        }
+    }
+    _dark = std::move(dark);
+    std::vector<uint8_t>().swap(_rgba);
 }
 
 }  // namespace engine

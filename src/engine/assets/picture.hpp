@@ -18,8 +18,22 @@ public:
     int width() const { return _width; }
     int height() const { return _height; }
     const std::string& path() const { return _path; }
-    // Channels from 0 to 1. A read outside the picture gives transparent black.
+    // Channels from 0 to 1. A read outside the picture gives transparent black, and so does
+    // every read once the picture kept only its dark mask (KeepOnlyDarkMask).
     Color GetPixel(int column, int rowFromBottom) const;
+    // Whether the pixel is black to the map's movement test: r, g and b each under 0.01 (a
+    // transparent black pixel is dark too). Outside the picture: dark, as GetPixel's
+    // transparent black is.
+    bool IsDark(int column, int rowFromBottom) const;
+
+    // A big picture that, once it is drawn from a texture, is only read through IsDark (the
+    // map): the backend then calls KeepOnlyDarkMask after making its texture. Set when the
+    // picture is made; headless runs never make a texture, so there it keeps its pixels.
+    bool keepOnlyDarkMaskWhenDrawn = false;
+    // Trades the RGBA pixels (4 bytes each) for one bit a pixel saying whether it is dark.
+    void KeepOnlyDarkMask() const;
+    // False once the pixels were given up for the dark mask: nothing can be made from them.
+    bool hasPixels() const { return !_rgba.empty() || _width <= 0 || _height <= 0; }
     // RGBA bytes, top row first (as drawing backends want them).
     const std::vector<uint8_t>& rgbaTopDown() const { return _rgba; }
 
@@ -46,7 +60,9 @@ public:
 private:
     int _width;
     int _height;
-    std::vector<uint8_t> _rgba;
+    // The pixels; emptied by KeepOnlyDarkMask, which leaves _dark in their place.
+    mutable std::vector<uint8_t> _rgba;
+    mutable std::vector<uint64_t> _dark;  // one bit a pixel, rows top-down
     std::string _path;
     mutable int _changedFirst = 0;
     mutable int _changedEnd = 0;

@@ -431,6 +431,13 @@ void Resources::ReleaseUnused() {
     }
 }
 
+void Resources::ForgetPicturesWithoutPixels() {
+    auto& cache = S().pictures;
+    for (auto it = cache.begin(); it != cache.end();) {
+        it = it->second->hasPixels() ? std::next(it) : cache.erase(it);
+    }
+}
+
 size_t Resources::cachedPictureCount() {
     return S().pictures.size();
 }

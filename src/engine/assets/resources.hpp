@@ -101,6 +101,10 @@ public:
     // Drops the pictures (and with them their textures) that nothing outside the cache holds.
     // Runs at every scene change, once the new scene is built (so what it uses again stays).
     static void ReleaseUnused();
+    // Forgets the pictures that gave up their pixels for a texture (see
+    // Picture::KeepOnlyDarkMask), so that the next load makes them whole again. For a window
+    // that closes: its textures go with it.
+    static void ForgetPicturesWithoutPixels();
     // Pictures in memory (tests, measurements).
     static size_t cachedPictureCount();
 

@@ -73,6 +73,14 @@ public:
             spdlog::error("cannot load sound {}: {}", file.string(), Mix_GetError());
             return nullptr;
         }
+        // The mixer converts a file to its own rate and channels in a buffer sized for the
+        // conversion's widest step (about three times what the sound ends up taking, all of it
+        // written): cut it down to the sound. The mixer frees it with SDL_free.
+        if (chunk->allocated != 0 && chunk->alen > 0) {
+            if (void* fitted = SDL_realloc(chunk->abuf, chunk->alen)) {
+                chunk->abuf = static_cast<Uint8*>(fitted);
+            }
+        }
         int rate = 0;
         Uint16 format = 0;
         int channels = 0;

@@ -79,6 +79,10 @@ public:
             if (r->sprite) r->sprite->texture.reset();
         }
         for (const auto& page : UiAtlas::pages()) page->texture.reset();
+        // Pictures drawn only from their textures here are loaded whole again by a later window.
+        Resources::ForgetPicturesWithoutPixels();
+        for (const Spare& spare : _spare) SDL_DestroyTexture(spare.texture);
+        _spare.clear();
         *_rendererAlive = false;
         if (_renderer) SDL_DestroyRenderer(_renderer);
         if (_window) SDL_DestroyWindow(_window);
@@ -294,7 +298,10 @@ public:
         }
         SDL_RenderPresent(_renderer);
         ++_presents;
-        if (_frame % 60 == 0) DropUnusedCopies();
+        if (_frame % 60 == 0) {
+            DropUnusedCopies();
+            DropOldSpares();
+        }
     }
 
     void RequestReadback() override { _readbackWanted = true; }
@@ -441,15 +448,65 @@ private:
         auto* opaque = &_opaque;
         auto* unsent = &_unsent;
         auto* scaled = hasCopies ? &_scaled : nullptr;
-        return std::shared_ptr<void>(new TextureBox{tex, alive}, [opaque, unsent, scaled](void* p) {
+        auto* spare = &_spare;
+        const uint64_t* frame = &_frame;
+        return std::shared_ptr<void>(new TextureBox{tex, alive}, [opaque, unsent, scaled, spare,
+                                                                  frame](void* p) {
             auto* box = static_cast<TextureBox*>(p);
             if (*box->alive) {
                 opaque->erase(box->texture);
                 unsent->erase(box->texture);
                 if (scaled) scaled->erase(box->texture);
-                SDL_DestroyTexture(box->texture);
+                KeepSpare(*spare, box->texture, *frame);
             }
             delete box;
+        });
+    }
+
+    // A big texture let go (a level's map, its drawn-size copy) is kept a little while for the
+    // next picture of its size and kind, which the next level's map nearly always is: that one
+    // then reuses its memory instead of the driver holding two maps' worth for a while (a
+    // software GL driver frees a texture's memory only once its last draw is forgotten, which
+    // may be a level later). One of each size and kind at most; dropped when not taken again
+    // within kSpareFrames.
+    struct Spare {
+        SDL_Texture* texture;
+        int w, h, access;
+        uint64_t since;
+    };
+    static constexpr int kSpareArea = 256 * 256;
+    static constexpr uint64_t kSpareFrames = 120;
+
+    static void KeepSpare(std::vector<Spare>& spare, SDL_Texture* tex, uint64_t frame) {
+        int w = 0, h = 0, access = 0;
+        Uint32 format = 0;
+        const bool known = SDL_QueryTexture(tex, &format, &access, &w, &h) == 0;
+        const bool kept = known && format == SDL_PIXELFORMAT_RGBA32 && w * h >= kSpareArea &&
+                          std::none_of(spare.begin(), spare.end(), [&](const Spare& s) {
+                              return s.w == w && s.h == h && s.access == access;
+                          });
+        if (!kept) {
+            SDL_DestroyTexture(tex);
+            return;
+        }
+        spare.push_back({tex, w, h, access, frame});
+    }
+
+    SDL_Texture* TakeSpare(int w, int h, int access) {
+        for (auto it = _spare.begin(); it != _spare.end(); ++it) {
+            if (it->w != w || it->h != h || it->access != access) continue;
+            SDL_Texture* tex = it->texture;
+            _spare.erase(it);
+            return tex;
+        }
+        return nullptr;
+    }
+
+    void DropOldSpares() {
+        std::erase_if(_spare, [&](const Spare& s) {
+            if (s.since + kSpareFrames >= _frame) return false;
+            SDL_DestroyTexture(s.texture);
+            return true;
         });
     }
 
@@ -468,10 +525,15 @@ private:
     // Makes the picture's texture; with `sendAll` its pixels go at once, otherwise they are
     // sent a band at a time by PrepareTexture (or all that is left by a draw that comes first).
     SDL_Texture* MakeTexture(const Picture& picture, bool sendAll) {
-        if (picture.width() <= 0 || picture.height() <= 0) return nullptr;
+        // A picture that gave up its pixels for a texture of an earlier window has nothing to
+        // make one from here.
+        if (picture.width() <= 0 || picture.height() <= 0 || !picture.hasPixels()) return nullptr;
         SDL_Texture* tex =
-            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                              picture.width(), picture.height());
+            TakeSpare(picture.width(), picture.height(), SDL_TEXTUREACCESS_STATIC);
+        if (!tex) {
+            tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                    picture.width(), picture.height());
+        }
         if (!tex) return nullptr;
         if (sendAll) {
             ++_stats.textureUploads;
@@ -483,7 +545,14 @@ private:
         picture.ClearChangedRows();
         if (IsOpaque(picture)) _opaque.insert(tex);
         picture.texture = Own(tex);
+        if (sendAll) AllSent(picture);
         return tex;
+    }
+
+    // Every row of the picture is in its texture: a picture that asks for it keeps only what
+    // the game reads of its pixels from now on.
+    static void AllSent(const Picture& picture) {
+        if (picture.keepOnlyDarkMaskWhenDrawn) picture.KeepOnlyDarkMask();
     }
 
     // Rows of a large picture sent in one step: a quarter of the map picture.
@@ -504,6 +573,7 @@ private:
         it->second = first + kBandRows;
         if (it->second < picture.height()) return false;
         _unsent.erase(it);
+        AllSent(picture);
         return true;
     }
 
@@ -515,6 +585,7 @@ private:
             if (auto it = _unsent.find(tex); it != _unsent.end()) {
                 SendRows(picture, tex, it->second, picture.height());
                 _unsent.erase(it);
+                AllSent(picture);
             }
             // Pictures drawn into after they were made (the UI atlas): send the changed rows.
             if (picture.changedRowEnd() > picture.changedFirstRow()) {
@@ -545,8 +616,11 @@ private:
                 return c.copy.get();
             }
         }
-        SDL_Texture* target =
-            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, pw, ph);
+        SDL_Texture* target = TakeSpare(pw, ph, SDL_TEXTUREACCESS_TARGET);
+        if (!target) {
+            target = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                       pw, ph);
+        }
         if (!target) return &picture;
         ++_stats.textureUploads;
         SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
@@ -616,6 +690,8 @@ private:
         for (const SortEntry& entry : _drawList) {
             const SpriteRenderer* r = entry.renderer;
             if (!r->sprite || r->drawnInUi) continue;
+            // Kept from an earlier window as its dark mask only: nothing to draw it from here.
+            if (!r->sprite->hasPixels() && TextureOf(*r->sprite) == nullptr) continue;
             const Transform& t = r->transform();
             Vec3 scale = t.lossyScale();
             if (scale.x == 0.0f || scale.y == 0.0f) continue;
@@ -835,6 +911,7 @@ private:
         uint64_t lastUsed = 0;
     };
     std::unordered_map<SDL_Texture*, std::vector<Scaled>> _scaled;  // by the original's texture
+    std::vector<Spare> _spare;  // big textures let go, for the next picture of their size
     uint64_t _frame = 0;
     bool _extrasStarted = false;
     bool _firstListBuilt = false;

@@ -106,39 +106,36 @@ private:
 constexpr int kFarPixels = 32;
 static_assert(kFarPixels < kCellPixels, "only a pixel's own cell and its neighbours are near");
 
-// Chessboard distance, in pixels, from each pixel of rows [firstRow, endRow) to the nearest
-// pixel of a cell that `marked` picks, into `d` (a byte a pixel of the whole picture);
-// kFarPixels when there is none that near. Cells are squares of kCellPixels, so only the pixel's
-// own cell and its eight neighbours can be that near. Each row stands on its own.
+// Chessboard distance, in pixels, from each pixel of row `py` to the nearest pixel of a cell
+// that `marked` picks; kFarPixels when there is none that near. Cells are squares of
+// kCellPixels, so only the pixel's own cell and its eight neighbours can be that near. One row
+// at a time, as the painter goes: a whole picture of distances would be three more buffers of
+// the picture's size at every map's start.
 template <class Marked>
-void CellDistance(const MapPlan& plan, Marked marked, std::vector<uint8_t>& d, int firstRow,
-                  int endRow) {
+void CellDistanceRow(const MapPlan& plan, Marked marked, int py, uint8_t* out) {
     // Pixels from `p` to the span of cell `cell` (0 inside it).
     const auto gap = [](int p, int cell) {
         const int first = cell * kCellPixels, last = first + kCellPixels - 1;
         return p < first ? first - p : p > last ? p - last : 0;
     };
-    for (int py = firstRow; py < endRow; ++py) {
-        const int row = py / kCellPixels;
-        // Per column of cells: rows to the nearest marked cell of the three nearby rows.
-        int vertical[kMapColumns];
-        for (int c = 0; c < kMapColumns; ++c) {
-            vertical[c] = kFarPixels;
-            for (int r = std::max(row - 1, 0); r <= std::min(row + 1, kMapRows - 1); ++r) {
-                if (marked(plan.CellAt(c, r))) vertical[c] = std::min(vertical[c], gap(py, r));
-            }
+    const int row = py / kCellPixels;
+    // Per column of cells: rows to the nearest marked cell of the three nearby rows.
+    int vertical[kMapColumns];
+    for (int c = 0; c < kMapColumns; ++c) {
+        vertical[c] = kFarPixels;
+        for (int r = std::max(row - 1, 0); r <= std::min(row + 1, kMapRows - 1); ++r) {
+            if (marked(plan.CellAt(c, r))) vertical[c] = std::min(vertical[c], gap(py, r));
         }
-        // Within a column of cells, the pixel `local` pixels from its left edge is local + 1
-        // pixels from the column on the left and kCellPixels - local from the one on the right.
-        uint8_t* out = &d[static_cast<size_t>(py) * kPictureWidth];
-        for (int c = 0; c < kMapColumns; ++c) {
-            const int left = c > 0 ? vertical[c - 1] : kFarPixels;
-            const int right = c + 1 < kMapColumns ? vertical[c + 1] : kFarPixels;
-            for (int local = 0; local < kCellPixels; ++local) {
-                const int nearest = std::min({vertical[c], std::max(local + 1, left),
-                                              std::max(kCellPixels - local, right), kFarPixels});
-                out[c * kCellPixels + local] = static_cast<uint8_t>(nearest);
-            }
+    }
+    // Within a column of cells, the pixel `local` pixels from its left edge is local + 1
+    // pixels from the column on the left and kCellPixels - local from the one on the right.
+    for (int c = 0; c < kMapColumns; ++c) {
+        const int left = c > 0 ? vertical[c - 1] : kFarPixels;
+        const int right = c + 1 < kMapColumns ? vertical[c + 1] : kFarPixels;
+        for (int local = 0; local < kCellPixels; ++local) {
+            const int nearest = std::min({vertical[c], std::max(local + 1, left),
+                                          std::max(kCellPixels - local, right), kFarPixels});
+            out[c * kCellPixels + local] = static_cast<uint8_t>(nearest);
         }
     }
 }
@@ -150,10 +147,6 @@ struct PixelLight {
 class Painter {
 public:
     explicit Painter(const MapPlan& level) : lv_(level) {
-        const size_t pixels = static_cast<size_t>(kPictureWidth) * kPictureHeight;
-        wallDistance_.resize(pixels);
-        crateDistance_.resize(pixels);
-        shelfDistance_.resize(pixels);
         for (const MapLight& l : lv_.lights) {
             lights_.push_back({l.x * kPixelsPerUnit + kPictureWidth / 2.0f,
                                kPictureHeight / 2.0f - l.y * kPixelsPerUnit,
@@ -179,40 +172,19 @@ public:
     }
 
     void Paint(uint8_t* pixels, int channels) {
-        while (!Step(pixels, channels, kPictureHeight)) {
+        for (int py = 0; py < kPictureHeight; ++py) {
+            PaintRow(py, pixels + static_cast<size_t>(py) * kPictureWidth * channels, channels);
         }
     }
 
-    // The next `rows` rows of the work, in order: the distances to walls, to crates and to
-    // shelves, then the picture; true once the picture is whole. Painted in any number of
-    // steps, the picture is the same to the bit.
+    // The next `rows` rows of the picture, in order; true once it is whole. Painted in any
+    // number of steps, the picture is the same to the bit.
     bool Step(uint8_t* pixels, int channels, int rows) {
-        const int first = row_, end = std::min(row_ + rows, kPictureHeight);
-        switch (stage_) {
-            case 0:
-                CellDistance(lv_, IsWallCell, wallDistance_, first, end);
-                break;
-            case 1:
-                CellDistance(
-                    lv_, [](MapCell c) { return c == MapCell::Crate; }, crateDistance_, first, end);
-                break;
-            case 2:
-                CellDistance(
-                    lv_, [](MapCell c) { return c == MapCell::Shelf; }, shelfDistance_, first, end);
-                break;
-            default:
-                for (int py = first; py < end; ++py) {
-                    PaintRow(py, pixels + static_cast<size_t>(py) * kPictureWidth * channels,
-                             channels);
-                }
-                break;
+        const int end = std::min(row_ + rows, kPictureHeight);
+        for (; row_ < end; ++row_) {
+            PaintRow(row_, pixels + static_cast<size_t>(row_) * kPictureWidth * channels, channels);
         }
-        row_ = end;
-        if (row_ == kPictureHeight && stage_ < 3) {
-            ++stage_;
-            row_ = 0;
-        }
-        return stage_ == 3 && row_ == kPictureHeight;
+        return row_ == kPictureHeight;
     }
 
 private:
@@ -239,6 +211,9 @@ private:
     // What every pixel of row `py` shares: the slabs' shades, the noise's lattice lines and the
     // lamps whose pools reach the row.
     void StartRow(int py) {
+        CellDistanceRow(lv_, IsWallCell, py, wallDistance_);
+        CellDistanceRow(lv_, [](MapCell c) { return c == MapCell::Crate; }, py, crateDistance_);
+        CellDistanceRow(lv_, [](MapCell c) { return c == MapCell::Shelf; }, py, shelfDistance_);
         const int sy = py / kPixelsPerUnit;
         if (sy != slabRow_) {
             slabRow_ = sy;
@@ -277,7 +252,7 @@ private:
         // shadow toward the bottom right.
         float occlusion = 1.0f;
         const int rim = 16;
-        const int d = wallDistance_[static_cast<size_t>(py) * kPictureWidth + px];
+        const int d = wallDistance_[px];
         if (d <= rim) {
             const float t = 1.0f - static_cast<float>(d) / rim;
             occlusion = 1.0f - 0.55f * t * t;
@@ -307,8 +282,7 @@ private:
     // Crates stand on pallets whose boards show around them; shelves are ringed by a painted
     // keep-clear line. Both lie on the floor, so they never block.
     void Surrounds(int px, int py, float rgb[3]) const {
-        const size_t i = static_cast<size_t>(py) * kPictureWidth + px;
-        const int crate = crateDistance_[i], shelf = shelfDistance_[i];
+        const int crate = crateDistance_[px], shelf = shelfDistance_[px];
         const MapCell kind = crate <= shelf ? MapCell::Crate : MapCell::Shelf;
         const int nearest = std::min(crate, shelf);
         if (kind == MapCell::Crate && nearest <= 5) {
@@ -348,8 +322,7 @@ private:
     static constexpr int kSlabs = kPictureWidth / kPixelsPerUnit;
 
     const MapPlan& lv_;
-    int stage_ = 0;  // 0 to 2: a distance map; 3: the picture
-    int row_ = 0;    // the next row of the stage
+    int row_ = 0;  // the next row Step paints
     std::vector<PixelLight> lights_;
     std::vector<PixelLight> rowLights_;
     int slabRow_ = -1;
@@ -357,7 +330,9 @@ private:
     NoiseRow blotches_{lv_.seed + 1u, 64};
     NoiseRow grain_{lv_.seed + 2u, 12};
     NoiseRow wear_{lv_.seed + 9u, 6};
-    std::vector<uint8_t> wallDistance_, crateDistance_, shelfDistance_;
+    // The distances of the row being painted (StartRow).
+    uint8_t wallDistance_[kPictureWidth] = {}, crateDistance_[kPictureWidth] = {},
+            shelfDistance_[kPictureWidth] = {};
 };
 
 }  // namespace
@@ -455,12 +430,16 @@ std::shared_ptr<engine::Picture> MakeMapPicture(const std::filesystem::path& fil
     spdlog::info("map {} drawn from its plan in {:.0f} ms", file.filename().string(),
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count());
-    return std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight, std::move(rgba),
-                                             file.string());
+    auto picture = std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight,
+                                                     std::move(rgba), file.string());
+    // Once on screen the map is drawn from its texture and read only by the movement test,
+    // which needs to know no more than which pixels are black.
+    picture->keepOnlyDarkMaskWhenDrawn = true;
+    return picture;
 }
 
-// The map drawn a band of rows a step, where there are no threads: a step is a twentieth of
-// one of the painting's four passes.
+// The map drawn a band of rows a step, where there are no threads: an eightieth of it a step
+// (a few milliseconds in a browser).
 class MapPictureWork final : public engine::Resources::PictureWork {
 public:
     explicit MapPictureWork(std::filesystem::path file) : file_(std::move(file)) {}
@@ -489,6 +468,7 @@ public:
         spdlog::info("map {} drawn from its plan in {} steps", file_.filename().string(), steps_);
         picture_ = std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight,
                                                      std::move(rgba_), file_.string());
+        picture_->keepOnlyDarkMaskWhenDrawn = true;
         painter_.reset();
         return true;
     }
@@ -496,7 +476,7 @@ public:
     std::shared_ptr<engine::Picture> Take() override { return std::move(picture_); }
 
 private:
-    static constexpr int kRowsAStep = kPictureHeight / 20;
+    static constexpr int kRowsAStep = kPictureHeight / 80;
 
     std::filesystem::path file_;
     MapPlan plan_;

@@ -114,8 +114,7 @@ bool StoreHouse::IsMoveAvailble(const std::vector<engine::GameObject*>& points,
         int column = 0;
         int row = 0;
         PixelOf(*tture, direction.x + local.x, direction.y + local.y, column, row);
-        engine::Color c = tture->GetPixel(column, row);
-        if (c.r < 0.01f && c.g < 0.01f && c.b < 0.01f) return false;
+        if (tture->IsDark(column, row)) return false;
     }
     return true;
 }

@@ -94,6 +94,49 @@ TEST_F(SdlBackendTest, DrawsASpriteWhereTheCameraSeesIt) {
     EXPECT_GT(PixelAt(140, 160).r, 0.9f);
 }
 
+// The map gives up its pixels for a one-bit dark mask once its texture is made: it still draws
+// from that texture frame after frame, its dark pixels still read dark, and a later window,
+// which has no texture of it, draws nothing from it instead of reading pixels that are gone.
+TEST_F(SdlBackendTest, APictureKeptAsItsDarkMaskDrawsFromItsTexture) {
+    auto* cam = engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
+    cam->orthographicSize = 8.0f;
+    cam->background = {0, 0, 0, 1};
+    auto* go = engine::GameObject::Create("map");
+    go->transform().SetPosition({2.0f, 0.0f, 0.0f});
+    auto* sprite = go->AddComponent<engine::SpriteRenderer>();
+    auto picture = HalfAndHalf();
+    picture->keepOnlyDarkMaskWhenDrawn = true;
+    sprite->sprite = picture;
+    sprite->size = {2.0f, 1.0f};
+    EXPECT_TRUE(picture->hasPixels()) << "until it is drawn";
+    for (int frame = 0; frame < 2; ++frame) {
+        engine::Engine::Step(1.0 / 60.0);
+        EXPECT_FALSE(picture->hasPixels());
+        ASSERT_TRUE(engine::Backend::current()->CaptureScreen(_file));
+        EXPECT_GT(PixelAt(120, 160).r, 0.9f) << "frame " << frame;
+        EXPECT_GT(PixelAt(140, 160).b, 0.9f) << "frame " << frame;
+    }
+    EXPECT_FALSE(picture->IsDark(0, 0)) << "red";
+    EXPECT_TRUE(picture->IsDark(-1, 0)) << "outside";
+
+    engine::Engine::Shutdown();
+    engine::Backend::Uninstall();
+    auto backend = engine::MakeSdlBackend();
+    ASSERT_TRUE(backend->Init({"test", 180, 320}));
+    engine::Backend::Install(std::move(backend));
+    cam = engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
+    cam->orthographicSize = 8.0f;
+    cam->background = {0, 0, 0, 1};
+    go = engine::GameObject::Create("map");
+    go->transform().SetPosition({2.0f, 0.0f, 0.0f});
+    sprite = go->AddComponent<engine::SpriteRenderer>();
+    sprite->sprite = picture;
+    sprite->size = {2.0f, 1.0f};
+    engine::Engine::Step(1.0 / 60.0);
+    ASSERT_TRUE(engine::Backend::current()->CaptureScreen(_file));
+    EXPECT_LT(PixelAt(120, 160).r, 0.05f);
+}
+
 // A capture's frame is kept whole and read back a part a frame over the next frames, so no frame
 // waits for the whole read; the picture shows the frame it was asked in, whatever comes after.
 // Stopping the game meanwhile reads the rest at once.

@@ -136,8 +136,15 @@ class WorldStoreHouseColour : public WorldStoreHouseMove,
 
 TEST_P(WorldStoreHouseColour, OnlyAllThreeChannelsBelowOneHundredthBlock) {
     const ColourCase& c = GetParam();
-    map->tture = Floor(1000, 800, {{{550, 400}, c.colour}});
-    EXPECT_EQ(map->IsMoveAvailble(Probes({{0.5f, 0.0f}}), {0.0f, 0.0f}), !c.blocks);
+    auto picture = Floor(1000, 800, {{{550, 400}, c.colour}});
+    map->tture = picture;
+    const auto probes = Probes({{0.5f, 0.0f}});
+    EXPECT_EQ(map->IsMoveAvailble(probes, {0.0f, 0.0f}), !c.blocks);
+    // In the window the map keeps only its dark mask once drawn: the same answer from it.
+    picture->KeepOnlyDarkMask();
+    ASSERT_FALSE(picture->hasPixels());
+    EXPECT_EQ(map->IsMoveAvailble(probes, {0.0f, 0.0f}), !c.blocks) << "from the dark mask";
+    EXPECT_TRUE(map->IsMoveAvailble(probes, {0.01f, 0.0f})) << "its grey neighbour";
 }
 
 INSTANTIATE_TEST_SUITE_P(
