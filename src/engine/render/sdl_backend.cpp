@@ -450,17 +450,17 @@ private:
         auto* scaled = hasCopies ? &_scaled : nullptr;
         auto* spare = &_spare;
         const uint64_t* frame = &_frame;
-        return std::shared_ptr<void>(new TextureBox{tex, alive}, [opaque, unsent, scaled, spare,
-                                                                  frame](void* p) {
-            auto* box = static_cast<TextureBox*>(p);
-            if (*box->alive) {
-                opaque->erase(box->texture);
-                unsent->erase(box->texture);
-                if (scaled) scaled->erase(box->texture);
-                KeepSpare(*spare, box->texture, *frame);
-            }
-            delete box;
-        });
+        return std::shared_ptr<void>(new TextureBox{tex, alive},
+                                     [opaque, unsent, scaled, spare, frame](void* p) {
+                                         auto* box = static_cast<TextureBox*>(p);
+                                         if (*box->alive) {
+                                             opaque->erase(box->texture);
+                                             unsent->erase(box->texture);
+                                             if (scaled) scaled->erase(box->texture);
+                                             KeepSpare(*spare, box->texture, *frame);
+                                         }
+                                         delete box;
+                                     });
     }
 
     // A big texture let go (a level's map, its drawn-size copy) is kept a little while for the
@@ -528,8 +528,7 @@ private:
         // A picture that gave up its pixels for a texture of an earlier window has nothing to
         // make one from here.
         if (picture.width() <= 0 || picture.height() <= 0 || !picture.hasPixels()) return nullptr;
-        SDL_Texture* tex =
-            TakeSpare(picture.width(), picture.height(), SDL_TEXTUREACCESS_STATIC);
+        SDL_Texture* tex = TakeSpare(picture.width(), picture.height(), SDL_TEXTUREACCESS_STATIC);
         if (!tex) {
             tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                     picture.width(), picture.height());

@@ -212,8 +212,10 @@ private:
     // lamps whose pools reach the row.
     void StartRow(int py) {
         CellDistanceRow(lv_, IsWallCell, py, wallDistance_);
-        CellDistanceRow(lv_, [](MapCell c) { return c == MapCell::Crate; }, py, crateDistance_);
-        CellDistanceRow(lv_, [](MapCell c) { return c == MapCell::Shelf; }, py, shelfDistance_);
+        CellDistanceRow(
+            lv_, [](MapCell c) { return c == MapCell::Crate; }, py, crateDistance_);
+        CellDistanceRow(
+            lv_, [](MapCell c) { return c == MapCell::Shelf; }, py, shelfDistance_);
         const int sy = py / kPixelsPerUnit;
         if (sy != slabRow_) {
             slabRow_ = sy;
@@ -430,8 +432,8 @@ std::shared_ptr<engine::Picture> MakeMapPicture(const std::filesystem::path& fil
     spdlog::info("map {} drawn from its plan in {:.0f} ms", file.filename().string(),
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count());
-    auto picture = std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight,
-                                                     std::move(rgba), file.string());
+    auto picture = std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight, std::move(rgba),
+                                                     file.string());
     // Once on screen the map is drawn from its texture and read only by the movement test,
     // which needs to know no more than which pixels are black.
     picture->keepOnlyDarkMaskWhenDrawn = true;
