@@ -1,8 +1,11 @@
 // The game in its real window (run it under Xvfb or on a desktop), measured from the inside:
 //
 //   nightshift_window_probe start [LEVEL]   the longest gap between two frames shown while LEVEL
-//                                           (1-based; default the busiest) starts, as a player
-//                                           sees it, and the longest in two seconds of play
+//                                           (1-based; default the busiest) starts from the home
+//                                           screen, as a player sees it, the longest in two
+//                                           seconds of play after, and the longest while the
+//                                           next level starts from that one (bench/level_start.sh
+//                                           runs it over several levels and runs)
 //   nightshift_window_probe levels          plays the start of every level in turn in one process
 //                                           and prints the memory after each (resident, of it
 //                                           anonymous, and the peak), so growth shows
@@ -126,39 +129,69 @@ bool Playing() {
     return gm && gm->gameStatus == GameStatus::Playing;
 }
 
+// The longest gap between frames from now until ten frames into play, and the frame play
+// began on (-1: never); `skip` frames are left out first (the old level still playing).
+struct StartGaps {
+    double longest = 0.0;
+    long longestAt = 0;
+    long playingAt = -1;
+};
+
+StartGaps MeasureStart(Loop& loop, bool verbose, long skip, long firstCounted) {
+    StartGaps g;
+    for (long frame = 0; frame < 1200; ++frame) {
+        double gap = loop.Frame();
+        if (verbose && gap > 17.5) std::printf("  frame %ld: %.1f ms\n", frame, gap);
+        if (frame > skip && g.playingAt < 0 && Playing()) g.playingAt = frame;
+        if (frame >= firstCounted && gap > g.longest) {
+            g.longest = gap;
+            g.longestAt = frame;
+        }
+        if (g.playingAt >= 0 && frame >= g.playingAt + 10) break;
+    }
+    return g;
+}
+
 int Start(int level) {
     // NIGHTSHIFT_PROBE_VERBOSE=1 lists every frame longer than a 60 Hz budget.
     const bool verbose = std::getenv("NIGHTSHIFT_PROBE_VERBOSE") != nullptr;
     Loop loop;
-    // The start runs from the window's second frame to ten frames into play; the two seconds
-    // of play after it show what a steady frame costs on this machine, for comparison.
-    double start = 0.0, steady = 0.0;
-    long startAt = 0, steadyAt = 0;
-    long playingAt = -1;
-    for (long frame = 0; frame < 1200; ++frame) {
-        double gap = loop.Frame();
-        if (verbose && gap > 17.5) std::printf("  frame %ld: %.1f ms\n", frame, gap);
-        if (playingAt < 0 && Playing()) playingAt = frame;
-        bool starting = playingAt < 0 || frame < playingAt + 10;
-        // The first frame's gap is the window's own start, not the level's.
-        if (frame > 0 && starting && gap > start) {
-            start = gap;
-            startAt = frame;
-        }
-        if (!starting && gap > steady) {
-            steady = gap;
-            steadyAt = frame;
-        }
-        if (playingAt >= 0 && frame >= playingAt + 130) break;
-    }
-    if (playingAt < 0) {
+    // The start runs from the window's second frame (the first frame's gap is the window's own
+    // start, not the level's) to ten frames into play.
+    const StartGaps first = MeasureStart(loop, verbose, -1, 1);
+    if (first.playingAt < 0) {
         std::printf("level %d never started\n", level + 1);
         return 1;
+    }
+    // Two seconds of play show what a steady frame costs on this machine, for comparison.
+    double steady = 0.0;
+    long steadyAt = 0;
+    for (long frame = 0; frame < 120; ++frame) {
+        double gap = loop.Frame();
+        if (gap > steady) {
+            steady = gap;
+            steadyAt = first.playingAt + 11 + frame;
+        }
     }
     std::printf(
         "level %d: play from frame %ld; longest gap between frames at the start %.1f ms "
         "(frame %ld), in the next two seconds of play %.1f ms (frame %ld)\n",
-        level + 1, playingAt, start, startAt, steady, steadyAt);
+        level + 1, first.playingAt, first.longest, first.longestAt, steady, steadyAt);
+    // Then the next level, from this one, as the win popup's "next" starts it: the old level's
+    // objects and pictures go in the same frame.
+    const int count = engine::Resources::CountText("MapConfig");
+    const int next = (level + 1) % count;
+    PlayerData::Instance->MapPlay = PlayerMap(next, 0);
+    engine::SceneManager::LoadScene(Const::GamePlayScene);
+    const StartGaps then = MeasureStart(loop, verbose, 2, 0);
+    if (then.playingAt < 0) {
+        std::printf("level %d never started after level %d\n", next + 1, level + 1);
+        return 1;
+    }
+    std::printf(
+        "level %d after level %d: play from frame %ld; longest gap between frames at the start "
+        "%.1f ms (frame %ld)\n",
+        next + 1, level + 1, then.playingAt, then.longest, then.longestAt);
     return 0;
 }
 

@@ -340,9 +340,11 @@ int main(int argc, char** argv) {
         engine::Backend::Install(std::move(backend));
         engine::StartupClock::Mark("window");
     }
-    // In the window, the map picture is decoded beside the frames, so a level starts smoothly.
-    // Headless runs keep loading at once: their frames must not depend on a thread's speed.
-    engine::Resources::SetBackgroundLoading(!opt.headless);
+    // In the window, a level's pictures are decoded beside the frames, so it starts smoothly.
+    // Headless runs keep loading at once: their frames must not depend on a thread's speed; nor
+    // may a recording's, whose playback loads at once and must meet its input at the same
+    // frames of play.
+    engine::Resources::SetBackgroundLoading(!opt.headless && opt.record.empty());
     // Saves in play (a win, a coin total) are written by a writer thread in the window, so the
     // disk's syncs never hold a frame up; headless runs write at once, in step with the trace.
     engine::BackgroundWriter::SetEnabled(!opt.headless);

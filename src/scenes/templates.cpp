@@ -182,14 +182,18 @@ std::vector<Vec2> Blades(int count, float reach, float width) {
     return points;
 }
 
+// The broken looks of a fan, worst last, beside its whole picture.
+std::string BrokenFan(std::string_view picture, size_t stage) {
+    return std::string(picture) + "_broken" + std::to_string(stage + 1);
+}
+
 template <class Kind>
 GameObject* MakeFan(const char* name, const std::string& picture, int blades) {
     auto* go = GameObject::Create(name);
     go->SetTag(std::string(Const::SecurityTag));
     auto* fan = go->AddComponent<Kind>();
     for (size_t i = 0; i < fan->sprsFan.size(); ++i) {
-        fan->sprsFan[i] =
-            engine::Resources::LoadPicture(picture + "_broken" + std::to_string(i + 1));
+        fan->sprsFan[i] = engine::Resources::LoadPicture(BrokenFan(picture, i));
     }
     go->AddComponent<RotateAround>();
     go->AddComponent<engine::PolygonCollider>()->points =
@@ -198,45 +202,56 @@ GameObject* MakeFan(const char* name, const std::string& picture, int blades) {
     return go;
 }
 
+std::vector<std::string> FanPictures(const std::string& picture) {
+    std::vector<std::string> pictures{picture};
+    for (size_t i = 0; i < std::tuple_size_v<decltype(CanhQuat::sprsFan)>; ++i) {
+        pictures.push_back(BrokenFan(picture, i));
+    }
+    return pictures;
+}
+
+template <class Kind>
+void RegisterGuard(PoolingType kind, const char* name, const char* picture, const char* skeleton,
+                   std::string_view first) {
+    engine::Templates::Register(std::string(*Const::ResourcePathPooling.Find(kind)),
+                                [=] { return MakeGuard<Kind>(name, picture, skeleton, first); },
+                                {picture});
+}
+
+template <class Kind>
+void RegisterFan(PoolingType kind, const char* name, const char* picture, int blades) {
+    engine::Templates::Register(
+        std::string(*Const::ResourcePathPooling.Find(kind)),
+        [=] { return MakeFan<Kind>(name, picture, blades); }, FanPictures(picture));
+}
+
 }  // namespace
 
 void RegisterTemplates() {
-    engine::Templates::Register(std::string(Const::ResourcePathPlayer), MakeHero);
-    engine::Templates::Register("Prefabs/Coin1", MakeCoin<Coin>);
-    engine::Templates::Register("Prefabs/CoinTutorial", MakeCoin<CoinExtendTutorial>);
-    engine::Templates::Register("Prefabs/CoinCapture", MakeCaptureCoin);
-    engine::Templates::Register(std::string(Const::ResourcePathKey), MakeKey);
+    using engine::Templates;
+    Templates::Register(std::string(Const::ResourcePathPlayer), MakeHero, {"Sprites/hero"});
+    Templates::Register("Prefabs/Coin1", MakeCoin<Coin>, {"Sprites/coin"});
+    Templates::Register("Prefabs/CoinTutorial", MakeCoin<CoinExtendTutorial>, {"Sprites/coin"});
+    Templates::Register("Prefabs/CoinCapture", MakeCaptureCoin, {"Sprites/coin"});
+    Templates::Register(std::string(Const::ResourcePathKey), MakeKey, {"Sprites/key"});
     auto pool = [](PoolingType kind) {
         return std::string(*Const::ResourcePathPooling.Find(kind));
     };
-    engine::Templates::Register(pool(PoolingType::fxVaCham), MakeBurst);
-    engine::Templates::Register(pool(PoolingType::HoleCroating), MakeMarker);
-    engine::Templates::Register(pool(PoolingType::Hammer), MakeHammer);
-    engine::Templates::Register(pool(PoolingType::Burn), MakeBurn);
-    engine::Templates::Register(pool(PoolingType::EfxVoGach), MakeCrack);
+    Templates::Register(pool(PoolingType::fxVaCham), MakeBurst, {"Sprites/burst"});
+    Templates::Register(pool(PoolingType::HoleCroating), MakeMarker, {"Sprites/marker"});
+    Templates::Register(pool(PoolingType::Hammer), MakeHammer, {"Sprites/hammer"});
+    Templates::Register(pool(PoolingType::Burn), MakeBurn, {"Sprites/scorch", "Sprites/flame"});
+    Templates::Register(pool(PoolingType::EfxVoGach), MakeCrack, {"Sprites/crack"});
     // The levels place red guards; the white and orange kinds are there for whoever wants them.
-    engine::Templates::Register(pool(PoolingType::SecurityRed), [] {
-        return MakeGuard<SecurityRed>("SecurityRed", "Sprites/guard", "Skeletons/Guard",
-                                      Const::EnemyRightIdle);
-    });
-    engine::Templates::Register(pool(PoolingType::SecurityOrange), [] {
-        return MakeGuard<SecurityOrange>("SecurityOrange", "Sprites/guard_orange",
-                                         "Skeletons/Guard", Const::EnemyRightIdle);
-    });
-    engine::Templates::Register(pool(PoolingType::SecurityWhite), [] {
-        return MakeGuard<SecurityWhite>("SecutiryWhite", "Sprites/guard_white", "Skeletons/Guard",
-                                        Const::EnemyRightIdle);
-    });
-    engine::Templates::Register(pool(PoolingType::NinjaRed), [] {
-        return MakeGuard<SecurityNinjaRed>("SecurityNinjaRed", "Sprites/ninja", "Skeletons/Ninja",
-                                           Const::EnemyLeftAppear);
-    });
-    engine::Templates::Register(pool(PoolingType::CanhQuatCong),
-                                [] { return MakeFan<CanhQuat>("CanhQuatCong", "Sprites/fan", 3); });
-    engine::Templates::Register(pool(PoolingType::CanhQuatThang), [] {
-        return MakeFan<CanhQuat>("CanhQuatThang", "Sprites/fan_straight", 4);
-    });
-    engine::Templates::Register(pool(PoolingType::Quat1Canh), [] {
-        return MakeFan<CanhQuat1Canh>("Quat1Canh", "Sprites/fan_single", 1);
-    });
+    RegisterGuard<SecurityRed>(PoolingType::SecurityRed, "SecurityRed", "Sprites/guard",
+                               "Skeletons/Guard", Const::EnemyRightIdle);
+    RegisterGuard<SecurityOrange>(PoolingType::SecurityOrange, "SecurityOrange",
+                                  "Sprites/guard_orange", "Skeletons/Guard", Const::EnemyRightIdle);
+    RegisterGuard<SecurityWhite>(PoolingType::SecurityWhite, "SecutiryWhite", "Sprites/guard_white",
+                                 "Skeletons/Guard", Const::EnemyRightIdle);
+    RegisterGuard<SecurityNinjaRed>(PoolingType::NinjaRed, "SecurityNinjaRed", "Sprites/ninja",
+                                    "Skeletons/Ninja", Const::EnemyLeftAppear);
+    RegisterFan<CanhQuat>(PoolingType::CanhQuatCong, "CanhQuatCong", "Sprites/fan", 3);
+    RegisterFan<CanhQuat>(PoolingType::CanhQuatThang, "CanhQuatThang", "Sprites/fan_straight", 4);
+    RegisterFan<CanhQuat1Canh>(PoolingType::Quat1Canh, "Quat1Canh", "Sprites/fan_single", 1);
 }

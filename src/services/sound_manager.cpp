@@ -29,8 +29,12 @@ bool SwitchedOff(std::string_view key) {
     return engine::PlayerPrefs::HasKey(key) && engine::PlayerPrefs::GetInt(key) == 0;
 }
 
+std::string SoundPath(std::string_view name) {
+    return std::string(kSoundFolder) + std::string(name);
+}
+
 std::shared_ptr<const engine::AudioClip> LoadSound(std::string_view name) {
-    return engine::LoadAudioClip(std::string(kSoundFolder) + std::string(name));
+    return engine::LoadAudioClip(SoundPath(name));
 }
 
 // The clips in the order they are read: the effects by their ids, then the music, which no
@@ -88,12 +92,22 @@ void SoundManager::Start() {
 }
 
 engine::Routine SoundManager::IeLoadClips() {
+    // In the window the clips are read on load threads, all at once, and taken in order as
+    // they come in; headless, nothing is read ahead.
+    for (const ClipSlot& slot : kClips) engine::PrefetchAudioClip(SoundPath(slot.name));
     // The frame this starts on is drawn without them; then one clip a frame, so no frame of
     // the home screen stalls on a whole set of sounds.
     do {
         co_await engine::NextFrame{};
         ++_loadFrames;
-    } while (LoadNextClip());
+    } while (NextClipReading() || LoadNextClip());
+}
+
+bool SoundManager::NextClipReading() const {
+    for (size_t i = 0; i < kClips.size(); ++i) {
+        if ((_tried & (1u << i)) == 0) return engine::AudioClipReading(SoundPath(kClips[i].name));
+    }
+    return false;
 }
 
 bool SoundManager::clipsLoaded() const {

@@ -46,6 +46,7 @@ std::string_view SoundName(Sound sound);
 //
 // The clips are read after the first frame has been shown, one a frame, so the home screen
 // never waits for sounds it does not play; a clip wanted before its turn is read there and then.
+// In the window they are read on load threads instead and taken as they come in.
 // The log tells how long the reading took.
 class SoundManager : public engine::Component {
 public:
@@ -102,6 +103,8 @@ public:
 private:
     engine::Routine IePlayMusicWithDelay(float time);
     engine::Routine IeLoadClips();
+    // Whether the next clip to take is still being read on a load thread (the window only).
+    bool NextClipReading() const;
     // Reads the clip at `index` of the clip table, once.
     void LoadClip(size_t index);
 

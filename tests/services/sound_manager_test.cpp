@@ -1,9 +1,13 @@
 #include "services/sound_manager.hpp"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/trace.hpp"
+#include "engine/assets/resources.hpp"
+#include "engine/audio/audio_resources.hpp"
 #include "engine/audio/null_audio.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/prefs/player_prefs.hpp"
@@ -231,6 +235,32 @@ TEST_F(SoundManagerTest, ClipsAreReadAfterTheFirstFrameOneAFrame) {
     EXPECT_TRUE(sound.clipsLoaded());
     EXPECT_EQ(read(), 10);
     EXPECT_EQ(Plays("burn"), 1) << "reading plays nothing";
+}
+
+// In the window the clips are read on load threads: all of them come in over the frames, none
+// is read twice, and one wanted before it is in waits for its read.
+TEST_F(SoundManagerTest, InTheWindowClipsAreReadOnLoadThreadsAndTakenAsTheyComeIn) {
+    engine::Resources::SetBackgroundLoading(true);
+    BuildSoundManager();
+    SoundManager& sound = *SoundManager::instance.Get();
+    Step(1);
+    sound.PlaySound(Sound::takeMoney);
+    EXPECT_EQ(Plays("takeMoney"), 1) << "a sound wanted early plays";
+    // The reads take the time they take: frames go on meanwhile, as in the window.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!sound.clipsLoaded() && std::chrono::steady_clock::now() < giveUp) {
+        Step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    engine::Resources::SetBackgroundLoading(false);
+    ASSERT_TRUE(sound.clipsLoaded());
+    EXPECT_NE(sound.gamePlayMusic, nullptr);
+    for (int id = 0; id <= static_cast<int>(Sound::burn); ++id) {
+        EXPECT_NE(sound.ClipFor(static_cast<Sound>(id)), nullptr) << "sound " << id;
+        EXPECT_FALSE(
+            engine::AudioClipReading("Sounds/" + std::string(SoundName(static_cast<Sound>(id)))));
+    }
+    EXPECT_EQ(Plays("takeMoney"), 1) << "reading plays nothing";
 }
 
 TEST_F(SoundManagerTest, TraceReportsWhatWasHeard) {

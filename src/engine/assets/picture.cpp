@@ -28,6 +28,15 @@ Color Picture::GetPixel(int column, int rowFromBottom) const {
     return {_rgba[i] * k, _rgba[i + 1] * k, _rgba[i + 2] * k, _rgba[i + 3] * k};
 }
 
+bool Picture::opaque() const {
+    if (_opaque < 0) {
+        bool all = !_rgba.empty();
+        for (size_t i = 3; i < _rgba.size() && all; i += 4) all = _rgba[i] == 255;
+        _opaque = all ? 1 : 0;
+    }
+    return _opaque == 1;
+}
+
 void Picture::MarkRowsChanged(int firstRowTopDown, int rowCount) {
     int end = firstRowTopDown + rowCount;
     if (_changedEnd <= _changedFirst) {

@@ -39,6 +39,11 @@ public:
 
     float pixelsPerUnit = 100.0f;
 
+    // Whether every pixel is fully opaque (none of them see-through), worked out on the first
+    // ask and kept: a picture being drawn into (below) must not ask. A picture decoded on a
+    // worker thread is asked there, so the main thread does not scan it.
+    bool opaque() const;
+
     // Backend-side texture for this picture, made on first draw.
     mutable std::shared_ptr<void> texture;
 
@@ -61,6 +66,7 @@ private:
     std::string _path;
     mutable int _changedFirst = 0;
     mutable int _changedEnd = 0;
+    mutable int8_t _opaque = -1;  // not yet known
 };
 
 }  // namespace engine

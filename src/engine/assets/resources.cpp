@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <set>
@@ -12,9 +13,11 @@
 #include "engine/platform/install_folder.hpp"
 #include "engine/platform/memory.hpp"
 
-// The web build may have no threads: there, every load is decoded at once.
+// The web build may have no threads: there, a load in the background is made a part a frame.
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 #include <future>
+
+#include "engine/platform/load_threads.hpp"
 #define NIGHTSHIFT_LOAD_THREADS 1
 #endif
 
@@ -35,15 +38,40 @@ constexpr int kFramesToSettle = 120;
 
 using PictureRequest = ResourceRequest<std::shared_ptr<const Picture>>;
 
-#ifdef NIGHTSHIFT_LOAD_THREADS
-// A picture being decoded on a worker thread, and the requests waiting for it.
+// A picture being decoded in the background (on a load thread, or where there are none a part
+// a frame), then readied for drawing on the main thread, and the requests waiting for it.
 struct PendingPicture {
     std::string path;
     std::filesystem::path file;
+#ifdef NIGHTSHIFT_LOAD_THREADS
     std::future<std::shared_ptr<Picture>> decoded;
+#else
+    std::unique_ptr<Resources::PictureWork> work;
+#endif
+    bool isDecoded = false;
+    std::shared_ptr<Picture> picture;  // once decoded (null: it could not be)
     std::vector<std::shared_ptr<PictureRequest>> requests;
 };
+
+// Main-thread time a frame gives to readying decoded pictures for drawing (at least one step
+// is taken every frame, however long it is).
+constexpr double kFinishBudgetMs = 3.0;
+#ifndef NIGHTSHIFT_LOAD_THREADS
+// Main-thread time a frame gives to making pictures a part at a time (at least one part).
+constexpr double kWorkBudgetMs = 6.0;
 #endif
+
+// A kind of picture file the game makes itself (AddPictureKind).
+struct PictureKind {
+    std::string extension;
+    Resources::PictureMaker make;
+    Resources::PictureWorkMaker work;
+};
+
+double MsSince(std::chrono::steady_clock::time_point began) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+        .count();
+}
 
 struct State {
     std::vector<std::filesystem::path> roots = DefaultRoots();
@@ -52,10 +80,9 @@ struct State {
     bool hooked = false;
     int framesToTrim = 0;  // frames until the memory a scene's start freed is given back
     // Picture kinds the game adds (AddPictureKind), after PNG and SVG.
-    std::vector<std::pair<std::string, Resources::PictureMaker>> kinds;
-#ifdef NIGHTSHIFT_LOAD_THREADS
+    std::vector<PictureKind> kinds;
+    Resources::PictureFinisher finisher = nullptr;
     std::vector<PendingPicture> pending;
-#endif
 };
 
 State& S() {
@@ -73,10 +100,44 @@ std::shared_ptr<const Picture> Remember(const std::string& path, const std::file
     return picture;
 }
 
+// Waits for (or, without threads, finishes making) the picture.
+void TakeDecoded(PendingPicture& p) {
+    if (p.isDecoded) return;
 #ifdef NIGHTSHIFT_LOAD_THREADS
-// Hands a finished decode to the cache and its requests. On the main thread only.
+    p.picture = p.decoded.get();
+#else
+    while (!p.work->Step()) {
+    }
+    p.picture = p.work->Take();
+    p.work.reset();
+#endif
+    p.isDecoded = true;
+}
+
+// Whether the picture is decoded by now; without threads, a part of it is made within the
+// frame's budget (`stepped`: whether a part was made this frame already).
+bool DecodedByNow(PendingPicture& p, std::chrono::steady_clock::time_point began, bool& stepped) {
+    if (p.isDecoded) return true;
+#ifdef NIGHTSHIFT_LOAD_THREADS
+    (void)began;
+    (void)stepped;
+    if (p.decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+#else
+    bool done = false;
+    while (!done && (!stepped || MsSince(began) < kWorkBudgetMs)) {
+        stepped = true;
+        done = p.work->Step();
+    }
+    if (!done) return false;
+#endif
+    TakeDecoded(p);
+    return true;
+}
+
+// Hands a decoded picture to the cache and its requests. On the main thread only.
 void Finish(PendingPicture& p) {
-    auto picture = Remember(p.path, p.file, p.decoded.get());
+    TakeDecoded(p);
+    auto picture = Remember(p.path, p.file, std::move(p.picture));
     // A picture that cannot be read fails, as when loaded at once.
     for (auto& request : p.requests) {
         if (picture) {
@@ -87,21 +148,38 @@ void Finish(PendingPicture& p) {
     }
 }
 
-// Start of each frame: the decodes that are done are finished; the rest keep running.
+// Start of each frame: the decodes that are done are readied for drawing (their textures made
+// and filled a part at a time, within the frame's budget) and then finished; the rest go on.
 void FinishReadyLoads() {
     auto& pending = S().pending;
+    const auto began = std::chrono::steady_clock::now();
+    bool made = false;
+    bool readied = false;
     for (size_t i = 0; i < pending.size();) {
-        if (pending[i].decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        PendingPicture& p = pending[i];
+        if (!DecodedByNow(p, began, made)) {
             ++i;
             continue;
         }
-        PendingPicture done = std::move(pending[i]);
+        if (p.picture && S().finisher) {
+            if (readied && MsSince(began) >= kFinishBudgetMs) {
+                ++i;
+                continue;
+            }
+            readied = true;
+            if (!S().finisher(*p.picture)) {
+                ++i;
+                continue;
+            }
+        }
+        PendingPicture done = std::move(p);
         pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
         Finish(done);
     }
 }
 
-// Someone needs the picture now: waits for its decode if one is running.
+// Someone needs the picture now: waits for its decode (or makes the rest of it) if one is
+// running. What is left of readying it for drawing happens when it is first drawn.
 std::shared_ptr<const Picture> AwaitPending(std::string_view path) {
     auto& pending = S().pending;
     for (size_t i = 0; i < pending.size(); ++i) {
@@ -114,7 +192,6 @@ std::shared_ptr<const Picture> AwaitPending(std::string_view path) {
     }
     return nullptr;
 }
-#endif
 
 void Hook() {
     State& s = S();
@@ -132,9 +209,7 @@ void Hook() {
         State& state = S();
         if (state.framesToTrim > 0 && --state.framesToTrim == 0) GiveBackFreeMemory();
     });
-#ifdef NIGHTSHIFT_LOAD_THREADS
     Engine::AddHook(Phase::Events, [] { FinishReadyLoads(); });
-#endif
 }
 
 std::optional<std::filesystem::path> Resolve(std::string_view path,
@@ -155,29 +230,55 @@ std::optional<std::filesystem::path> Resolve(std::string_view path,
 
 std::vector<std::string> PictureExtensions() {
     std::vector<std::string> extensions{".png", ".svg"};
-    for (const auto& kind : S().kinds) extensions.push_back(kind.first);
+    for (const auto& kind : S().kinds) extensions.push_back(kind.extension);
     return extensions;
 }
 
 // May run on a worker thread: the kinds are only read once loading has begun.
 std::shared_ptr<Picture> DecodeAnyPicture(const std::filesystem::path& file) {
     const std::string ext = file.extension().string();
-    for (const auto& [kind, make] : S().kinds) {
-        if (kind == ext) return make(file);
+    for (const auto& kind : S().kinds) {
+        if (kind.extension == ext) return kind.make(file);
     }
     return DecodePictureFile(file);
 }
 
+#ifndef NIGHTSHIFT_LOAD_THREADS
+// A picture made in one part: one that cannot be split (a PNG or an SVG file).
+class MadeAtOnce final : public Resources::PictureWork {
+public:
+    explicit MadeAtOnce(std::filesystem::path file) : _file(std::move(file)) {}
+    bool Step() override {
+        _picture = DecodeAnyPicture(_file);
+        return true;
+    }
+    std::shared_ptr<Picture> Take() override { return std::move(_picture); }
+
+private:
+    std::filesystem::path _file;
+    std::shared_ptr<Picture> _picture;
+};
+
+std::unique_ptr<Resources::PictureWork> WorkFor(const std::filesystem::path& file) {
+    const std::string ext = file.extension().string();
+    for (const auto& kind : S().kinds) {
+        if (kind.extension == ext && kind.work) return kind.work(file);
+    }
+    return std::make_unique<MadeAtOnce>(file);
+}
+#endif
+
 }  // namespace
 
-void Resources::AddPictureKind(std::string extension, PictureMaker make) {
+void Resources::AddPictureKind(std::string extension, PictureMaker make, PictureWorkMaker work) {
     for (auto& kind : S().kinds) {
-        if (kind.first == extension) {
-            if (kind.second != make) kind.second = make;
+        if (kind.extension == extension) {
+            if (kind.make != make) kind.make = make;
+            if (kind.work != work) kind.work = work;
             return;
         }
     }
-    S().kinds.emplace_back(std::move(extension), make);
+    S().kinds.push_back({std::move(extension), make, work});
 }
 
 void Resources::SetRoots(std::vector<std::filesystem::path> roots) {
@@ -228,9 +329,7 @@ std::shared_ptr<const Picture> Resources::LoadPicture(std::string_view path) {
     Hook();
     auto& cache = S().pictures;
     if (auto it = cache.find(path); it != cache.end()) return it->second;
-#ifdef NIGHTSHIFT_LOAD_THREADS
     if (auto picture = AwaitPending(path)) return picture;
-#endif
     auto file = Resolve(path, PictureExtensions());
     if (!file) return nullptr;
     return Remember(std::string(path), *file, DecodeAnyPicture(*file));
@@ -266,7 +365,6 @@ std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::Load
     std::string_view path) {
     Hook();
     auto request = std::make_shared<PictureRequest>();
-#ifdef NIGHTSHIFT_LOAD_THREADS
     State& s = S();
     if (s.background && s.pictures.find(path) == s.pictures.end()) {
         for (auto& p : s.pending) {
@@ -282,13 +380,22 @@ std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::Load
         PendingPicture p;
         p.path = std::string(path);
         p.file = *file;
+#ifdef NIGHTSHIFT_LOAD_THREADS
         // The worker only reads the file and builds the picture; nothing it touches is shared.
-        p.decoded = std::async(std::launch::async, [f = *file] { return DecodeAnyPicture(f); });
+        p.decoded = RunOnLoadThread([f = *file] {
+            auto picture = DecodeAnyPicture(f);
+            // Worked out here, so the main thread does not scan the pixels when it makes the
+            // picture's texture.
+            if (picture) (void)picture->opaque();
+            return picture;
+        });
+#else
+        p.work = WorkFor(*file);
+#endif
         p.requests.push_back(request);
         s.pending.push_back(std::move(p));
         return request;
     }
-#endif
     if (auto picture = LoadPicture(path)) {
         request->Complete(std::move(picture));
     } else {
@@ -297,12 +404,12 @@ std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::Load
     return request;
 }
 
+void Resources::SetPictureFinisher(PictureFinisher finisher) {
+    S().finisher = finisher;
+}
+
 void Resources::SetBackgroundLoading(bool on) {
-#ifdef NIGHTSHIFT_LOAD_THREADS
     S().background = on;
-#else
-    (void)on;
-#endif
 }
 
 bool Resources::backgroundLoading() {
@@ -310,11 +417,7 @@ bool Resources::backgroundLoading() {
 }
 
 size_t Resources::pendingLoads() {
-#ifdef NIGHTSHIFT_LOAD_THREADS
     return S().pending.size();
-#else
-    return 0;
-#endif
 }
 
 void Resources::ReleaseUnused() {
@@ -340,10 +443,13 @@ size_t Resources::cachedPictureCount() {
 }
 
 void Resources::ClearCache() {
+    // Running decodes are waited for and their pictures dropped.
 #ifdef NIGHTSHIFT_LOAD_THREADS
-    // Running decodes are waited for (a future's end waits) and their pictures dropped.
-    S().pending.clear();
+    for (auto& p : S().pending) {
+        if (!p.isDecoded && p.decoded.valid()) p.decoded.wait();
+    }
 #endif
+    S().pending.clear();
     S().pictures.clear();
 }
 

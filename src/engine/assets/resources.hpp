@@ -59,22 +59,43 @@ public:
     // plan), found after .png and .svg. `make` may run on a worker thread: it only reads the
     // file, and gives null when the file cannot be made into a picture. Added before loading.
     using PictureMaker = std::shared_ptr<Picture> (*)(const std::filesystem::path& file);
-    static void AddPictureKind(std::string extension, PictureMaker make);
+    // The same made a part at a time, for builds without threads, where a load in the
+    // background is made on the main thread within a few milliseconds a frame: Step makes the
+    // next part and says whether the picture is whole; Take then hands it over (null when the
+    // file could not be made into one).
+    class PictureWork {
+    public:
+        virtual ~PictureWork() = default;
+        virtual bool Step() = 0;
+        virtual std::shared_ptr<Picture> Take() = 0;
+    };
+    using PictureWorkMaker = std::unique_ptr<PictureWork> (*)(const std::filesystem::path& file);
+    // `work`, when given, is used where there are no threads; elsewhere `make`.
+    static void AddPictureKind(std::string extension, PictureMaker make,
+                               PictureWorkMaker work = nullptr);
     // How many distinct text resources lie directly in `folder`.
     static int CountText(std::string_view folder);
 
     static std::shared_ptr<ResourceRequest<std::string>> LoadTextAsync(std::string_view path);
     // A picture already in memory is ready at once. Otherwise, with background loading on, the
-    // file is decoded on a worker thread and the request is completed on the main thread at the
-    // start of a later frame (before the frame's routines look at it); with it off (the default:
-    // headless runs, tests and replays, whose frames must not depend on a thread's speed, and
-    // builds without threads) the picture is decoded at once, as LoadPicture does.
+    // file is decoded on a load thread (where there are none, a part a frame on the main
+    // thread; see PictureWork), readied for drawing on the main thread (see
+    // SetPictureFinisher) and the request is completed there at the start of a later frame
+    // (before the frame's routines look at it); with it off (the default: headless runs, tests,
+    // replays and recordings, whose frames must not depend on a load's speed) the picture is
+    // decoded at once, as LoadPicture does.
     static std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> LoadPictureAsync(
         std::string_view path);
-    // The desktop window turns background loading on. Ignored where there are no threads.
+    // The game's window (the desktop's, the browser page's) turns background loading on.
     static void SetBackgroundLoading(bool on);
+    // A picture decoded in the background is readied for drawing before its requests are
+    // completed: `finish` is called on the main thread once a frame or more, a part of the
+    // work each call (a texture made, a band of its rows sent), until it returns true. The
+    // drawing backend installs it; without one, a decoded picture is finished at once.
+    using PictureFinisher = bool (*)(const Picture& picture);
+    static void SetPictureFinisher(PictureFinisher finish);
     static bool backgroundLoading();
-    // Background decodes still running.
+    // Background loads still going on.
     static size_t pendingLoads();
 
     // Drops the pictures (and with them their textures) that nothing outside the cache holds.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/audio_resources.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
 
@@ -70,6 +71,7 @@ AudioBackend& AudioBackend::current() {
 
 std::unique_ptr<AudioBackend> AudioBackend::Install(std::unique_ptr<AudioBackend> backend) {
     EnsureAdvanced();
+    DropAudioReads();
     std::swap(Installed(), backend);
     ++Generation();
     return backend;

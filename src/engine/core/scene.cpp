@@ -268,18 +268,30 @@ void SceneManager::ClearRegistry() {
 // --- Templates ---
 
 namespace {
-std::map<std::string, Templates::Factory, std::less<>>& Factories() {
-    static std::map<std::string, Templates::Factory, std::less<>> f;
+struct TemplateEntry {
+    Templates::Factory factory;
+    std::vector<std::string> pictures;
+};
+
+std::map<std::string, TemplateEntry, std::less<>>& Factories() {
+    static std::map<std::string, TemplateEntry, std::less<>> f;
     return f;
 }
 }  // namespace
 
-void Templates::Register(const std::string& path, Factory factory) {
-    Factories()[path] = std::move(factory);
+void Templates::Register(const std::string& path, Factory factory,
+                         std::vector<std::string> pictures) {
+    Factories()[path] = {std::move(factory), std::move(pictures)};
 }
 
 bool Templates::Exists(std::string_view path) {
     return Factories().find(path) != Factories().end();
+}
+
+const std::vector<std::string>& Templates::Pictures(std::string_view path) {
+    static const std::vector<std::string> none;
+    auto it = Factories().find(path);
+    return it == Factories().end() ? none : it->second.pictures;
 }
 
 GameObject* Templates::Instantiate(std::string_view path) {
@@ -289,7 +301,7 @@ GameObject* Templates::Instantiate(std::string_view path) {
         return nullptr;
     }
     BuildScope scope;
-    GameObject* root = it->second();
+    GameObject* root = it->second.factory();
     if (root) root->SetTemplatePath(std::string(path));
     return root;
 }

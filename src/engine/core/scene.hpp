@@ -92,8 +92,13 @@ class Templates {
 public:
     using Factory = std::function<GameObject*()>;
 
-    static void Register(const std::string& path, Factory factory);
+    // `pictures`: the picture resources a copy of the template draws, so a loader can have
+    // them decoded before it builds one (see Pictures).
+    static void Register(const std::string& path, Factory factory,
+                         std::vector<std::string> pictures = {});
     static bool Exists(std::string_view path);
+    // The pictures the template at `path` was registered with (none for an unknown path).
+    static const std::vector<std::string>& Pictures(std::string_view path);
     // Builds a copy of the template at the top level of the scene, active or inactive as the
     // template makes it. Null (and a log line) when there is no such template.
     static GameObject* Instantiate(std::string_view path);

@@ -1,5 +1,6 @@
 #include "engine/render/backend.hpp"
 
+#include "engine/assets/resources.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/input.hpp"
 
@@ -38,6 +39,8 @@ void Backend::Install(std::unique_ptr<Backend> backend) {
     g_backend = std::move(backend);
     g_eventsHook = Engine::AddHook(Phase::Events, [] { g_backend->PollEvents(); });
     g_renderHook = Engine::AddHook(Phase::Render, [] { g_backend->Render(); });
+    Resources::SetPictureFinisher(
+        [](const Picture& picture) { return !g_backend || g_backend->PrepareTexture(picture); });
 }
 
 Backend* Backend::current() {
@@ -48,6 +51,7 @@ void Backend::Uninstall() {
     if (!g_backend) return;
     Engine::RemoveHook(g_eventsHook);
     Engine::RemoveHook(g_renderHook);
+    Resources::SetPictureFinisher(nullptr);
     g_backend.reset();
 }
 

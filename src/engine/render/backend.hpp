@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Picture;
+
 // The window's icon (the one installed for the desktop menu too).
 inline constexpr const char* kWindowIcon = "Icons/nightshift";
 
@@ -86,6 +88,14 @@ public:
     // the next run); zero when there is no window.
     virtual Vec2 windowedSize() const { return {}; }
     virtual RenderStats lastFrameStats() const { return {}; }
+    // Readies a picture to be drawn, so the frame that first draws it does no more work for it
+    // (its texture made, its pixels sent): a part of that each call, true once it is ready.
+    // Pictures loaded in the background come here, a step a frame, before they are handed
+    // over. A backend that draws nothing has nothing to do.
+    virtual bool PrepareTexture(const Picture& picture) {
+        (void)picture;
+        return true;
+    }
 
     // Installs `backend` as the running one and hooks it into the frame.
     static void Install(std::unique_ptr<Backend> backend);

@@ -463,19 +463,21 @@ private:
     std::shared_ptr<void> Own(SDL_Texture* tex, bool hasCopies = true) {
         std::shared_ptr<bool> alive = _rendererAlive;
         auto* opaque = &_opaque;
+        auto* unsent = &_unsent;
         auto* scaled = hasCopies ? &_scaled : nullptr;
         auto* spare = &_spare;
         const uint64_t* frame = &_frame;
-        return std::shared_ptr<void>(new TextureBox{tex, alive}, [opaque, scaled, spare,
-                                                                  frame](void* p) {
-            auto* box = static_cast<TextureBox*>(p);
-            if (*box->alive) {
-                opaque->erase(box->texture);
-                if (scaled) scaled->erase(box->texture);
-                KeepSpare(*spare, box->texture, *frame);
-            }
-            delete box;
-        });
+        return std::shared_ptr<void>(new TextureBox{tex, alive},
+                                     [opaque, unsent, scaled, spare, frame](void* p) {
+                                         auto* box = static_cast<TextureBox*>(p);
+                                         if (*box->alive) {
+                                             opaque->erase(box->texture);
+                                             unsent->erase(box->texture);
+                                             if (scaled) scaled->erase(box->texture);
+                                             KeepSpare(*spare, box->texture, *frame);
+                                         }
+                                         delete box;
+                                     });
     }
 
     // A big texture let go (a level's map, its drawn-size copy) is kept a little while for the
@@ -525,42 +527,90 @@ private:
         });
     }
 
-    SDL_Texture* TextureOf(const Picture& picture) {
-        auto* box = static_cast<TextureBox*>(picture.texture.get());
-        if (box && box->alive == _rendererAlive) {
-            SDL_Texture* tex = box->texture;
-            // Pictures drawn into after they were made (the UI atlas): send the changed rows.
-            if (picture.changedRowEnd() > picture.changedFirstRow()) {
-                int first = picture.changedFirstRow();
-                int rows = std::min(picture.changedRowEnd(), picture.height()) - first;
-                SDL_Rect area{0, first, picture.width(), rows};
-                ++_stats.textureUploads;
-                SDL_UpdateTexture(
-                    tex, &area,
-                    picture.rgbaTopDown().data() + static_cast<size_t>(first) * picture.width() * 4,
-                    picture.width() * 4);
-                picture.ClearChangedRows();
-            }
-            return tex;
-        }
+    // Sends rows [first, end) of the picture's pixels to its texture.
+    void SendRows(const Picture& picture, SDL_Texture* tex, int first, int end) {
+        end = std::min(end, picture.height());
+        if (end <= first) return;
+        SDL_Rect area{0, first, picture.width(), end - first};
+        ++_stats.textureUploads;
+        SDL_UpdateTexture(
+            tex, &area,
+            picture.rgbaTopDown().data() + static_cast<size_t>(first) * picture.width() * 4,
+            picture.width() * 4);
+    }
+
+    // Makes the picture's texture; with `sendAll` its pixels go at once, otherwise they are
+    // sent a band at a time by PrepareTexture (or all that is left by a draw that comes first).
+    SDL_Texture* MakeTexture(const Picture& picture, bool sendAll) {
         // A picture that gave up its pixels for a texture of an earlier window has nothing to
         // make one from here.
         if (picture.width() <= 0 || picture.height() <= 0 || !picture.hasPixels()) return nullptr;
-        SDL_Texture* tex =
-            TakeSpare(picture.width(), picture.height(), SDL_TEXTUREACCESS_STATIC);
+        SDL_Texture* tex = TakeSpare(picture.width(), picture.height(), SDL_TEXTUREACCESS_STATIC);
         if (!tex) {
             tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                     picture.width(), picture.height());
         }
         if (!tex) return nullptr;
-        ++_stats.textureUploads;
-        SDL_UpdateTexture(tex, nullptr, picture.rgbaTopDown().data(), picture.width() * 4);
+        if (sendAll) {
+            ++_stats.textureUploads;
+            SDL_UpdateTexture(tex, nullptr, picture.rgbaTopDown().data(), picture.width() * 4);
+        } else {
+            _unsent[tex] = 0;
+        }
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         picture.ClearChangedRows();
         if (IsOpaque(picture)) _opaque.insert(tex);
         picture.texture = Own(tex);
-        if (picture.keepOnlyDarkMaskWhenDrawn) picture.KeepOnlyDarkMask();
+        if (sendAll) AllSent(picture);
         return tex;
+    }
+
+    // Every row of the picture is in its texture: a picture that asks for it keeps only what
+    // the game reads of its pixels from now on.
+    static void AllSent(const Picture& picture) {
+        if (picture.keepOnlyDarkMaskWhenDrawn) picture.KeepOnlyDarkMask();
+    }
+
+    // Rows of a large picture sent in one step: a quarter of the map picture.
+    static constexpr int kBandRows = 400;
+
+    bool PrepareTexture(const Picture& picture) override {
+        auto* box = static_cast<TextureBox*>(picture.texture.get());
+        if (!box || box->alive != _rendererAlive) {
+            // Small pictures go whole at once; a large one's texture is made in this step and
+            // its rows sent in the next ones.
+            const bool small = picture.height() <= kBandRows;
+            return MakeTexture(picture, small) == nullptr || small;
+        }
+        auto it = _unsent.find(box->texture);
+        if (it == _unsent.end()) return true;
+        const int first = it->second;
+        SendRows(picture, box->texture, first, first + kBandRows);
+        it->second = first + kBandRows;
+        if (it->second < picture.height()) return false;
+        _unsent.erase(it);
+        AllSent(picture);
+        return true;
+    }
+
+    SDL_Texture* TextureOf(const Picture& picture) {
+        auto* box = static_cast<TextureBox*>(picture.texture.get());
+        if (box && box->alive == _rendererAlive) {
+            SDL_Texture* tex = box->texture;
+            // Drawn before all its bands were sent: the rest go now.
+            if (auto it = _unsent.find(tex); it != _unsent.end()) {
+                SendRows(picture, tex, it->second, picture.height());
+                _unsent.erase(it);
+                AllSent(picture);
+            }
+            // Pictures drawn into after they were made (the UI atlas): send the changed rows.
+            if (picture.changedRowEnd() > picture.changedFirstRow()) {
+                SendRows(picture, tex, picture.changedFirstRow(), picture.changedRowEnd());
+                picture.ClearChangedRows();
+            }
+            return tex;
+        }
+        return MakeTexture(picture, true);
     }
 
     // A large opaque picture drawn unturned (the map) is drawn from a copy made at the size it
@@ -618,11 +668,7 @@ private:
 
     static bool IsOpaque(const Picture& picture) {
         if (picture.changedRowEnd() > 0 || picture.path() == "ui-atlas") return false;
-        const auto& px = picture.rgbaTopDown();
-        for (size_t i = 3; i < px.size(); i += 4) {
-            if (px[i] != 255) return false;
-        }
-        return !px.empty();
+        return picture.opaque();
     }
 
     // Sorts the sprites again only when one was added, removed or changed its layer or order.
@@ -898,6 +944,7 @@ private:
     bool _acceptInput = true;
     RenderStats _stats;
     std::unordered_set<SDL_Texture*> _opaque;  // textures of pictures with no transparent pixel
+    std::unordered_map<SDL_Texture*, int> _unsent;  // textures being filled: the next row to send
     struct Scaled {
         std::unique_ptr<Picture> copy;  // holds the copy's texture
         int w = 0, h = 0;

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "common/trace.hpp"
 #include "common/wait_for_cache.hpp"
 #include "engine/assets/resources.hpp"
@@ -13,6 +15,7 @@
 #include "game/progress/level_stats.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/world/const.hpp"
+#include "game/world/map_plan.hpp"
 #include "game/world/store_house.hpp"
 #include "game/world/write_handler.hpp"
 #include "services/ads_manager.hpp"
@@ -105,6 +108,23 @@ engine::Routine GamePlayManager::LoadMapConfig() {
         co_return;
     }
     mapConfig = std::move(parsed).Value();
+    // In the window the level's pictures are decoded on worker threads and readied for drawing
+    // while frames go on, and the level is built once all of them are in memory: building it
+    // then decodes and uploads nothing. Headless runs load each when it is asked for, in the
+    // frame they always did.
+    if (engine::Resources::backgroundLoading()) {
+        UseMapPlanPictures();
+        using PictureLoad = engine::ResourceRequest<std::shared_ptr<const engine::Picture>>;
+        std::vector<std::shared_ptr<PictureLoad>> loads;
+        for (const std::string& picture : StoreHouse::LevelPictures(mapConfig)) {
+            loads.push_back(engine::Resources::LoadPictureAsync(picture));
+        }
+        const auto* waiting = &loads;
+        co_await engine::WaitUntil([waiting] {
+            return std::all_of(waiting->begin(), waiting->end(),
+                               [](const auto& load) { return load->isSettled(); });
+        });
+    }
     if (storeHouse) storeHouse->Generate(mapConfig);
     if (auto* ghost = GetComponent<GhostPath>()) ghost->ShowIfGranted(n);
     engine::GameObject* heroObject = engine::Templates::Instantiate(Const::ResourcePathPlayer);

@@ -177,6 +177,16 @@ public:
         }
     }
 
+    // The next `rows` rows of the picture, in order; true once it is whole. Painted in any
+    // number of steps, the picture is the same to the bit.
+    bool Step(uint8_t* pixels, int channels, int rows) {
+        const int end = std::min(row_ + rows, kPictureHeight);
+        for (; row_ < end; ++row_) {
+            PaintRow(row_, pixels + static_cast<size_t>(row_) * kPictureWidth * channels, channels);
+        }
+        return row_ == kPictureHeight;
+    }
+
 private:
     // One call a row, not inlined: a browser compiles a function that is called often with its
     // optimising compiler after a few calls, but leaves one long call in its quick first code.
@@ -202,8 +212,10 @@ private:
     // lamps whose pools reach the row.
     void StartRow(int py) {
         CellDistanceRow(lv_, IsWallCell, py, wallDistance_);
-        CellDistanceRow(lv_, [](MapCell c) { return c == MapCell::Crate; }, py, crateDistance_);
-        CellDistanceRow(lv_, [](MapCell c) { return c == MapCell::Shelf; }, py, shelfDistance_);
+        CellDistanceRow(
+            lv_, [](MapCell c) { return c == MapCell::Crate; }, py, crateDistance_);
+        CellDistanceRow(
+            lv_, [](MapCell c) { return c == MapCell::Shelf; }, py, shelfDistance_);
         const int sy = py / kPixelsPerUnit;
         if (sy != slabRow_) {
             slabRow_ = sy;
@@ -312,6 +324,7 @@ private:
     static constexpr int kSlabs = kPictureWidth / kPixelsPerUnit;
 
     const MapPlan& lv_;
+    int row_ = 0;  // the next row Step paints
     std::vector<PixelLight> lights_;
     std::vector<PixelLight> rowLights_;
     int slabRow_ = -1;
@@ -419,18 +432,72 @@ std::shared_ptr<engine::Picture> MakeMapPicture(const std::filesystem::path& fil
     spdlog::info("map {} drawn from its plan in {:.0f} ms", file.filename().string(),
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count());
-    auto picture = std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight,
-                                                     std::move(rgba), file.string());
+    auto picture = std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight, std::move(rgba),
+                                                     file.string());
     // Once on screen the map is drawn from its texture and read only by the movement test,
     // which needs to know no more than which pixels are black.
     picture->keepOnlyDarkMaskWhenDrawn = true;
     return picture;
 }
 
+// The map drawn a band of rows a step, where there are no threads: an eightieth of it a step
+// (a few milliseconds in a browser).
+class MapPictureWork final : public engine::Resources::PictureWork {
+public:
+    explicit MapPictureWork(std::filesystem::path file) : file_(std::move(file)) {}
+
+    bool Step() override {
+        if (!painter_) {
+            // The first step reads the plan; a plan that cannot be read ends the work.
+            std::ifstream in(file_, std::ios::binary);
+            std::ostringstream text;
+            if (!in || !(text << in.rdbuf())) {
+                spdlog::error("cannot read the map plan {}", file_.string());
+                return true;
+            }
+            auto plan = ParseMapPlan(text.str());
+            if (!plan) {
+                spdlog::error("{}: {}", file_.string(), plan.Error());
+                return true;
+            }
+            plan_ = std::move(plan).Value();
+            rgba_.resize(static_cast<size_t>(kPictureWidth) * kPictureHeight * 4);
+            painter_ = std::make_unique<Painter>(plan_);
+            return false;
+        }
+        ++steps_;
+        if (!painter_->Step(rgba_.data(), 4, kRowsAStep)) return false;
+        spdlog::info("map {} drawn from its plan in {} steps", file_.filename().string(), steps_);
+        picture_ = std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight,
+                                                     std::move(rgba_), file_.string());
+        picture_->keepOnlyDarkMaskWhenDrawn = true;
+        painter_.reset();
+        return true;
+    }
+
+    std::shared_ptr<engine::Picture> Take() override { return std::move(picture_); }
+
+private:
+    static constexpr int kRowsAStep = kPictureHeight / 80;
+
+    std::filesystem::path file_;
+    MapPlan plan_;
+    std::vector<uint8_t> rgba_;
+    std::unique_ptr<Painter> painter_;
+    std::shared_ptr<engine::Picture> picture_;
+    int steps_ = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<engine::Resources::PictureWork> MakeMapPictureWork(
+    const std::filesystem::path& file) {
+    return std::make_unique<MapPictureWork>(file);
+}
 
 void UseMapPlanPictures() {
     // Once: a worker thread may be reading the picture kinds while a later level asks again.
-    static const bool added = (engine::Resources::AddPictureKind(".plan", MakeMapPicture), true);
+    static const bool added =
+        (engine::Resources::AddPictureKind(".plan", MakeMapPicture, MakeMapPictureWork), true);
     (void)added;
 }

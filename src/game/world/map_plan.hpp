@@ -7,11 +7,14 @@
 // platform (integer hashing and plain float arithmetic in a fixed order, no library maths).
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/result.hpp"
+#include "engine/assets/resources.hpp"
 
 // The floor plan: 18 columns x 32 rows of half-unit cells, 9 x 16 world units.
 inline constexpr int kMapColumns = 18;
@@ -71,6 +74,11 @@ void PaintMapPicture(const MapPlan& plan, uint8_t* pixels, int channels);
 // Lowest value a floor channel is drawn with: the movement test treats a pixel as a wall only
 // when r, g and b are all below 0.01 (2.55 in bytes), so every floor channel keeps well clear.
 inline constexpr uint8_t kFloorMinimum = 8;
+
+// The picture of the plan file `file`, made a band of rows a step, as builds without threads
+// make a map in the background (see Resources::PictureWork): the same picture, to the byte.
+std::unique_ptr<engine::Resources::PictureWork> MakeMapPictureWork(
+    const std::filesystem::path& file);
 
 // Lets the game's picture loading read ".plan" files (Maps/level3 finds Maps/level3.plan).
 // Safe to call more than once; the game calls it before it loads a map.

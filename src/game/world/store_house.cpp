@@ -2,7 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "engine/assets/resources.hpp"
+#include "engine/core/scene.hpp"
 #include "game/guards/security.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/game_play_manager.hpp"
@@ -17,6 +20,25 @@ void StoreHouse::Generate(const MapConfig& mapConfig) {
     StoreHouseSpawnCoin(mapConfig.spawnCoinConfigs);
     StoreHouseSpawnSecurity(mapConfig.spawnSecurityConfigs);
     StartRoutine(IeLoadPicture(mapConfig.spriteMap));
+}
+
+std::vector<std::string> StoreHouse::LevelPictures(const MapConfig& mapConfig) {
+    std::vector<std::string> pictures;
+    auto add = [&pictures](const std::vector<std::string>& more) {
+        for (const std::string& picture : more) {
+            if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) {
+                pictures.push_back(picture);
+            }
+        }
+    };
+    if (!mapConfig.spriteMap.empty()) add({mapConfig.spriteMap});
+    for (const SpawnSecurityConfig& record : mapConfig.spawnSecurityConfigs) {
+        const PoolingType* kind = Const::SecurityToPool.Find(record.securityType);
+        const std::string_view* path = kind ? Const::ResourcePathPooling.Find(*kind) : nullptr;
+        if (path) add(engine::Templates::Pictures(*path));
+    }
+    add(engine::Templates::Pictures(Const::ResourcePathPlayer));
+    return pictures;
 }
 
 void StoreHouse::StoreHouseSpawnCoin(const std::vector<SpawnCoinConfig>& spawnCoinConfigs) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/assets/picture.hpp"
@@ -34,6 +35,8 @@ public:
     std::vector<SpawnSecurityConfig> ssc;
 
     void Generate(const MapConfig& mapConfig);
+    // The pictures a level's start draws: its map, and what its guards and the hero draw.
+    static std::vector<std::string> LevelPictures(const MapConfig& mapConfig);
     void StoreHouseSpawnCoin(const std::vector<SpawnCoinConfig>& spawnCoinConfigs);
     void StoreHouseSpawnSecurity(const std::vector<SpawnSecurityConfig>& spawnSecurityConfigs);
     // True when no probe lies on a black pixel; `direction` is the hero's position relative

@@ -1,8 +1,10 @@
 // Pictures decoded beside the frames (the window's way) and pictures let go at a scene change.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/assets/resources.hpp"
 #include "engine/core/scene.hpp"
@@ -62,6 +64,37 @@ TEST_F(PictureLoadingTest, InTheBackgroundARequestIsFinishedByAFrameOnTheMainThr
     EXPECT_GT(now->GetPixel(3, 1).b, 0.9f);
     // Once in memory, a request is ready at once.
     EXPECT_TRUE(Resources::LoadPictureAsync("Maps/a")->isDone());
+}
+
+// Calls of a stand-in drawing backend's readying, which takes three steps a picture.
+int g_readySteps = 0;
+bool ReadyInThreeSteps(const engine::Picture& picture) {
+    EXPECT_EQ(picture.width(), 4);
+    return ++g_readySteps % 3 == 0;
+}
+
+TEST_F(PictureLoadingTest, InTheBackgroundAPictureIsReadiedForDrawingBeforeItIsHandedOver) {
+    Resources::SetBackgroundLoading(true);
+    Resources::SetPictureFinisher(ReadyInThreeSteps);
+    g_readySteps = 0;
+    auto request = Resources::LoadPictureAsync("Maps/c");
+    int frames = 0;
+    // The decode takes the time it takes: frames go on meanwhile, as in the window.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!request->isSettled() && std::chrono::steady_clock::now() < giveUp) {
+        Step();
+        ++frames;
+        if (g_readySteps > 0 && g_readySteps < 3) {
+            EXPECT_FALSE(request->isDone()) << "handed over before it is ready to draw";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Resources::SetPictureFinisher(nullptr);
+    ASSERT_TRUE(request->isDone());
+    EXPECT_EQ(g_readySteps, 3) << "one step a frame, until the backend says it is ready";
+    EXPECT_GE(frames, 3);
+    EXPECT_EQ(request->asset(), Resources::LoadPicture("Maps/c")) << "and kept in memory";
+    EXPECT_EQ(Resources::pendingLoads(), 0u);
 }
 
 TEST_F(PictureLoadingTest, WithoutBackgroundLoadingARequestIsReadyAtOnce) {

@@ -32,6 +32,18 @@ std::shared_ptr<engine::Picture> HalfAndHalf() {
     return std::make_shared<engine::Picture>(20, 10, rgba);
 }
 
+// A tall picture: red above its middle row, blue below.
+std::shared_ptr<engine::Picture> RedOverBlue(int width, int height) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bool top = y < height / 2;
+            rgba.insert(rgba.end(), {uint8_t(top ? 255 : 0), 0, uint8_t(top ? 0 : 255), 255});
+        }
+    }
+    return std::make_shared<engine::Picture>(width, height, rgba);
+}
+
 class SdlBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,6 +136,46 @@ TEST_F(SdlBackendTest, APictureKeptAsItsDarkMaskDrawsFromItsTexture) {
     engine::Engine::Step(1.0 / 60.0);
     ASSERT_TRUE(engine::Backend::current()->CaptureScreen(_file));
     EXPECT_LT(PixelAt(120, 160).r, 0.05f);
+}
+
+// A large picture is readied a part a call (its texture, then a band of rows at a time); one
+// drawn before it is all sent is drawn whole all the same.
+TEST_F(SdlBackendTest, ALargePictureIsReadiedABandAtATimeAndDrawnWholeWhenever) {
+    auto* cam = engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
+    cam->orthographicSize = 8.0f;  // 20 pixels a unit
+    cam->background = {0, 0, 0, 1};
+    struct Case {
+        int height;
+        int stepsBeforeDrawing;  // -1: every step it takes
+        int stepsItTakes;
+    };
+    for (const Case c : {Case{1000, -1, 4}, Case{1000, 2, 4}, Case{1000, 0, 4}, Case{300, -1, 1}}) {
+        SCOPED_TRACE("height " + std::to_string(c.height) + ", drawn after " +
+                     std::to_string(c.stepsBeforeDrawing) + " steps");
+        auto picture = RedOverBlue(20, c.height);
+        engine::Backend* backend = engine::Backend::current();
+        int steps = 0;
+        if (c.stepsBeforeDrawing < 0) {
+            while (!backend->PrepareTexture(*picture) && steps < 100) ++steps;
+            EXPECT_EQ(steps + 1, c.stepsItTakes);
+            EXPECT_TRUE(backend->PrepareTexture(*picture)) << "ready stays ready";
+        } else {
+            for (; steps < c.stepsBeforeDrawing; ++steps) {
+                EXPECT_FALSE(backend->PrepareTexture(*picture));
+            }
+        }
+        auto* go = engine::GameObject::Create("sprite");
+        auto* sprite = go->AddComponent<engine::SpriteRenderer>();
+        sprite->sprite = picture;
+        sprite->size = {2.0f, 10.0f};  // 40 x 200 pixels about the centre (90, 160)
+        engine::Engine::Step(1.0 / 60.0);
+        ASSERT_TRUE(backend->CaptureScreen(_file));
+        EXPECT_GT(PixelAt(90, 100).r, 0.9f) << "the top half";
+        EXPECT_GT(PixelAt(90, 220).b, 0.9f) << "the bottom half";
+        EXPECT_TRUE(backend->PrepareTexture(*picture)) << "a drawn picture is ready";
+        engine::GameObject::Destroy(go);
+        engine::Engine::Step(1.0 / 60.0);
+    }
 }
 
 // A capture's frame is kept whole and read back a part a frame over the next frames (the game

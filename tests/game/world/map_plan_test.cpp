@@ -140,6 +140,32 @@ TEST(MapPlan, ShippedMapsLoadAsPictures) {
     EXPECT_EQ(engine::Resources::LoadPicture("Maps/level0"), picture) << "loaded once, then kept";
 }
 
+// Where there are no threads a map is painted a band of rows a step, within a frame's budget:
+// the picture must come out the same to the byte as painted at once, and a plan that cannot be
+// read ends the work with no picture.
+TEST(MapPlan, PaintedAPartAStepTheMapIsTheSamePictureToTheByte) {
+    UseMapPlanPictures();
+    fs::path file;
+    for (const fs::path& root : engine::Resources::roots()) {
+        if (fs::exists(root / "Maps" / "level7.plan")) file = root / "Maps" / "level7.plan";
+    }
+    ASSERT_FALSE(file.empty());
+    auto whole = engine::Resources::LoadPicture("Maps/level7");
+    ASSERT_NE(whole, nullptr);
+    auto work = MakeMapPictureWork(file);
+    int steps = 1;
+    while (!work->Step() && steps < 1000) ++steps;
+    auto stepped = work->Take();
+    ASSERT_NE(stepped, nullptr);
+    EXPECT_GT(steps, 20) << "made in parts";
+    EXPECT_EQ(stepped->width(), whole->width());
+    EXPECT_TRUE(stepped->rgbaTopDown() == whole->rgbaTopDown()) << "not the same picture";
+
+    auto missing = MakeMapPictureWork(file.parent_path() / "none.plan");
+    EXPECT_TRUE(missing->Step()) << "a plan that is not there ends the work at once";
+    EXPECT_EQ(missing->Take(), nullptr);
+}
+
 TEST(MapPlan, ADamagedPlanFileIsNoPictureAndSaysWhy) {
     UseMapPlanPictures();
     const auto saved = engine::Resources::roots();
