@@ -64,9 +64,10 @@ uint64_t Scene::LiveStamp() {
 // Pooled objects wait switched off with their components in the list, and in a steady frame
 // nothing is switched on or off: the walk then goes straight to the live components. Once
 // anything changes (even during the walk, by a hook) the rest of the list is looked at whole,
-// so every component is visited exactly when the plain walk would visit it.
+// so every component is visited exactly when the plain walk would visit it. `visit(i, live)`
+// is told whether the component is known to be live (it is, while nothing changed).
 template <class Visit>
-void Scene::WalkLive(size_t count, Visit&& visit) {
+bool Scene::WalkLive(size_t count, Visit&& visit) {
     const uint64_t stamp = LiveStamp();
     if (!_walkValid || _walkStamp != stamp) {
         _walk.clear();
@@ -80,34 +81,39 @@ void Scene::WalkLive(size_t count, Visit&& visit) {
     size_t from = 0;
     for (uint32_t i : _walk) {
         if (LiveStamp() != stamp) break;
-        visit(i);
+        visit(i, true);
         from = i + 1;
     }
-    if (LiveStamp() == stamp) return;
+    if (LiveStamp() == stamp) return true;
     // Something changed under the walk: what is left is looked at as it is now.
     _walkValid = false;
-    for (size_t i = from; i < count; ++i) visit(i);
+    for (size_t i = from; i < count; ++i) visit(i, false);
+    return false;
 }
 
 void Scene::RunUpdates() {
     MergeNewComponents();
     // Components added during this phase wait in _newComponents, so the list is stable here.
     const size_t count = _components.size();
-    WalkLive(count, [this](size_t i) {
-        Component* c = _components[i];
-        if (c->started() || !Live(c)) return;
-        c->MarkStarted();
-        c->Start();
-    });
+    // The last update walk went through this very list unchanged, starting whatever had not
+    // started: there is nothing left to start.
+    if (!(_walkStarted && _walkValid && _walkStamp == LiveStamp())) {
+        WalkLive(count, [this](size_t i, bool live) {
+            Component* c = _components[i];
+            if (c->started() || !(live || Live(c))) return;
+            c->MarkStarted();
+            c->Start();
+        });
+    }
     bool quiet = false;
-    WalkLive(count, [this, &quiet](size_t i) {
+    _walkStarted = WalkLive(count, [this, &quiet](size_t i, bool live) {
         Component* c = _components[i];
         // Most components (sprites, colliders, sounds) have nothing to do each frame.
         if (c->noUpdate() && c->started()) {
             quiet = true;
             return;
         }
-        if (!Live(c)) return;
+        if (!(live || Live(c))) return;
         if (!c->started()) {
             c->MarkStarted();
             c->Start();

@@ -48,12 +48,15 @@ private:
     static uint64_t LiveStamp();
     // Calls `visit(i)` for each i in [0, count) in order, leaving out components that were not
     // live when the walk list was made and have not changed since.
+    // True when it went through the whole walk list with nothing changing.
     template <class Visit>
-    void WalkLive(size_t count, Visit&& visit);
+    bool WalkLive(size_t count, Visit&& visit);
 
     std::vector<uint32_t> _walk;  // places in _components of the live ones, as of _walkStamp
     uint64_t _walkStamp = 0;
     bool _walkValid = false;
+    // Every component of the walk list has started (the last update walk went through it).
+    bool _walkStarted = false;
 
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _components;

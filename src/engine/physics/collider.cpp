@@ -32,7 +32,7 @@ float ScaleAxis(float s) {
 
 // --- Collider ---
 
-Collider::Collider() {
+Collider::Collider(Kind kind) : _kind(kind) {
     Physics::Install();
 }
 
@@ -102,7 +102,8 @@ void Collider::OnDisable() {
 
 // --- CircleCollider ---
 
-CircleCollider::CircleCollider(float radius_, Vec2 offset_) : radius(radius_) {
+CircleCollider::CircleCollider(float radius_, Vec2 offset_)
+    : Collider(Kind::Circle), radius(radius_) {
     offset = offset_;
 }
 
@@ -114,7 +115,7 @@ void CircleCollider::BuildParts(Vec2 scale, std::vector<ColliderPart>& out) cons
 
 // --- BoxCollider ---
 
-BoxCollider::BoxCollider(Vec2 size_, Vec2 offset_) : size(size_) {
+BoxCollider::BoxCollider(Vec2 size_, Vec2 offset_) : Collider(Kind::Box), size(size_) {
     offset = offset_;
 }
 
@@ -131,7 +132,7 @@ void BoxCollider::BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const {
 // --- PolygonCollider ---
 
 PolygonCollider::PolygonCollider(std::vector<Vec2> points_, Vec2 offset_)
-    : points(std::move(points_)) {
+    : Collider(Kind::Polygon), points(std::move(points_)) {
     offset = offset_;
 }
 

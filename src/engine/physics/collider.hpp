@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -60,13 +61,13 @@ public:
     // The shape's convex pieces for a collider scale of `scale`, rebuilt when the shape or the
     // scale changed since the last call (the version then goes up).
     const std::vector<ColliderPart>& PartsFor(Vec2 scale) const {
-        if (_partsVersion == 0 || !(scale == _builtScale) || !(offset == _builtOffset) ||
-            ShapeChanged()) {
-            RebuildParts(scale);
-        }
+        if (_partsVersion == 0 || !(scale == _builtScale) || ShapeEdited()) RebuildParts(scale);
         return _parts;
     }
     uint32_t partsVersion() const { return _partsVersion; }
+    // Whether the offset or a field of the shape differs from what the parts were last built
+    // of. No virtual call: the physics phase asks it of every enabled collider every frame.
+    inline bool ShapeEdited() const;
     struct PhysicsState {
         uint32_t slot = UINT32_MAX;       // the physics world's record of this collider
         uint32_t liveIndex = UINT32_MAX;  // place in the world's list of enabled colliders
@@ -74,16 +75,16 @@ public:
     PhysicsState physics;
 
 protected:
-    Collider();
+    enum class Kind : uint8_t { Circle, Box, Polygon };
+    explicit Collider(Kind kind);
     // The shape in the object's local frame, already scaled by `scale` (both axes > 0). Also
-    // remembers the field values it was built from, for ShapeChanged.
+    // remembers the field values it was built from, for ShapeEdited.
     virtual void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const = 0;
-    // Whether the shape's own fields changed since the last BuildParts.
-    virtual bool ShapeChanged() const = 0;
 
 private:
     void RebuildParts(Vec2 scale) const;
 
+    Kind _kind;
     mutable std::vector<ColliderPart> _parts;
     mutable Vec2 _builtScale{};
     mutable Vec2 _builtOffset{};
@@ -94,32 +95,32 @@ private:
 // absolute scale factors.
 class CircleCollider final : public Collider {
 public:
-    CircleCollider() = default;
+    CircleCollider() : Collider(Kind::Circle) {}
     explicit CircleCollider(float radius_, Vec2 offset_ = {});
 
     float radius = 0.5f;  // negative counts as 0
 
 protected:
     void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
-    bool ShapeChanged() const override { return radius != _builtRadius; }
 
 private:
+    friend class Collider;
     mutable float _builtRadius = 0.0f;
 };
 
 // An axis-aligned (in the object's frame) box of `size` centred on the offset point.
 class BoxCollider final : public Collider {
 public:
-    BoxCollider() = default;
+    BoxCollider() : Collider(Kind::Box) {}
     explicit BoxCollider(Vec2 size_, Vec2 offset_ = {});
 
     Vec2 size{1.0f, 1.0f};  // full width and height; the sign is ignored
 
 protected:
     void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
-    bool ShapeChanged() const override { return !(size == _builtSize); }
 
 private:
+    friend class Collider;
     mutable Vec2 _builtSize{};
 };
 
@@ -129,18 +130,42 @@ private:
 // nothing (and a warning in the log).
 class PolygonCollider final : public Collider {
 public:
-    PolygonCollider() = default;
+    PolygonCollider() : Collider(Kind::Polygon) {}
     explicit PolygonCollider(std::vector<Vec2> points_, Vec2 offset_ = {});
 
     std::vector<Vec2> points;
 
 protected:
     void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
-    bool ShapeChanged() const override { return points != _builtPoints; }
 
 private:
+    friend class Collider;
     mutable std::vector<Vec2> _builtPoints;
     mutable std::vector<Vec2> _scratch;
 };
+
+inline bool Collider::ShapeEdited() const {
+    if (!(offset == _builtOffset)) return true;
+    switch (_kind) {
+        case Kind::Circle: {
+            const auto* c = static_cast<const CircleCollider*>(this);
+            return c->radius != c->_builtRadius;
+        }
+        case Kind::Box: {
+            const auto* b = static_cast<const BoxCollider*>(this);
+            return !(b->size == b->_builtSize);
+        }
+        case Kind::Polygon: {
+            // Bit for bit: cheaper than comparing each number, and an outline that compares
+            // unequal to itself (a NaN) is not rebuilt every frame for nothing.
+            const auto* p = static_cast<const PolygonCollider*>(this);
+            return p->points.size() != p->_builtPoints.size() ||
+                   (!p->points.empty() &&
+                    std::memcmp(p->points.data(), p->_builtPoints.data(),
+                                p->points.size() * sizeof(Vec2)) != 0);
+        }
+    }
+    return true;
+}
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <box2d/b2_polygon_shape.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -48,8 +49,13 @@ struct Slot {
     Collider* collider = nullptr;
     const Transform* transform = nullptr;  // the collider's, one step nearer
     int32_t proxy = b2_nullNode;  // in the tree while enabled
+    // The placement as Box2D takes it and the exact bounds of the pieces there, worked out when
+    // first asked for after a move: a turning blade needs them only while something is near.
     b2Transform xf;
-    b2AABB box{};  // exact bounds of the pieces at xf
+    b2AABB box{};
+    bool xfReady = false;
+    bool boxReady = false;
+    float xfAngle = NAN;  // the angle xf.q was made for (none yet)
     std::vector<Piece> pieces;
     uint32_t partsVersion = 0;  // version of the collider's parts the pieces were made of
     uint32_t worldVersion = 0;  // of the collider's transform when last copied
@@ -116,10 +122,12 @@ struct World {
     }
 };
 
-// Never destroyed: colliders may still be torn down by static destructors at exit.
+// Never destroyed: colliders may still be torn down by static destructors at exit. A plain
+// pointer rather than a function's static, which would check its guard on every call.
+World* g_world = nullptr;
 World& W() {
-    static World* world = new World();
-    return *world;
+    if (!g_world) g_world = new World();
+    return *g_world;
 }
 
 uint32_t FindPair(uint32_t a, uint32_t b) {
@@ -253,16 +261,62 @@ void MatchPieces(uint32_t slot, const std::vector<ColliderPart>& parts) {
     }
 }
 
-b2AABB Bounds(const Slot& s) {
+bool SameBits(float a, float b) {
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
+const b2Transform& XfOf(Slot& s) {
+    if (s.xfReady) return s.xf;
+    s.xf.p.Set(s.position.x, s.position.y);
+    // The sine and cosine of an angle it already had are the same numbers.
+    if (!SameBits(s.angle, s.xfAngle)) {
+        s.xf.q.Set(s.angle);
+        s.xfAngle = s.angle;
+    }
+    s.xfReady = true;
+    return s.xf;
+}
+
+const b2AABB& BoxOf(Slot& s) {
+    if (s.boxReady) return s.box;
+    const b2Transform& xf = XfOf(s);
     b2AABB box;
-    box.lowerBound.Set(s.xf.p.x, s.xf.p.y);
+    box.lowerBound = xf.p;
     box.upperBound = box.lowerBound;
     for (const Piece& piece : s.pieces) {
         b2AABB part;
-        piece.shape()->ComputeAABB(&part, s.xf, 0);
+        piece.shape()->ComputeAABB(&part, xf, 0);
         box.Combine(part);
     }
-    return box;
+    s.box = box;
+    s.boxReady = true;
+    return s.box;
+}
+
+// What b2DynamicTree::MoveProxy decides before it changes anything: the tree keeps a proxy's
+// box while that holds the new exact box and is not much larger than the one it would make for
+// it now. Asked here first, the many moves that stay inside their boxes cost no call.
+bool TreeKeeps(const b2AABB& treeBox, const b2AABB& box, const b2Vec2& displacement) {
+    if (!treeBox.Contains(box)) return false;
+    const b2Vec2 r(b2_aabbExtension, b2_aabbExtension);
+    b2AABB fat;
+    fat.lowerBound = box.lowerBound - r;
+    fat.upperBound = box.upperBound + r;
+    const b2Vec2 d = b2_aabbMultiplier * displacement;
+    if (d.x < 0.0f) {
+        fat.lowerBound.x += d.x;
+    } else {
+        fat.upperBound.x += d.x;
+    }
+    if (d.y < 0.0f) {
+        fat.lowerBound.y += d.y;
+    } else {
+        fat.upperBound.y += d.y;
+    }
+    b2AABB huge;
+    huge.lowerBound = fat.lowerBound - 4.0f * r;
+    huge.upperBound = fat.upperBound + 4.0f * r;
+    return huge.Contains(treeBox);
 }
 
 // Copies the collider's world placement and shape into its slot; true when anything changed
@@ -294,17 +348,20 @@ bool Sync(uint32_t slot) {
     if (!s.fresh && angle != s.angle) s.turns = true;
     s.fresh = false;
     b2Vec2 displacement(position.x - s.position.x, position.y - s.position.y);
-    s.xf.Set(b2Vec2(position.x, position.y), angle);
     s.position = position;
     s.angle = angle;
-    s.box = Bounds(s);
-    b2AABB loose = s.box;
+    s.xfReady = false;
+    s.boxReady = false;
+    b2AABB loose;
     if (s.turns) {
-        // Slightly wider than the reach, for the rounding of turned corners.
+        // Slightly wider than the reach, for the rounding of turned corners: the exact box
+        // always lies inside, so it is not needed here.
         float r = s.reach * 1.001f + kBoxMargin;
-        loose.lowerBound = s.xf.p - b2Vec2(r, r);
-        loose.upperBound = s.xf.p + b2Vec2(r, r);
-        loose.Combine(s.box);
+        const b2Vec2 at(position.x, position.y);
+        loose.lowerBound = at - b2Vec2(r, r);
+        loose.upperBound = at + b2Vec2(r, r);
+    } else {
+        loose = BoxOf(s);
     }
     if (s.proxy == b2_nullNode) {
         s.proxy = w.tree.CreateProxy(loose, reinterpret_cast<void*>(static_cast<uintptr_t>(slot)));
@@ -316,7 +373,8 @@ bool Sync(uint32_t slot) {
         // either left it so or made it from these very numbers), so the tree would keep it.
         s.regrown = false;
     } else {
-        s.regrown = w.tree.MoveProxy(s.proxy, loose, displacement);
+        s.regrown = !TreeKeeps(w.tree.GetFatAABB(s.proxy), loose, displacement) &&
+                    w.tree.MoveProxy(s.proxy, loose, displacement);
         s.told = true;
         s.toldBox = loose;
         s.toldDisplacement = displacement;
@@ -337,13 +395,15 @@ b2AABB Widened(b2AABB box) {
 }
 
 bool Overlap(uint32_t a, uint32_t b) {
-    const World& w = W();
-    const Slot& sa = w.slots[a];
-    const Slot& sb = w.slots[b];
-    if (!b2TestOverlap(Widened(sa.box), sb.box)) return false;
+    World& w = W();
+    Slot& sa = w.slots[a];
+    Slot& sb = w.slots[b];
+    if (!b2TestOverlap(Widened(BoxOf(sa)), BoxOf(sb))) return false;
+    const b2Transform& xa = XfOf(sa);
+    const b2Transform& xb = XfOf(sb);
     for (const Piece& p : sa.pieces) {
         for (const Piece& q : sb.pieces) {
-            if (PiecesTouch(p, sa.xf, q, sb.xf)) return true;
+            if (PiecesTouch(p, xa, q, xb)) return true;
         }
     }
     return false;
@@ -408,7 +468,15 @@ void RunPhase() {
     ++w.phase;
     w.moved.clear();
     for (Collider* c : w.live) {
-        if (Sync(c->physics.slot)) w.moved.push_back(c->physics.slot);
+        const uint32_t slot = c->physics.slot;
+        const Slot& s = w.slots[slot];
+        // Most colliders stand still with the shape they had: a look at three numbers and the
+        // shape's fields tells so, and Sync would change nothing.
+        if (!s.fresh && s.transform->worldVersion() == s.worldVersion &&
+            c->partsVersion() == s.partsVersion && !c->ShapeEdited()) {
+            continue;
+        }
+        if (Sync(slot)) w.moved.push_back(slot);
     }
     for (uint32_t slot : w.moved) {
         Slot& s = w.slots[slot];
