@@ -284,7 +284,7 @@ void SkeletonAnimation::ApplyPose() {
 }
 
 void SkeletonAnimation::Step(double seconds) {
-    Bind();
+    if (_bound != skeletonData) Bind();
     if (!_bound || _tracks.empty()) return;
     const uint64_t frame = Time::frameCount();
     _pending.clear();

@@ -74,8 +74,9 @@ public:
         _destroyed = true;
         ++stateGeneration;
     }
-    // Bumped whenever a component is enabled, disabled or destroyed (with the objects' active
-    // flags, all isActiveAndEnabled depends on), so the frame can tell nothing changed.
+    // Bumped whenever a component is enabled, disabled or destroyed, and with every change of
+    // an object's active flag or parent: all isActiveAndEnabled depends on, in one number, so
+    // the frame can tell nothing changed.
     static inline uint64_t stateGeneration = 0;
 
     // Kinds the frame looks for on every object it walks, marked by their constructors so that

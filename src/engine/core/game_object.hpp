@@ -195,7 +195,10 @@ private:
     void Attach(std::unique_ptr<Component> component);
     void PropagateActivation();
     // Any active flag or parent changed somewhere: every remembered activeInHierarchy is stale.
-    static void HierarchyChanged() { ++hierarchyGeneration; }
+    static void HierarchyChanged() {
+        ++hierarchyGeneration;
+        ++Component::stateGeneration;
+    }
     bool WorkOutLive() const;
     // Bumped by every change of an active flag or a parent. The frame asks activeInHierarchy
     // of every component's object, and in a steady frame nothing changes, so each object

@@ -21,14 +21,15 @@ struct Entry {
     bool stopRequested = false;
 };
 
-// Never destroyed: components may stop their routines during static destruction at exit.
+// Never destroyed: components may stop their routines during static destruction at exit. A
+// plain pointer, not a function's static: the frame's walk asks for the list at every step.
+std::vector<Entry>* g_entries = nullptr;
 std::vector<Entry>& Entries() {
-    static auto* entries = [] {
-        auto* e = new std::vector<Entry>();
-        e->reserve(1024);
-        return e;
-    }();
-    return *entries;
+    if (!g_entries) {
+        g_entries = new std::vector<Entry>();
+        g_entries->reserve(1024);
+    }
+    return *g_entries;
 }
 
 RoutineId g_nextId = 1;

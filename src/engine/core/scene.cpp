@@ -58,7 +58,7 @@ bool Live(const Component* c) {
 }  // namespace
 
 uint64_t Scene::LiveStamp() {
-    return GameObject::hierarchyGeneration + Component::stateGeneration;
+    return Component::stateGeneration;
 }
 
 // Pooled objects wait switched off with their components in the list, and in a steady frame

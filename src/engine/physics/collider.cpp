@@ -24,10 +24,6 @@ Vec2 Scaled(Vec2 v, Vec2 scale) {
     return {v.x * scale.x, v.y * scale.y};
 }
 
-float ScaleAxis(float s) {
-    return s == 0.0f ? 1.0f : std::fabs(s);
-}
-
 }  // namespace
 
 // --- Collider ---
@@ -38,10 +34,6 @@ Collider::Collider(Kind kind) : _kind(kind) {
 
 Collider::~Collider() {
     physics_world::Remove(*this);
-}
-
-Vec2 Collider::ColliderScale(Vec3 worldScale) {
-    return {ScaleAxis(worldScale.x), ScaleAxis(worldScale.y)};
 }
 
 void Collider::RebuildParts(Vec2 scale) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -55,7 +56,10 @@ public:
 
     // The scale a collider takes from its object's world scale: the absolute value on each
     // axis, 0 taken as 1.
-    static Vec2 ColliderScale(Vec3 worldScale);
+    static Vec2 ColliderScale(Vec3 worldScale) {
+        auto axis = [](float s) { return s == 0.0f ? 1.0f : std::fabs(s); };
+        return {axis(worldScale.x), axis(worldScale.y)};
+    }
 
     // Physics bookkeeping, not for game code.
     // The shape's convex pieces for a collider scale of `scale`, rebuilt when the shape or the
@@ -144,20 +148,22 @@ private:
     mutable std::vector<Vec2> _scratch;
 };
 
+// Fields are compared bit for bit: cheaper than number by number, and a field that compares
+// unequal to itself (a NaN) is not rebuilt every frame for nothing. A zero that changed sign
+// rebuilds the same parts.
 inline bool Collider::ShapeEdited() const {
-    if (!(offset == _builtOffset)) return true;
+    auto differ = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) != 0; };
+    if (differ(offset, _builtOffset)) return true;
     switch (_kind) {
         case Kind::Circle: {
             const auto* c = static_cast<const CircleCollider*>(this);
-            return c->radius != c->_builtRadius;
+            return differ(c->radius, c->_builtRadius);
         }
         case Kind::Box: {
             const auto* b = static_cast<const BoxCollider*>(this);
-            return !(b->size == b->_builtSize);
+            return differ(b->size, b->_builtSize);
         }
         case Kind::Polygon: {
-            // Bit for bit: cheaper than comparing each number, and an outline that compares
-            // unequal to itself (a NaN) is not rebuilt every frame for nothing.
             const auto* p = static_cast<const PolygonCollider*>(this);
             return p->points.size() != p->_builtPoints.size() ||
                    (!p->points.empty() &&
