@@ -325,6 +325,47 @@ TEST_F(TriggerContactsTest, ResizingInOverlapKeepsTheTouch) {
     EXPECT_EQ(Enters(coin), 2);
 }
 
+// The phase passes over colliders that stood still by a look at their shape's fields: an edit
+// of any field of a still collider must still bring a still neighbour into touch.
+TEST_F(TriggerContactsTest, EditingAStillCollidersShapeShowsInTheNextPhase) {
+    struct EditCase {
+        const char* name;
+        std::function<void(GameObject*)> make;
+        std::function<void(GameObject*)> edit;
+    };
+    const std::vector<Vec2> square{{-0.2f, -0.2f}, {0.2f, -0.2f}, {0.2f, 0.2f}, {-0.2f, 0.2f}};
+    const std::vector<EditCase> cases{
+        {"circle radius", [](GameObject* o) { o->AddComponent<CircleCollider>(0.2f); },
+         [](GameObject* o) { o->GetComponent<CircleCollider>()->radius = 1.6f; }},
+        {"box size", [](GameObject* o) { o->AddComponent<BoxCollider>(Vec2{0.4f, 0.4f}); },
+         [](GameObject* o) { o->GetComponent<BoxCollider>()->size = {3.4f, 0.4f}; }},
+        {"polygon corner edited in place",
+         [&](GameObject* o) { o->AddComponent<PolygonCollider>(square); },
+         [](GameObject* o) { o->GetComponent<PolygonCollider>()->points[0] = {-1.8f, -0.2f}; }},
+        {"offset", [](GameObject* o) { o->AddComponent<CircleCollider>(0.2f); },
+         [](GameObject* o) { o->GetComponent<CircleCollider>()->offset = {-1.9f, 0.0f}; }},
+    };
+    std::vector<GameObject*> probes;
+    std::vector<GameObject*> shapes;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const float y = 10.0f * static_cast<float>(i);
+        probes.push_back(Circle(std::string("probe ") + cases[i].name, {0, y}, 0.5f));
+        GameObject* shape = GameObject::Create(cases[i].name);
+        shape->transform().SetPosition(Vec3{2, y, 0});
+        cases[i].make(shape);
+        shapes.push_back(shape);
+    }
+    Step(3);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(Enters(probes[i]), 0) << cases[i].name << ": apart before the edit";
+        cases[i].edit(shapes[i]);
+    }
+    Step();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(Enters(probes[i]), 1) << cases[i].name << ": the edit did not show";
+    }
+}
+
 TEST_F(TriggerContactsTest, AConcavePolygonTouchesOnlyWhereItHasArea) {
     // An L: the notch at the top right is outside. Its pieces all overlap the big probe below,
     // which must still be one touch.
