@@ -16,7 +16,6 @@ draws with its software GL, often at 30 frames a second even in steady play: the
 column is what the page gives with no level starting at all.
 """
 import argparse
-import json
 import statistics
 import sys
 from pathlib import Path
@@ -55,7 +54,8 @@ AFTER_PLAY_MS = 1000.0
 
 
 def measure(url, level):
-    """(longest gap, longest step, longest gap in steady play) in ms at one level start."""
+    """(longest gap, longest step, longest gap in steady play) in ms at one level start, and
+    the frame the longest gap ended on, counted from the first frame of play."""
     with Browser() as browser:
         browser.call("Page.addScriptToEvaluateOnNewDocument", session=True, source=FRAME_CLOCK)
         browser.open(f"{url}?level={level}&trace")
@@ -78,13 +78,14 @@ def measure(url, level):
     for i in range(start, len(frames)):
         gap = frames[i][0] - frames[i - 1][0]
         if frames[i][0] <= end_time:
-            gaps.append(gap)
+            gaps.append((gap, i - playing))
             steps.append(frames[i - 1][1])
         else:
             steady.append(gap)
     if not steady:
         raise BrowserError(f"level {level}: no frames of steady play were timed")
-    return max(gaps), max(steps), max(steady)
+    longest, at = max(gaps)
+    return longest, max(steps), max(steady), at
 
 
 def load():
@@ -118,14 +119,14 @@ def main():
     print(f"load after:  {load()}")
     for page, result in zip(args.pages, results):
         print(f"{page} ({args.runs} runs a level; milliseconds, median / worst):")
-        print("  level   longest gap     longest step    steady play gap")
+        print("  level   longest gap     longest step    steady play gap   (frame of the longest "
+              "gap from play's first)")
         everything = []
         for level in levels:
             runs = result[level]
             everything += runs
-            print(f"  {level:5d}   {row(runs)}")
+            print(f"  {level:5d}   {row(runs)}   {' '.join(str(run[3]) for run in runs)}")
         print(f"  all     {row(everything)}")
-        print(f"  raw: {json.dumps({level: [[round(v, 1) for v in run] for run in result[level]] for level in levels})}")
     return 0
 
 
