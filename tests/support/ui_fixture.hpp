@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -82,6 +83,24 @@ protected:
         auto backend = engine::MakeSdlBackend();
         if (!backend->Init({"test", w, h})) return false;
         engine::Backend::Install(std::move(backend));
+        return true;
+    }
+    // Hides the window (or shows it again). The game runs on while it is hidden, but the
+    // renderer draws only the frames a capture asks for, as for a minimised window: a test that
+    // waits many frames for the game between captures then draws only the frames it reads.
+    // False when the window cannot be found.
+    bool ShowWindow(bool shown) {
+        // The backend's window is the only one open: the last one made.
+        SDL_Window* window = nullptr;
+        for (uint32_t id = 1; id < 1024; ++id) {
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) window = w;
+        }
+        if (!window) return false;
+        if (shown) {
+            SDL_ShowWindow(window);
+        } else {
+            SDL_HideWindow(window);
+        }
         return true;
     }
     // Draws one frame and reads it back.
