@@ -229,38 +229,15 @@ void SkeletonAnimation::ClearTracks() {
 }
 
 void SkeletonAnimation::ApplyPose() {
-    for (anim_detail::Bone& b : _bones) {
-        b.x = b.y = b.rotation = 0.0f;
-        b.scaleX = b.scaleY = b.alpha = 1.0f;
-    }
+    for (anim_detail::Bone& b : _bones) b.pose = anim_detail::Bone::kNoOffset;
     bool any = false;
     for (const anim_detail::Track& t : _tracks) {
         if (!t.clip) continue;
         any = true;
         float time = static_cast<float>(t.time);
         for (const BoneTimeline& line : t.clip->timelines) {
-            anim_detail::Bone& b = _bones[static_cast<size_t>(line.bone)];
-            float v = line.Sample(time);
-            switch (line.channel) {
-                case BoneChannel::X:
-                    b.x = v;
-                    break;
-                case BoneChannel::Y:
-                    b.y = v;
-                    break;
-                case BoneChannel::Rotation:
-                    b.rotation = v;
-                    break;
-                case BoneChannel::ScaleX:
-                    b.scaleX = v;
-                    break;
-                case BoneChannel::ScaleY:
-                    b.scaleY = v;
-                    break;
-                case BoneChannel::Alpha:
-                    b.alpha = v;
-                    break;
-            }
+            if (static_cast<size_t>(line.channel) >= anim_detail::Bone::kChannels) continue;
+            _bones[static_cast<size_t>(line.bone)].Channel(line.channel) = line.Sample(time);
         }
     }
     if (!any) return;
@@ -269,10 +246,12 @@ void SkeletonAnimation::ApplyPose() {
         GameObject* go = b.object.Get();
         if (!go) continue;
         Transform& tr = go->transform();
-        tr.SetLocalPosition({b.restPosition.x + b.x, b.restPosition.y + b.y, b.restPosition.z});
-        tr.SetLocalRotation(b.restRotation + b.rotation);
-        tr.SetLocalScale({b.restScale.x * b.scaleX, b.restScale.y * b.scaleY, b.restScale.z});
-        float alpha = b.restAlpha * b.alpha;
+        tr.SetLocalPosition({b.restPosition.x + b.Channel(BoneChannel::X),
+                             b.restPosition.y + b.Channel(BoneChannel::Y), b.restPosition.z});
+        tr.SetLocalRotation(b.restRotation + b.Channel(BoneChannel::Rotation));
+        tr.SetLocalScale({b.restScale.x * b.Channel(BoneChannel::ScaleX),
+                          b.restScale.y * b.Channel(BoneChannel::ScaleY), b.restScale.z});
+        float alpha = b.restAlpha * b.Channel(BoneChannel::Alpha);
         if (auto* sprite = static_cast<SpriteRenderer*>(b.sprite.Get())) {
             sprite->color.a = alpha;
         } else if (auto* group = static_cast<OpacityGroup*>(b.group.Get())) {

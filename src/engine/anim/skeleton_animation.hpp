@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,8 +41,12 @@ struct Bone {
     float restRotation = 0.0f;
     Vec3 restScale{1.0f, 1.0f, 1.0f};
     float restAlpha = 1.0f;
-    // This frame's pose.
-    float x = 0.0f, y = 0.0f, rotation = 0.0f, scaleX = 1.0f, scaleY = 1.0f, alpha = 1.0f;
+    // This frame's pose, one value a channel, in BoneChannel's order (x, y, rotation, scale x,
+    // scale y, alpha): a sampled key is stored by its channel without a switch.
+    static constexpr size_t kChannels = 6;
+    static constexpr std::array<float, kChannels> kNoOffset{0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+    std::array<float, kChannels> pose = kNoOffset;
+    float& Channel(BoneChannel c) { return pose[static_cast<size_t>(c)]; }
 };
 
 }  // namespace anim_detail
