@@ -111,8 +111,8 @@ int ToMixVolume(float v) {
     return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
 }
 
-// SDL's audio has started when one is made; the mixer and the device open when the first clip
-// is read (or when asked whether it is silent). When they cannot, it runs silent as the null
+// SDL's audio has started when one is made; on the desktop the mixer and the device open when
+// the first clip is read (or when asked whether it is silent), on the web at once. When they cannot, it runs silent as the null
 // backend does, which still checks clip files and keeps time for the voices.
 class SdlAudio final : public AudioBackend {
 public:
@@ -210,6 +210,9 @@ public:
     }
 
     bool silent() const override { return Opened() != nullptr; }
+
+    // Opens the mixer and the device now rather than with the first clip.
+    void OpenNow() const { Opened(); }
 
 protected:
     VoiceId StartVoice(const AudioClip& clip, float volume, bool loop) override {
@@ -320,7 +323,13 @@ std::unique_ptr<AudioBackend> MakeSdlAudio() {
         spdlog::warn("no sound device ({}); the game runs silent", SDL_GetError());
         return MakeNullAudio();
     }
-    return std::make_unique<SdlAudio>();
+    auto audio = std::make_unique<SdlAudio>();
+#ifndef NIGHTSHIFT_MIXER_AT_RUN_TIME
+    // Linked in, the mixer costs nothing to open now; and in the browser the sound must be
+    // there from the start, waiting for the player's first touch to let it play.
+    audio->OpenNow();
+#endif
+    return audio;
 }
 
 }  // namespace engine
