@@ -5,6 +5,8 @@
 #                                                this while its native trees build)
 #   scripts/web/build.sh --built NATIVE_BUILD    takes the levels and sounds NATIVE_BUILD has
 #                                                made already (./test builds them itself)
+# With NIGHTSHIFT_WEB_LINK=quick (./test, but not in CI) the link leaves out binaryen's size
+# passes: a larger page, made in a quarter of the time.
 # NATIVE_BUILD is a configured native build folder whose level compiler and sound generator
 # make the levels and sounds the page preloads (default build/release, configured if needed).
 # The sources are compiled in batches; with CI=true each file alone, as it is written, so that a
@@ -42,10 +44,11 @@ staged="$out-assets"
 mkdir -p "$(dirname "$out")"
 
 # The web tree is configured once, and set again only where its settings differ.
-unity=ON
-[ "${CI:-}" = true ] && unity=OFF
+unity=ON link=-Oz
+[ "${NIGHTSHIFT_WEB_LINK:-}" = quick ] && link=-O1
+[ "${CI:-}" = true ] && unity=OFF link=-Oz
 settings=("NIGHTSHIFT_WEB_PREFIX:PATH=$web_prefix" "NIGHTSHIFT_NATIVE_ASSETS:PATH=$root/$staged"
-          "NIGHTSHIFT_UNITY:BOOL=$unity")
+          "NIGHTSHIFT_UNITY:BOOL=$unity" "NIGHTSHIFT_WEB_LINK_OPTIMIZE:STRING=$link")
 # (Until the first staging the assets folder only has to be there.)
 mkdir -p "$staged/Sounds"
 if [ ! -f "$out/build.ninja" ]; then
