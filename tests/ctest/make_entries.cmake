@@ -37,6 +37,7 @@ set(kSlowSuites
   "GuardRoutes=0.7"
   "LevelRevive=0.7"
   "ReplayShipped/ReplayShippedLevel=0.6"
+  "GhostPath/GhostPathOfLevel=0.4"
   "HeroPlay=0.5"
   "MovementControls=0.5"
   "LevelStart=0.5"
