@@ -18,13 +18,18 @@ git -C "$dir/checkout" checkout -q "$commit"
 cd "$dir/checkout"
 [ -f "$file" ] || { echo "bench: no $file in $commit" >&2; exit 2; }
 export CCACHE_DISABLE=1
+# The tests draw offscreen; with an X display named, libdbus starts a session bus through it and
+# the sanitized window tests report its allocations as leaks.
+unset DISPLAY
 
 run() {
   echo "== $1 (load average $(cut -d' ' -f1-3 /proc/loadavg), NIGHTSHIFT_JOBS=${NIGHTSHIFT_JOBS:-$(nproc)})"
   local started status=0
   started="$(date +%s.%N)"
   /usr/bin/time -f "%U %S" -o "$dir/cpu" ./test || status=$?
-  awk -v s="$started" -v e="$(date +%s.%N)" '{ printf "total: %.0f s, CPU %.0f s\n", e - s, $1 + $2 }' "$dir/cpu"
+  # (time's last line holds the times; a line before it may say how the command exited)
+  tail -n 1 "$dir/cpu" | awk -v s="$started" -v e="$(date +%s.%N)" \
+    '{ printf "total: %.0f s, CPU %.0f s\n", e - s, $1 + $2 }'
   echo "   (load average after: $(cut -d' ' -f1-3 /proc/loadavg); ./test exit $status)"
 }
 
