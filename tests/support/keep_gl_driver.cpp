@@ -16,6 +16,12 @@ class KeepGlDriverLoaded : public testing::EmptyTestEventListener {
         for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0"}) {
             dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
         }
+        // And the libraries with thread-local storage that a window loads and unloads with
+        // it: once unloaded, their slots in the threads' TLS tables still point at memory given
+        // back, and LeakSanitizer's scan of them at exit crashed ("Tracer caught signal 11").
+        for (const char* lib : {"libGLdispatch.so.0", "libudev.so.1"}) {
+            dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+        }
     }
     void* _kept = nullptr;
 };
