@@ -37,6 +37,7 @@ set(kSlowSuites
   "GuardRoutes=0.7"
   "LevelRevive=0.7"
   "ReplayShipped/ReplayShippedLevel=0.6"
+  "GhostPath/GhostPathOfLevel=0.4"
   "HeroPlay=0.5"
   "MovementControls=0.5"
   "LevelStart=0.5"
@@ -94,15 +95,21 @@ if(NOT fresh)
   set(part 0)
   set(ordinal 0)
 
-  # Writes one entry: NAME, the gtest filter, COST in thousandths of a second.
+  # Writes one entry: NAME, the gtest filter, COST in thousandths of a second. An entry of one
+  # test that skips itself (no window here) shows as skipped; an entry of several cannot, since
+  # ctest would then count a failure beside the skip as a skip too.
   macro(write_entry entry filter ms)
     math(EXPR cost_s "${ms} / 1000")
     math(EXPR cost_frac "(${ms} % 1000) / 100")
+    set(skip "")
+    if(NOT "${filter}" MATCHES ":")
+      set(skip " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
+    endif()
     string(APPEND out
       "add_test([==[${entry}]==] [==[${program}]==] [==[--gtest_filter=${filter}]==])\n"
       "set_tests_properties([==[${entry}]==] PROPERTIES WORKING_DIRECTORY [==[${NIGHTSHIFT_ENTRIES_DIR}]==]"
       " ENVIRONMENT [==[${NIGHTSHIFT_ENTRIES_ENVIRONMENT}]==] COST ${cost_s}.${cost_frac}"
-      " LABELS [==[${suite}]==])\n")
+      " LABELS [==[${suite}]==]${skip})\n")
   endmacro()
   # The tests gathered for the current suite, as entry number `part`.
   macro(flush_group)
@@ -125,8 +132,9 @@ if(NOT fresh)
 
   foreach(line IN LISTS lines)
     if(line MATCHES "^([^ ]+)\\.[ ]*$")
+      set(next_suite "${CMAKE_MATCH_1}")  # before end_suite, whose matches reset CMAKE_MATCH_1
       end_suite()
-      set(suite "${CMAKE_MATCH_1}")
+      set(suite "${next_suite}")
       set(suite_ms ${default_ms})
       foreach(slow IN LISTS kSlowSuites)
         if(slow MATCHES "^(.+)=([0-9.]+)$" AND CMAKE_MATCH_1 STREQUAL suite)
