@@ -1,9 +1,17 @@
 #include "engine/assets/picture.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 Picture::Picture(int width, int height, std::vector<uint8_t> rgbaTopDown, std::string path)
-    : _width(width), _height(height), _rgba(std::move(rgbaTopDown)), _path(std::move(path)) {}
+    : _width(width),
+      _height(height),
+      _texelWidth(width),
+      _texelHeight(height),
+      _rgba(std::move(rgbaTopDown)),
+      _path(std::move(path)) {}
 
 namespace {
 
@@ -17,7 +25,7 @@ bool DarkChannel(uint8_t v) {
 
 Color Picture::GetPixel(int column, int rowFromBottom) const {
     if (column < 0 || rowFromBottom < 0 || column >= _width || rowFromBottom >= _height ||
-        _rgba.empty()) {
+        _rgba.empty() || _texelWidth != _width || _texelHeight != _height) {
         return {0.0f, 0.0f, 0.0f, 0.0f};
     }
     int rowTopDown = _height - 1 - rowFromBottom;
@@ -54,13 +62,20 @@ bool Picture::IsDark(int column, int rowFromBottom) const {
     }
     const size_t i = static_cast<size_t>(_height - 1 - rowFromBottom) * static_cast<size_t>(_width) +
                      static_cast<size_t>(column);
-    if (_rgba.empty()) return _dark.empty() || ((_dark[i / 64] >> (i % 64)) & 1u) != 0;
+    if (_rgba.empty() || !_dark.empty()) {
+        return _dark.empty() || ((_dark[i / 64] >> (i % 64)) & 1u) != 0;
+    }
     return DarkChannel(_rgba[i * 4]) && DarkChannel(_rgba[i * 4 + 1]) &&
            DarkChannel(_rgba[i * 4 + 2]);
 }
 
 void Picture::KeepOnlyDarkMask() const {
     if (_rgba.empty()) return;
+    if (_dark.empty()) MakeDarkMask();
+    std::vector<uint8_t>().swap(_rgba);
+}
+
+void Picture::MakeDarkMask() const {
     const size_t count = static_cast<size_t>(_width) * static_cast<size_t>(_height);
     std::vector<uint64_t> dark((count + 63) / 64, 0);
     for (size_t i = 0; i < count; ++i) {
@@ -70,7 +85,67 @@ void Picture::KeepOnlyDarkMask() const {
         }
     }
     _dark = std::move(dark);
-    std::vector<uint8_t>().swap(_rgba);
+}
+
+namespace {
+
+// Where destination texel `i` of `to` samples a source of `from` texels when a GPU draws the
+// whole source over the whole destination with linear filtering: its centre mapped back,
+// between texels `first` and `first + 1` (clamped to the edge), `weight` 256ths of the way
+// (the precision the software GL driver filters bytes with; with its rounding below, the
+// result matches what it draws but for a few texels one off).
+struct Tap {
+    int first, second;
+    int weight;
+};
+
+int Lerp(int a, int b, int weight) {
+    return a + (((b - a) * weight + 128) >> 8);
+}
+
+std::vector<Tap> Taps(int from, int to) {
+    std::vector<Tap> taps(static_cast<size_t>(to));
+    const double scale = static_cast<double>(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double at = (i + 0.5) * scale - 0.5;
+        const double floor = std::floor(at);
+        const int first = static_cast<int>(floor);
+        Tap& t = taps[static_cast<size_t>(i)];
+        t.first = std::clamp(first, 0, from - 1);
+        t.second = std::clamp(first + 1, 0, from - 1);
+        t.weight = static_cast<int>(static_cast<float>(at - floor) * 256.0f);
+    }
+    return taps;
+}
+
+}  // namespace
+
+void Picture::ShrinkPixels(int w, int h) {
+    if (w <= 0 || h <= 0 || w > _width || h > _height || (w == _width && h == _height) ||
+        _rgba.size() != static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4) {
+        return;
+    }
+    if (_dark.empty()) MakeDarkMask();
+    const std::vector<Tap> across = Taps(_width, w), down = Taps(_height, h);
+    std::vector<uint8_t> small(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    const size_t stride = static_cast<size_t>(_width) * 4;
+    uint8_t* out = small.data();
+    for (const Tap& row : down) {
+        const uint8_t* top = _rgba.data() + static_cast<size_t>(row.first) * stride;
+        const uint8_t* bottom = _rgba.data() + static_cast<size_t>(row.second) * stride;
+        for (const Tap& col : across) {
+            const size_t a = static_cast<size_t>(col.first) * 4;
+            const size_t b = static_cast<size_t>(col.second) * 4;
+            for (size_t c = 0; c < 4; ++c) {
+                const int upper = Lerp(top[a + c], top[b + c], col.weight);
+                const int lower = Lerp(bottom[a + c], bottom[b + c], col.weight);
+                *out++ = static_cast<uint8_t>(Lerp(upper, lower, row.weight));
+            }
+        }
+    }
+    _rgba = std::move(small);
+    _texelWidth = w;
+    _texelHeight = h;
 }
 
 }  // namespace engine

@@ -34,8 +34,22 @@ public:
     void KeepOnlyDarkMask() const;
     // False once the pixels were given up for the dark mask: nothing can be made from them.
     bool hasPixels() const { return !_rgba.empty() || _width <= 0 || _height <= 0; }
-    // RGBA bytes, top row first (as drawing backends want them).
+    // RGBA bytes, top row first (as drawing backends want them), texelWidth() x texelHeight().
     const std::vector<uint8_t>& rgbaTopDown() const { return _rgba; }
+
+    // A big opaque picture that is never drawn larger than the game's view (the map, which at
+    // most fills it): where the view is smaller, the load keeps its pixels only at the size
+    // it fills the view at (ShrinkPixels), and its texture is that size. Set when it is made.
+    bool drawnWithinView = false;
+    // Makes the dark mask from the pixels (IsDark reads it from now on), then scales the pixels
+    // down to w x h, filtered as a GPU samples a picture it draws smaller (bilinear, texel
+    // centres, edges clamped). The picture keeps its own size; GetPixel then reads nothing.
+    // No-op unless w x h is smaller and the picture has its pixels.
+    void ShrinkPixels(int w, int h);
+    // The size of the pixels, and so of the texture made from them: the picture's own size
+    // unless ShrinkPixels made them smaller.
+    int texelWidth() const { return _texelWidth; }
+    int texelHeight() const { return _texelHeight; }
 
     float pixelsPerUnit = 100.0f;
 
@@ -58,9 +72,14 @@ public:
     void ClearChangedRows() const { _changedFirst = _changedEnd = 0; }
 
 private:
+    void MakeDarkMask() const;
+
     int _width;
     int _height;
-    // The pixels; emptied by KeepOnlyDarkMask, which leaves _dark in their place.
+    int _texelWidth;
+    int _texelHeight;
+    // The pixels; emptied by KeepOnlyDarkMask, which leaves _dark in their place (made before by
+    // ShrinkPixels, which leaves smaller pixels).
     mutable std::vector<uint8_t> _rgba;
     mutable std::vector<uint64_t> _dark;  // one bit a pixel, rows top-down
     std::string _path;

@@ -2,7 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -234,13 +237,29 @@ std::vector<std::string> PictureExtensions() {
     return extensions;
 }
 
+// The view's size told by the backend, width in the high half (0: none, headless).
+std::atomic<uint64_t> g_viewSize{0};
+
+// A picture drawn within the view keeps no more pixels than it fills the view with.
+void FitToView(Picture& picture) {
+    const uint64_t view = g_viewSize.load(std::memory_order_relaxed);
+    const double vw = static_cast<double>(view >> 32), vh = static_cast<double>(view & 0xffffffffu);
+    if (!picture.drawnWithinView || vw <= 0 || vh <= 0) return;
+    const double scale = std::min(vw / picture.width(), vh / picture.height());
+    if (scale >= 1.0) return;
+    picture.ShrinkPixels(static_cast<int>(std::lround(picture.width() * scale)),
+                         static_cast<int>(std::lround(picture.height() * scale)));
+}
+
 // May run on a worker thread: the kinds are only read once loading has begun.
 std::shared_ptr<Picture> DecodeAnyPicture(const std::filesystem::path& file) {
     const std::string ext = file.extension().string();
-    for (const auto& kind : S().kinds) {
-        if (kind.extension == ext) return kind.make(file);
-    }
-    return DecodePictureFile(file);
+    const auto kind = std::find_if(S().kinds.begin(), S().kinds.end(),
+                                   [&](const PictureKind& k) { return k.extension == ext; });
+    std::shared_ptr<Picture> picture =
+        kind != S().kinds.end() ? kind->make(file) : DecodePictureFile(file);
+    if (picture) FitToView(*picture);
+    return picture;
 }
 
 #ifndef NIGHTSHIFT_LOAD_THREADS
@@ -404,6 +423,16 @@ std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::Load
     return request;
 }
 
+void Resources::SetViewSize(int width, int height) {
+    const uint64_t w = static_cast<uint32_t>(std::max(0, width));
+    const uint64_t h = static_cast<uint32_t>(std::max(0, height));
+    g_viewSize.store(w << 32 | h, std::memory_order_relaxed);
+}
+
+std::shared_ptr<Picture> Resources::DecodeAgain(const std::filesystem::path& file) {
+    return DecodeAnyPicture(file);
+}
+
 void Resources::SetPictureFinisher(PictureFinisher finisher) {
     S().finisher = finisher;
 }
@@ -434,7 +463,10 @@ void Resources::ReleaseUnused() {
 void Resources::ForgetPicturesWithoutPixels() {
     auto& cache = S().pictures;
     for (auto it = cache.begin(); it != cache.end();) {
-        it = it->second->hasPixels() ? std::next(it) : cache.erase(it);
+        const Picture& p = *it->second;
+        const bool whole =
+            p.hasPixels() && p.texelWidth() == p.width() && p.texelHeight() == p.height();
+        it = whole ? std::next(it) : cache.erase(it);
     }
 }
 

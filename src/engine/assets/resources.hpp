@@ -98,12 +98,21 @@ public:
     // Background loads still going on.
     static size_t pendingLoads();
 
+    // The game's view in the window, in pixels, told by the drawing backend whenever it changes
+    // (none headless): a picture drawn within it (Picture::drawnWithinView) is loaded at the
+    // size it fills it at where the view is smaller. Safe to call while pictures load.
+    static void SetViewSize(int width, int height);
+    // The picture file decoded again as a load would decode it now (for a picture drawn within
+    // the view, at the view's size now); null when it cannot be read. For a backend whose view
+    // grew past the size such a picture was loaded at.
+    static std::shared_ptr<Picture> DecodeAgain(const std::filesystem::path& file);
+
     // Drops the pictures (and with them their textures) that nothing outside the cache holds.
     // Runs at every scene change, once the new scene is built (so what it uses again stays).
     static void ReleaseUnused();
     // Forgets the pictures that gave up their pixels for a texture (see
-    // Picture::KeepOnlyDarkMask), so that the next load makes them whole again. For a window
-    // that closes: its textures go with it.
+    // Picture::KeepOnlyDarkMask) or were loaded smaller for the view (ShrinkPixels), so that the
+    // next load makes them whole again. For a window that closes: its textures go with it.
     static void ForgetPicturesWithoutPixels();
     // Pictures in memory (tests, measurements).
     static size_t cachedPictureCount();

@@ -435,8 +435,9 @@ std::shared_ptr<engine::Picture> MakeMapPicture(const std::filesystem::path& fil
     auto picture = std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight, std::move(rgba),
                                                      file.string());
     // Once on screen the map is drawn from its texture and read only by the movement test,
-    // which needs to know no more than which pixels are black.
+    // which needs to know no more than which pixels are black; it fills the view at most.
     picture->keepOnlyDarkMaskWhenDrawn = true;
+    picture->drawnWithinView = true;
     return picture;
 }
 
@@ -471,6 +472,7 @@ public:
         picture_ = std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight,
                                                      std::move(rgba_), file_.string());
         picture_->keepOnlyDarkMaskWhenDrawn = true;
+        picture_->drawnWithinView = true;
         painter_.reset();
         return true;
     }
