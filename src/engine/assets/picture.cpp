@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -89,15 +90,7 @@ void Picture::MakeDarkMask() const {
 
 namespace {
 
-// Where destination texel `i` of `to` samples a source of `from` texels when a GPU draws the
-// whole source over the whole destination with linear filtering: its centre mapped back,
-// between texels `first` and `first + 1` (clamped to the edge), `weight` 256ths of the way
-// (the precision the software GL driver filters bytes with; with its rounding below, the
-// result matches what it draws but for a few texels one off).
-struct Tap {
-    int first, second;
-    int weight;
-};
+using Tap = ShrinkingRows::Tap;
 
 int Lerp(int a, int b, int weight) {
     return a + (((b - a) * weight + 128) >> 8);
@@ -120,32 +113,79 @@ std::vector<Tap> Taps(int from, int to) {
 
 }  // namespace
 
-void Picture::ShrinkPixels(int w, int h) {
-    if (w <= 0 || h <= 0 || w > _width || h > _height || (w == _width && h == _height) ||
-        _rgba.size() != static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4) {
-        return;
+ShrinkingRows::ShrinkingRows(int width, int height, int texelWidth, int texelHeight)
+    : _width(width), _height(height), _texelWidth(texelWidth), _texelHeight(texelHeight) {
+    if (!Shrinks(width, height, texelWidth, texelHeight)) return;
+    _rows.resize(static_cast<size_t>(width) * 4 * 2);
+    _rgba.resize(static_cast<size_t>(texelWidth) * static_cast<size_t>(texelHeight) * 4);
+    _dark.assign((static_cast<size_t>(width) * static_cast<size_t>(height) + 63) / 64, 0);
+}
+
+bool ShrinkingRows::Shrinks(int width, int height, int texelWidth, int texelHeight) {
+    return texelWidth > 0 && texelHeight > 0 && texelWidth <= width && texelHeight <= height &&
+           (texelWidth < width || texelHeight < height);
+}
+
+void ShrinkingRows::Add(const uint8_t* rgba) {
+    if (_rgba.empty() || _added >= _height) return;
+    if (_across.empty()) {
+        _across = Taps(_width, _texelWidth);
+        _down = Taps(_height, _texelHeight);
     }
-    if (_dark.empty()) MakeDarkMask();
-    const std::vector<Tap> across = Taps(_width, w), down = Taps(_height, h);
-    std::vector<uint8_t> small(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    const int row = _added++;
     const size_t stride = static_cast<size_t>(_width) * 4;
-    uint8_t* out = small.data();
-    for (const Tap& row : down) {
-        const uint8_t* top = _rgba.data() + static_cast<size_t>(row.first) * stride;
-        const uint8_t* bottom = _rgba.data() + static_cast<size_t>(row.second) * stride;
-        for (const Tap& col : across) {
+    // Source rows are kept two deep, by the parity of their number.
+    std::memcpy(_rows.data() + static_cast<size_t>(row % 2) * stride, rgba, stride);
+    const size_t first = static_cast<size_t>(row) * static_cast<size_t>(_width);
+    for (size_t x = 0; x < static_cast<size_t>(_width); ++x) {
+        const uint8_t* p = rgba + x * 4;
+        if (DarkChannel(p[0]) && DarkChannel(p[1]) && DarkChannel(p[2])) {
+            _dark[(first + x) / 64] |= uint64_t{1} << ((first + x) % 64);
+        }
+    }
+    // Every texel row whose two source rows are in by now.
+    while (_emitted < _texelHeight && _down[static_cast<size_t>(_emitted)].second <= row) {
+        const Tap& down = _down[static_cast<size_t>(_emitted)];
+        const uint8_t* top = _rows.data() + static_cast<size_t>(down.first % 2) * stride;
+        const uint8_t* bottom = _rows.data() + static_cast<size_t>(down.second % 2) * stride;
+        uint8_t* out = _rgba.data() + static_cast<size_t>(_emitted) * _texelWidth * 4;
+        for (const Tap& col : _across) {
             const size_t a = static_cast<size_t>(col.first) * 4;
             const size_t b = static_cast<size_t>(col.second) * 4;
             for (size_t c = 0; c < 4; ++c) {
                 const int upper = Lerp(top[a + c], top[b + c], col.weight);
                 const int lower = Lerp(bottom[a + c], bottom[b + c], col.weight);
-                *out++ = static_cast<uint8_t>(Lerp(upper, lower, row.weight));
+                *out++ = static_cast<uint8_t>(Lerp(upper, lower, down.weight));
             }
         }
+        ++_emitted;
     }
-    _rgba = std::move(small);
-    _texelWidth = w;
-    _texelHeight = h;
+}
+
+std::shared_ptr<Picture> ShrinkingRows::Take(std::string path) {
+    if (_rgba.empty() || _added < _height) return nullptr;
+    auto picture = std::make_shared<Picture>(_width, _height, std::vector<uint8_t>{},
+                                             std::move(path));
+    Into(*picture);
+    return picture;
+}
+
+void ShrinkingRows::Into(Picture& picture) {
+    picture._rgba = std::move(_rgba);
+    picture._dark = std::move(_dark);
+    picture._texelWidth = _texelWidth;
+    picture._texelHeight = _texelHeight;
+    std::vector<uint8_t>().swap(_rows);
+}
+
+void Picture::ShrinkPixels(int w, int h) {
+    if (!ShrinkingRows::Shrinks(_width, _height, w, h) ||
+        _rgba.size() != static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4) {
+        return;
+    }
+    ShrinkingRows rows(_width, _height, w, h);
+    for (int y = 0; y < _height; ++y) rows.Add(_rgba.data() + static_cast<size_t>(y) * _width * 4);
+    rows.Into(*this);
 }
 
 }  // namespace engine

@@ -9,6 +9,44 @@
 
 namespace engine {
 
+class Picture;
+
+// Makes a picture that is drawn within the view (Picture::drawnWithinView) at a smaller size
+// from its rows, given one at a time, top first, without ever holding all its pixels: the
+// same picture, to the byte, as Picture::ShrinkPixels makes of the whole.
+class ShrinkingRows {
+public:
+    // Whether a width x height picture held at texelWidth x texelHeight is held smaller.
+    static bool Shrinks(int width, int height, int texelWidth, int texelHeight);
+    // Nothing is made unless Shrinks.
+    ShrinkingRows(int width, int height, int texelWidth, int texelHeight);
+    // The next row: `width` RGBA pixels.
+    void Add(const uint8_t* rgba);
+    // Once every row is in, the picture; null before, or when it does not shrink.
+    std::shared_ptr<Picture> Take(std::string path);
+
+    // Where destination texel `i` of `to` samples a source of `from` texels when a GPU draws
+    // the whole source over the whole destination with linear filtering: its centre mapped
+    // back, between texels `first` and `second` (the next, clamped to the edge), `weight`
+    // 256ths of the way (the precision the software GL driver filters bytes with; with its
+    // rounding, the result matches what it draws but for a few texels one off).
+    struct Tap {
+        int first, second, weight;
+    };
+
+private:
+    friend class Picture;
+    void Into(Picture& picture);
+
+    int _width, _height, _texelWidth, _texelHeight;
+    int _added = 0;    // source rows in
+    int _emitted = 0;  // texel rows made
+    std::vector<Tap> _across, _down;
+    std::vector<uint8_t> _rows;  // the last two source rows
+    std::vector<uint8_t> _rgba;  // the texels
+    std::vector<uint64_t> _dark;
+};
+
 // A picture held in memory with readable pixels. Rows count from the bottom edge (row 0 is the
 // bottom row), columns from the left, as the game's map arithmetic expects.
 class Picture {
@@ -72,6 +110,7 @@ public:
     void ClearChangedRows() const { _changedFirst = _changedEnd = 0; }
 
 private:
+    friend class ShrinkingRows;
     void MakeDarkMask() const;
 
     int _width;

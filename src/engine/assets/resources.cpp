@@ -240,15 +240,12 @@ std::vector<std::string> PictureExtensions() {
 // The view's size told by the backend, width in the high half (0: none, headless).
 std::atomic<uint64_t> g_viewSize{0};
 
-// A picture drawn within the view keeps no more pixels than it fills the view with.
+// A picture drawn within the view keeps no more pixels than it fills the view with (a maker
+// may have made it so already).
 void FitToView(Picture& picture) {
-    const uint64_t view = g_viewSize.load(std::memory_order_relaxed);
-    const double vw = static_cast<double>(view >> 32), vh = static_cast<double>(view & 0xffffffffu);
-    if (!picture.drawnWithinView || vw <= 0 || vh <= 0) return;
-    const double scale = std::min(vw / picture.width(), vh / picture.height());
-    if (scale >= 1.0) return;
-    picture.ShrinkPixels(static_cast<int>(std::lround(picture.width() * scale)),
-                         static_cast<int>(std::lround(picture.height() * scale)));
+    if (!picture.drawnWithinView) return;
+    const auto [w, h] = Resources::SizeWithinView(picture.width(), picture.height());
+    picture.ShrinkPixels(w, h);
 }
 
 // May run on a worker thread: the kinds are only read once loading has begun.
@@ -427,6 +424,16 @@ void Resources::SetViewSize(int width, int height) {
     const uint64_t w = static_cast<uint32_t>(std::max(0, width));
     const uint64_t h = static_cast<uint32_t>(std::max(0, height));
     g_viewSize.store(w << 32 | h, std::memory_order_relaxed);
+}
+
+std::pair<int, int> Resources::SizeWithinView(int width, int height) {
+    const uint64_t view = g_viewSize.load(std::memory_order_relaxed);
+    const double vw = static_cast<double>(view >> 32), vh = static_cast<double>(view & 0xffffffffu);
+    if (vw <= 0 || vh <= 0 || width <= 0 || height <= 0) return {width, height};
+    const double scale = std::min(vw / width, vh / height);
+    if (scale >= 1.0) return {width, height};
+    return {static_cast<int>(std::lround(width * scale)),
+            static_cast<int>(std::lround(height * scale))};
 }
 
 std::shared_ptr<Picture> Resources::DecodeAgain(const std::filesystem::path& file) {

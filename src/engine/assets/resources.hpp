@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/picture.hpp"
@@ -102,6 +103,10 @@ public:
     // (none headless): a picture drawn within it (Picture::drawnWithinView) is loaded at the
     // size it fills it at where the view is smaller. Safe to call while pictures load.
     static void SetViewSize(int width, int height);
+    // The size a width x height picture drawn within the view is loaded at: the size it fills
+    // the view at where the view is smaller, its own otherwise (and headless). For a picture
+    // maker that makes it at that size itself (see ShrinkingRows).
+    static std::pair<int, int> SizeWithinView(int width, int height);
     // The picture file decoded again as a load would decode it now (for a picture drawn within
     // the view, at the view's size now); null when it cannot be read. For a backend whose view
     // grew past the size such a picture was loaded at.

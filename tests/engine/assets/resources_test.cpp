@@ -138,6 +138,48 @@ TEST(Picture, ShrunkForTheViewKeepsItsSizeAndItsDarkPixelsExactly) {
     }
 }
 
+// A maker that hands its rows over one at a time gets the very picture a whole one shrunk
+// gives: the same texels, the same dark pixels, whatever the scale along either axis.
+TEST(Picture, ShrunkARowAtATimeIsTheWholeShrunk) {
+    constexpr int w = 30, h = 20;
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool wall = (x * 7 + y * 3) % 11 == 0;
+            rgba.insert(rgba.end(), {uint8_t(wall ? 0 : (x * 37 + y * 11) % 256),
+                                     uint8_t(wall ? 0 : (x * 5 + y * 53) % 256),
+                                     uint8_t(wall ? 1 : 200 - x - y), 255});
+        }
+    }
+    struct Case {
+        int tw, th;
+    };
+    for (const Case c : {Case{18, 12}, Case{29, 7}, Case{30, 19}, Case{1, 1}}) {
+        SCOPED_TRACE(std::to_string(c.tw) + " x " + std::to_string(c.th));
+        engine::Picture whole(w, h, rgba);
+        whole.ShrinkPixels(c.tw, c.th);
+        engine::ShrinkingRows rows(w, h, c.tw, c.th);
+        for (int y = 0; y < h; ++y) {
+            EXPECT_EQ(rows.Take("early"), nullptr) << "handed over before its last row";
+            rows.Add(rgba.data() + static_cast<size_t>(y) * w * 4);
+        }
+        const auto made = rows.Take("made");
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->width(), w);
+        EXPECT_EQ(made->texelWidth(), c.tw);
+        EXPECT_EQ(made->texelHeight(), c.th);
+        EXPECT_EQ(made->rgbaTopDown(), whole.rgbaTopDown());
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool wall = (x * 7 + (h - 1 - y) * 3) % 11 == 0;
+                ASSERT_EQ(made->IsDark(x, y), wall) << x << ", " << y;
+                ASSERT_EQ(whole.IsDark(x, y), wall) << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_EQ(engine::ShrinkingRows(w, h, w, h).Take("same size"), nullptr);
+}
+
 uint32_t Crc32(const unsigned char* bytes, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) {
