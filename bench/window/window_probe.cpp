@@ -12,8 +12,9 @@
 //   nightshift_window_probe round [LEVEL]   the way a player goes: two seconds of the home
 //                                           screen, LEVEL (default the busiest) until two
 //                                           seconds into play, and home again; prints the memory
-//                                           after each and the peak of the whole round, and
-//                                           where the resident memory lies at its end
+//                                           after each, the peak of the whole round and the
+//                                           longest frame of each part, and where the resident
+//                                           memory lies at its end
 //                                           (NIGHTSHIFT_WINDOW_SIZE=WxH for another window)
 //   nightshift_window_probe capture [LEVEL] in a 1080 x 1920 window, takes screen captures
 //                                           during play, the way the game had it before and
@@ -339,36 +340,38 @@ int Levels() {
     return 0;
 }
 
-// Frames until the scene `name` is running and has run `frames` more, at most 1200.
-void RunScene(Loop& loop, std::string_view name, long frames) {
+// Frames until the scene `name` is running and has run `frames` more, at most 1200; returns
+// the longest gap between two of them.
+double RunScene(Loop& loop, std::string_view name, long frames) {
     long from = -1;
+    double longest = 0.0;
     for (long frame = 0; frame < 1200; ++frame) {
-        loop.Frame();
+        longest = std::max(longest, loop.Frame());
         const bool there = frame > 2 && engine::SceneManager::ActiveSceneName() == name &&
                            !engine::SceneManager::HasPendingLoad() &&
                            (name != Const::GamePlayScene || Playing());
         if (from < 0 && there) from = frame;
-        if (from >= 0 && frame >= from + frames) return;
+        if (from >= 0 && frame >= from + frames) return longest;
     }
     std::printf("%s never started\n", std::string(name).c_str());
+    return longest;
 }
 
 int Round(int level) {
     Loop loop;
-    std::printf("scene            resident MB  anonymous MB  of it malloc MB  peak MB\n");
-    auto line = [](const char* what) {
-        std::printf("%-15s  %11.1f  %12.1f  %15.1f  %7.1f\n", what, StatusMb("VmRSS"),
-                    StatusMb("RssAnon"), MallocMb(), StatusMb("VmHWM"));
+    std::printf(
+        "scene          resident MB  anonymous MB  of it malloc MB  peak MB  longest frame ms\n");
+    auto line = [](const char* what, double longest) {
+        std::printf("%-13s  %11.1f  %12.1f  %15.1f  %7.1f  %16.1f\n", what, StatusMb("VmRSS"),
+                    StatusMb("RssAnon"), MallocMb(), StatusMb("VmHWM"), longest);
     };
-    RunScene(loop, Const::HomeScene, 120);
-    line("home");
+    line("home", RunScene(loop, Const::HomeScene, 120));
     PlayerData::Instance->MapPlay = PlayerMap(level, 0);
     engine::SceneManager::LoadScene(Const::GamePlayScene);
-    RunScene(loop, Const::GamePlayScene, 120);
-    line("level");
+    line("level", RunScene(loop, Const::GamePlayScene, 120));
     engine::SceneManager::LoadScene(Const::HomeScene);
-    RunScene(loop, Const::HomeScene, 120);
-    line("home again");
+    line("home again", RunScene(loop, Const::HomeScene, 120));
+    line("home, 6 s on", RunScene(loop, Const::HomeScene, 240));
     std::printf("peak of the round %.1f MB\n", StatusMb("VmHWM"));
     PrintBreakdown("at the end of the round");
     return 0;

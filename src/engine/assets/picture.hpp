@@ -70,6 +70,12 @@ public:
     bool keepOnlyDarkMaskWhenDrawn = false;
     // Trades the RGBA pixels (4 bytes each) for one bit a pixel saying whether it is dark.
     void KeepOnlyDarkMask() const;
+    // A picture only ever drawn from its texture once that is made (a sprite loaded through
+    // Resources, a big UI picture, whose touch tests read an alpha copy of its own): the
+    // backend then gives its pixels up (DropPixels). Headless runs never make a texture, so
+    // there it keeps them.
+    bool dropPixelsWhenDrawn = false;
+    void DropPixels() const { std::vector<uint8_t>().swap(_rgba); }
     // False once the pixels were given up for the dark mask: nothing can be made from them.
     bool hasPixels() const { return !_rgba.empty() || _width <= 0 || _height <= 0; }
     // RGBA bytes, top row first (as drawing backends want them), texelWidth() x texelHeight().

@@ -255,7 +255,11 @@ std::shared_ptr<Picture> DecodeAnyPicture(const std::filesystem::path& file) {
                                    [&](const PictureKind& k) { return k.extension == ext; });
     std::shared_ptr<Picture> picture =
         kind != S().kinds.end() ? kind->make(file) : DecodePictureFile(file);
-    if (picture) FitToView(*picture);
+    if (!picture) return nullptr;
+    FitToView(*picture);
+    // The game draws the pictures it loads (sprites) and reads none but the map's, which keeps
+    // its dark mask: once a texture is made, a loaded picture's pixels go.
+    if (!picture->keepOnlyDarkMaskWhenDrawn) picture->dropPixelsWhenDrawn = true;
     return picture;
 }
 

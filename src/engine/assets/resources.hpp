@@ -54,7 +54,8 @@ public:
     // The file behind a sound resource (tries .wav, then .ogg).
     static std::optional<std::filesystem::path> ResolveAudio(std::string_view path);
     // Pictures: .png, .svg or a kind added below; kept in memory while anything holds them, and
-    // until the next scene change after that (see ReleaseUnused).
+    // until the next scene change after that (see ReleaseUnused). Once drawn from a texture,
+    // they give up their pixels (Picture::dropPixelsWhenDrawn), but for a map's dark mask.
     static std::shared_ptr<const Picture> LoadPicture(std::string_view path);
     // A kind of picture file that the game makes into pixels itself (a map drawn from its
     // plan), found after .png and .svg. `make` may run on a worker thread: it only reads the

@@ -24,6 +24,7 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/atlas.hpp"
 #include "engine/ui/draw_list.hpp"
+#include "engine/ui/ui_sprites.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace engine {
@@ -85,6 +86,7 @@ public:
         // Pictures drawn only from their textures here are loaded whole again by a later window;
         // without a window, pictures drawn within the view are loaded at their own size.
         Resources::ForgetPicturesWithoutPixels();
+        UiSprites::ForgetPicturesWithoutPixels();
         Resources::SetViewSize(0, 0);
         for (const Spare& spare : _spare) SDL_DestroyTexture(spare.texture);
         _spare.clear();
@@ -491,13 +493,14 @@ private:
     // then reuses its memory instead of the driver holding two maps' worth for a while (a
     // software GL driver frees a texture's memory only once its last draw is forgotten, which
     // may be a level later). One of each size and kind at most; dropped when not taken again
-    // within kSpareFrames.
+    // within kSpareFrames. Only map-sized ones: the home screen's big pictures, let go while a
+    // level plays, are not drawn again at that size before they would be dropped.
     struct Spare {
         SDL_Texture* texture;
         int w, h, access;
         uint64_t since;
     };
-    static constexpr int kSpareArea = 256 * 256;
+    static constexpr int kSpareArea = 512 * 512;
     static constexpr uint64_t kSpareFrames = 120;
 
     static void KeepSpare(std::vector<Spare>& spare, SDL_Texture* tex, uint64_t frame) {
@@ -575,6 +578,7 @@ private:
     // the game reads of its pixels from now on.
     static void AllSent(const Picture& picture) {
         if (picture.keepOnlyDarkMaskWhenDrawn) picture.KeepOnlyDarkMask();
+        if (picture.dropPixelsWhenDrawn) picture.DropPixels();
     }
 
     // Rows of a large picture sent in one step: a quarter of the map picture.
@@ -794,6 +798,8 @@ private:
         for (const UiBatch& b : list.batches) {
             if (b.indexCount == 0) continue;
             SDL_Texture* tex = b.texture ? TextureOf(*b.texture) : nullptr;
+            // A picture kept from an earlier window without its pixels: nothing to draw here.
+            if (b.texture && !tex) continue;
             if (b.clipped) {
                 SDL_Rect clip{
                     static_cast<int>(std::floor(b.clip.x)), static_cast<int>(std::floor(b.clip.y)),
