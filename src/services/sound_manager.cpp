@@ -9,6 +9,7 @@
 
 #include "common/trace.hpp"
 #include "common/wait_for_cache.hpp"
+#include "engine/assets/resources.hpp"
 #include "engine/audio/audio_resources.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/startup_clock.hpp"
@@ -93,7 +94,10 @@ void SoundManager::Start() {
 
 engine::Routine SoundManager::IeLoadClips() {
     // In the window the clips are read on load threads, all at once, and taken in order as
-    // they come in; headless, nothing is read ahead.
+    // they come in; headless, nothing is read ahead. There the reads start once the first
+    // frame is drawn: the first opens the sound mixer's libraries, and while the loader links
+    // them every thread the program starts meanwhile waits, the first frame's too.
+    if (engine::Resources::backgroundLoading()) co_await engine::NextFrame{};
     for (const ClipSlot& slot : kClips) engine::PrefetchAudioClip(SoundPath(slot.name));
     // The frame this starts on is drawn without them; then one clip a frame, so no frame of
     // the home screen stalls on a whole set of sounds.

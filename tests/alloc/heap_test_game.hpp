@@ -1,6 +1,9 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 
 #include "engine/core/log.hpp"
 #include "game/replay/headless_game.hpp"
@@ -9,7 +12,9 @@
 // temporary folder, no trace, and the busiest level (a test that plays its own level sets it).
 inline HeadlessGame::Options HeapTestOptions(const char* folderName) {
     engine::InitQuietLog();
-    auto dir = std::filesystem::temp_directory_path() / folderName;
+    // The process id keeps two runs at once (two checkouts on one machine) out of each other's.
+    auto dir = std::filesystem::temp_directory_path() /
+               (std::string(folderName) + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     HeadlessGame::Options options;
     options.dataDir = dir;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -60,6 +61,25 @@ inline engine::Vec2 ToScreen(engine::Vec2 canvasPoint) {
     return engine::Canvas::CanvasToScreen().Apply(canvasPoint);
 }
 
+// Hides the window (or shows it again). The game runs on while it is hidden, but the renderer
+// draws only the frames a capture or a readback asks for, as for a minimised window: a test that
+// waits many frames for the game between captures then draws only the frames it reads. False
+// when the window cannot be found.
+inline bool ShowWindow(bool shown) {
+    // The backend's window is the only one open: the last one made.
+    SDL_Window* window = nullptr;
+    for (uint32_t id = 1; id < 1024; ++id) {
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) window = w;
+    }
+    if (!window) return false;
+    if (shown) {
+        SDL_ShowWindow(window);
+    } else {
+        SDL_HideWindow(window);
+    }
+    return true;
+}
+
 }  // namespace ui_test
 
 // A real window on SDL's offscreen video driver, read back by screen captures.
@@ -84,6 +104,7 @@ protected:
         engine::Backend::Install(std::move(backend));
         return true;
     }
+    bool ShowWindow(bool shown) { return ui_test::ShowWindow(shown); }
     // Draws one frame and reads it back.
     bool Capture() {
         engine::Engine::Step(1.0 / 60.0);

@@ -15,6 +15,7 @@
 time of the busiest level, the cost of a save to IndexedDB, and the sizes of what is served.
 """
 import argparse
+import concurrent.futures
 import json
 import os
 import re
@@ -87,20 +88,32 @@ def events(trace, event):
 
 # -- tests ----------------------------------------------------------------------------------
 
-def test_replays(browser, url, native, replays):
-    """Each shipped replay, in the page and natively: the same trace to the last byte."""
-    failures = []
-    for replay in replays:
-        expected = native_trace(native, replay)
-        browser.open(f"{url}?replay={replay.stem}")
-        browser.wait_for(lambda c: any(l.startswith("replay: finished") for l in c), 300,
-                         f"end of replay {replay.stem}")
-        got = trace_of(browser.console)
-        difference = first_difference(expected, got)
-        if difference:
-            failures.append(f"{replay.name}: {difference}")
-        elif not expected:
-            failures.append(f"{replay.name}: the native trace is empty")
+def test_replays(url, native, replays, pool, pages):
+    """Each shipped replay, in the page and natively: the same trace to the last byte. The
+    native traces are made side by side on `pool`, and the replays shared among `pages`
+    browsers, each playing its share in turn."""
+    expected = {replay: pool.submit(native_trace, native, replay) for replay in replays}
+
+    def play_share(share):
+        failures = []
+        with Browser() as browser:
+            for replay in share:
+                browser.open(f"{url}?replay={replay.stem}")
+                browser.wait_for(lambda c: any(l.startswith("replay: finished") for l in c), 300,
+                                 f"end of replay {replay.stem}")
+                got = trace_of(browser.console)
+                native_lines = expected[replay].result()
+                difference = first_difference(native_lines, got)
+                if difference:
+                    failures.append(f"{replay.name}: {difference}")
+                elif not native_lines:
+                    failures.append(f"{replay.name}: the native trace is empty")
+        return failures
+
+    shares = [replays[i::pages] for i in range(pages) if replays[i::pages]]
+    with concurrent.futures.ThreadPoolExecutor(len(shares)) as players:
+        results = list(players.map(play_share, shares))
+    failures = sorted(f for share in results for f in share)
     if failures:
         raise AssertionError("\n".join(failures))
 
@@ -326,28 +339,41 @@ def main():
         finally:
             server.close()
         return 0
+    # The tests share no browser and no profile: they run side by side, each in browsers of its
+    # own. The replays are shared among up to four pages (half the jobs NIGHTSHIFT_JOBS allows),
+    # while that many native games make the traces to compare with.
+    jobs = max(1, int(os.environ.get("NIGHTSHIFT_JOBS") or os.cpu_count() or 1))
+    chosen = args.only or TESTS
+    pages = max(1, min(4, jobs // 2))
     passed, failed = 0, 0
+
+    def run(name):
+        start = time.monotonic()
+        if name == "replays":
+            test_replays(server.url, args.native, replays, natives, pages)
+        elif name == "save":
+            test_save_survives_reload(server.url)
+        elif name == "touch":
+            test_touch(server.url)
+        elif name == "audio":
+            test_audio_starts_on_first_touch(server.url)
+        elif name == "offline":
+            test_offline_after_first_visit(server.url)
+        return time.monotonic() - start
+
     try:
-        chosen = args.only or TESTS
-        for name in chosen:
-            start = time.monotonic()
-            try:
-                if name == "replays":
-                    with Browser() as browser:
-                        test_replays(browser, server.url, args.native, replays)
-                elif name == "save":
-                    test_save_survives_reload(server.url)
-                elif name == "touch":
-                    test_touch(server.url)
-                elif name == "audio":
-                    test_audio_starts_on_first_touch(server.url)
-                elif name == "offline":
-                    test_offline_after_first_visit(server.url)
-                passed += 1
-                print(f"web test {name}: ok ({time.monotonic() - start:.1f} s)", flush=True)
-            except (AssertionError, BrowserError) as e:
-                failed += 1
-                print(f"web test {name}: FAILED\n  {e}", flush=True)
+        with concurrent.futures.ThreadPoolExecutor(jobs) as natives, \
+                concurrent.futures.ThreadPoolExecutor(len(chosen)) as tests:
+            running = {tests.submit(run, name): name for name in chosen}
+            for done in concurrent.futures.as_completed(running):
+                name = running[done]
+                try:
+                    seconds = done.result()
+                    passed += 1
+                    print(f"web test {name}: ok ({seconds:.1f} s)", flush=True)
+                except (AssertionError, BrowserError) as e:
+                    failed += 1
+                    print(f"web test {name}: FAILED\n  {e}", flush=True)
     finally:
         server.close()
     print(f"web: {passed} passed, {failed} failed")

@@ -48,9 +48,8 @@ struct PendingPicture {
     std::filesystem::path file;
 #ifdef NIGHTSHIFT_LOAD_THREADS
     std::future<std::shared_ptr<Picture>> decoded;
-#else
-    std::unique_ptr<Resources::PictureWork> work;
 #endif
+    std::unique_ptr<Resources::PictureWork> work;  // made a part a frame (else on a thread)
     bool isDecoded = false;
     std::shared_ptr<Picture> picture;  // once decoded (null: it could not be)
     std::vector<std::shared_ptr<PictureRequest>> requests;
@@ -59,10 +58,8 @@ struct PendingPicture {
 // Main-thread time a frame gives to readying decoded pictures for drawing (at least one step
 // is taken every frame, however long it is).
 constexpr double kFinishBudgetMs = 3.0;
-#ifndef NIGHTSHIFT_LOAD_THREADS
 // Main-thread time a frame gives to making pictures a part at a time (at least one part).
 constexpr double kWorkBudgetMs = 6.0;
-#endif
 
 // A kind of picture file the game makes itself (AddPictureKind).
 struct PictureKind {
@@ -86,6 +83,11 @@ struct State {
     std::vector<PictureKind> kinds;
     Resources::PictureFinisher finisher = nullptr;
     std::vector<PendingPicture> pending;
+#ifdef NIGHTSHIFT_LOAD_THREADS
+    bool partAFrame = false;
+#else
+    bool partAFrame = true;
+#endif
 };
 
 State& S() {
@@ -103,35 +105,44 @@ std::shared_ptr<const Picture> Remember(const std::string& path, const std::file
     return picture;
 }
 
-// Waits for (or, without threads, finishes making) the picture.
-void TakeDecoded(PendingPicture& p) {
-    if (p.isDecoded) return;
-#ifdef NIGHTSHIFT_LOAD_THREADS
-    p.picture = p.decoded.get();
-#else
-    while (!p.work->Step()) {
-    }
+// The picture made a part a frame is whole: it is taken from its work.
+void TakeWork(PendingPicture& p) {
     p.picture = p.work->Take();
     p.work.reset();
+    p.isDecoded = true;
+}
+
+// Waits for (or, made a part a frame, finishes making) the picture.
+void TakeDecoded(PendingPicture& p) {
+    if (p.isDecoded) return;
+    if (p.work) {
+        while (!p.work->Step()) {
+        }
+        TakeWork(p);
+        return;
+    }
+#ifdef NIGHTSHIFT_LOAD_THREADS
+    p.picture = p.decoded.get();
 #endif
     p.isDecoded = true;
 }
 
-// Whether the picture is decoded by now; without threads, a part of it is made within the
+// Whether the picture is decoded by now; made a part a frame, a part of it is made within the
 // frame's budget (`stepped`: whether a part was made this frame already).
 bool DecodedByNow(PendingPicture& p, std::chrono::steady_clock::time_point began, bool& stepped) {
     if (p.isDecoded) return true;
-#ifdef NIGHTSHIFT_LOAD_THREADS
-    (void)began;
-    (void)stepped;
-    if (p.decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-#else
-    bool done = false;
-    while (!done && (!stepped || MsSince(began) < kWorkBudgetMs)) {
-        stepped = true;
-        done = p.work->Step();
+    if (p.work) {
+        bool done = false;
+        while (!done && (!stepped || MsSince(began) < kWorkBudgetMs)) {
+            stepped = true;
+            done = p.work->Step();
+        }
+        // Taken here: a work asked for another step once whole would start over.
+        if (done) TakeWork(p);
+        return done;
     }
-    if (!done) return false;
+#ifdef NIGHTSHIFT_LOAD_THREADS
+    if (p.decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
 #endif
     TakeDecoded(p);
     return true;
@@ -263,7 +274,6 @@ std::shared_ptr<Picture> DecodeAnyPicture(const std::filesystem::path& file) {
     return picture;
 }
 
-#ifndef NIGHTSHIFT_LOAD_THREADS
 // A picture made in one part: one that cannot be split (a PNG or an SVG file).
 class MadeAtOnce final : public Resources::PictureWork {
 public:
@@ -286,7 +296,6 @@ std::unique_ptr<Resources::PictureWork> WorkFor(const std::filesystem::path& fil
     }
     return std::make_unique<MadeAtOnce>(file);
 }
-#endif
 
 }  // namespace
 
@@ -400,18 +409,21 @@ std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::Load
         PendingPicture p;
         p.path = std::string(path);
         p.file = *file;
+        if (s.partAFrame) {
+            p.work = WorkFor(*file);
+        } else {
 #ifdef NIGHTSHIFT_LOAD_THREADS
-        // The worker only reads the file and builds the picture; nothing it touches is shared.
-        p.decoded = RunOnLoadThread([f = *file] {
-            auto picture = DecodeAnyPicture(f);
-            // Worked out here, so the main thread does not scan the pixels when it makes the
-            // picture's texture.
-            if (picture) (void)picture->opaque();
-            return picture;
-        });
-#else
-        p.work = WorkFor(*file);
+            // The worker only reads the file and builds the picture; nothing it touches is
+            // shared.
+            p.decoded = RunOnLoadThread([f = *file] {
+                auto picture = DecodeAnyPicture(f);
+                // Worked out here, so the main thread does not scan the pixels when it makes the
+                // picture's texture.
+                if (picture) (void)picture->opaque();
+                return picture;
+            });
 #endif
+        }
         p.requests.push_back(request);
         s.pending.push_back(std::move(p));
         return request;
@@ -450,6 +462,14 @@ void Resources::SetPictureFinisher(PictureFinisher finisher) {
 
 void Resources::SetBackgroundLoading(bool on) {
     S().background = on;
+}
+
+void Resources::SetPartAFrameLoading(bool on) {
+#ifdef NIGHTSHIFT_LOAD_THREADS
+    S().partAFrame = on;
+#else
+    (void)on;
+#endif
 }
 
 bool Resources::backgroundLoading() {

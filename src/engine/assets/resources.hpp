@@ -90,6 +90,10 @@ public:
         std::string_view path);
     // The game's window (the desktop's, the browser page's) turns background loading on.
     static void SetBackgroundLoading(bool on);
+    // A load in the background made a part a frame on the main thread (PictureWork) instead of
+    // on a load thread: the only way where there are no threads, and there it cannot be turned
+    // off; elsewhere off unless a test of that way turns it on.
+    static void SetPartAFrameLoading(bool on);
     // A picture decoded in the background is readied for drawing before its requests are
     // completed: `finish` is called on the main thread once a frame or more, a part of the
     // work each call (a texture made, a band of its rows sent), until it returns true. The

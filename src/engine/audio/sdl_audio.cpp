@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <mutex>
 
 #include <spdlog/spdlog.h>
 
@@ -13,12 +15,78 @@ namespace engine {
 
 namespace {
 
+// The mixer's calls the backend makes. On the desktop (NIGHTSHIFT_MIXER_AT_RUN_TIME) the mixer
+// library is opened when the first sound is read, on the load thread reading it, after the
+// first frame: it brings twenty-odd libraries of its own (its MIDI, module and codec players,
+// and what they link), and loading them with the program held up the home screen's start. The
+// web build links it in.
+struct MixerCalls {
+    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_QuerySpec) QuerySpec = nullptr;
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&Mix_LoadMUS) LoadMUS = nullptr;
+    decltype(&Mix_MusicDuration) MusicDuration = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_FreeMusic) FreeMusic = nullptr;
+    decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
+    decltype(&Mix_PlayMusic) PlayMusic = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_HaltMusic) HaltMusic = nullptr;
+    decltype(&Mix_Playing) Playing = nullptr;
+    decltype(&Mix_PlayingMusic) PlayingMusic = nullptr;
+    decltype(&Mix_Volume) Volume = nullptr;
+    decltype(&Mix_VolumeMusic) VolumeMusic = nullptr;
+    decltype(&Mix_MasterVolume) MasterVolume = nullptr;
+};
+
+// Filled once, by whichever thread opens the mixer first (under the backend's lock); read by
+// the others only after the backend has seen it open.
+MixerCalls g_mix;
+
+#define NIGHTSHIFT_MIXER_CALLS(X)                                                          \
+    X(OpenAudio) X(CloseAudio) X(QuerySpec) X(AllocateChannels) X(LoadWAV_RW) X(LoadMUS) \
+    X(MusicDuration) X(FreeChunk) X(FreeMusic) X(PlayChannelTimed) X(PlayMusic)          \
+    X(HaltChannel) X(HaltMusic) X(Playing) X(PlayingMusic) X(Volume) X(VolumeMusic)      \
+    X(MasterVolume)
+
+// Fills g_mix; false, with one log line, when the mixer library or one of its calls is missing.
+bool LoadMixerCalls() {
+    static std::mutex loading;
+    std::lock_guard<std::mutex> lock(loading);
+    if (g_mix.OpenAudio) return true;
+#ifdef NIGHTSHIFT_MIXER_AT_RUN_TIME
+    // Loaded for the program's life: clips and the device hang off it.
+    void* lib = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+    if (!lib) {
+        spdlog::warn("no sound mixer library ({}); the game runs silent", SDL_GetError());
+        return false;
+    }
+    MixerCalls calls;
+#define NIGHTSHIFT_LOAD_MIX_CALL(name)                                                   \
+    calls.name = reinterpret_cast<decltype(calls.name)>(SDL_LoadFunction(lib, "Mix_" #name)); \
+    if (!calls.name) {                                                                     \
+        spdlog::warn("the sound mixer library has no Mix_" #name "; the game runs silent"); \
+        return false;                                                                      \
+    }
+    NIGHTSHIFT_MIXER_CALLS(NIGHTSHIFT_LOAD_MIX_CALL)
+#undef NIGHTSHIFT_LOAD_MIX_CALL
+    g_mix = calls;
+#else
+#define NIGHTSHIFT_LINK_MIX_CALL(name) g_mix.name = &Mix_##name;
+    NIGHTSHIFT_MIXER_CALLS(NIGHTSHIFT_LINK_MIX_CALL)
+#undef NIGHTSHIFT_LINK_MIX_CALL
+#endif
+    return true;
+}
+
 class SdlClip final : public AudioClip {
 public:
     SdlClip(std::string name, std::filesystem::path file, double length, Mix_Chunk* chunk)
         : AudioClip(std::move(name), std::move(file), length), _chunk(chunk) {}
     // Freeing a chunk halts every channel still playing it, so a clip may go while it sounds.
-    ~SdlClip() override { Mix_FreeChunk(_chunk); }
+    ~SdlClip() override { g_mix.FreeChunk(_chunk); }
     Mix_Chunk* chunk() const { return _chunk; }
 
 private:
@@ -32,7 +100,7 @@ public:
     SdlMusicClip(std::string name, std::filesystem::path file, double length, Mix_Music* music)
         : AudioClip(std::move(name), std::move(file), length), _music(music) {}
     // Freeing music that plays halts it first.
-    ~SdlMusicClip() override { Mix_FreeMusic(_music); }
+    ~SdlMusicClip() override { g_mix.FreeMusic(_music); }
     Mix_Music* music() const { return _music; }
 
 private:
@@ -43,6 +111,9 @@ int ToMixVolume(float v) {
     return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
 }
 
+// SDL's audio has started when one is made; on the desktop the mixer and the device open when
+// the first clip is read (or when asked whether it is silent), on the web at once. When they cannot, it runs silent as the null
+// backend does, which still checks clip files and keeps time for the voices.
 class SdlAudio final : public AudioBackend {
 public:
     // Enough for every effect of a busy moment over the music.
@@ -50,25 +121,28 @@ public:
     // A voice id keeps its channel in the low bits and a serial above them.
     static constexpr int kChannelBits = 6;
 
-    SdlAudio() { Mix_AllocateChannels(kChannels); }
-
     ~SdlAudio() override {
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
+        // Waits for a load thread still opening the device.
+        std::lock_guard<std::mutex> lock(_openMutex);
+        if (_state == State::Open) {
+            g_mix.HaltChannel(-1);
+            g_mix.CloseAudio();
+        }
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     std::shared_ptr<const AudioClip> LoadClip(const std::filesystem::path& file) override {
+        if (AudioBackend* silent = Opened()) return silent->LoadClip(file);
         if (file.extension() == ".ogg") {
-            Mix_Music* music = Mix_LoadMUS(file.string().c_str());
+            Mix_Music* music = g_mix.LoadMUS(file.string().c_str());
             if (!music) {
                 spdlog::error("cannot load music {}: {}", file.string(), Mix_GetError());
                 return nullptr;
             }
-            const double length = std::max(0.0, Mix_MusicDuration(music));
+            const double length = std::max(0.0, g_mix.MusicDuration(music));
             return std::make_shared<SdlMusicClip>(file.stem().string(), file, length, music);
         }
-        Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+        Mix_Chunk* chunk = g_mix.LoadWAV_RW(SDL_RWFromFile(file.string().c_str(), "rb"), 1);
         if (!chunk) {
             spdlog::error("cannot load sound {}: {}", file.string(), Mix_GetError());
             return nullptr;
@@ -84,52 +158,73 @@ public:
         int rate = 0;
         Uint16 format = 0;
         int channels = 0;
-        Mix_QuerySpec(&rate, &format, &channels);
+        g_mix.QuerySpec(&rate, &format, &channels);
         const double bytesPerSecond =
             static_cast<double>(rate) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
         const double length = bytesPerSecond > 0.0 ? chunk->alen / bytesPerSecond : 0.0;
         return std::make_shared<SdlClip>(file.stem().string(), file, length, chunk);
     }
 
+    // A voice exists only once the device has opened (or failed to): until then nothing plays.
     void Stop(VoiceId voice) override {
+        if (AudioBackend* silent = Fallback()) return silent->Stop(voice);
         const int ch = ChannelOf(voice);
         if (ch < 0) return;
         if (ch == kMusic) {
-            Mix_HaltMusic();
+            g_mix.HaltMusic();
         } else {
-            Mix_HaltChannel(ch);
+            g_mix.HaltChannel(ch);
         }
         _voices[ch] = kNoVoice;
     }
 
     void StopAll() override {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        if (AudioBackend* silent = Fallback()) return silent->StopAll();
+        if (_state == State::Open) {
+            g_mix.HaltChannel(-1);
+            g_mix.HaltMusic();
+        }
         _voices.fill(kNoVoice);
     }
 
     bool IsPlaying(VoiceId voice) const override {
+        if (const AudioBackend* silent = Fallback()) return silent->IsPlaying(voice);
         const int ch = ChannelOf(voice);
-        if (ch == kMusic) return Mix_PlayingMusic() != 0;
-        return ch >= 0 && Mix_Playing(ch) != 0;
+        if (ch == kMusic) return g_mix.PlayingMusic() != 0;
+        return ch >= 0 && g_mix.Playing(ch) != 0;
     }
 
     void SetVoiceVolume(VoiceId voice, float volume) override {
+        if (AudioBackend* silent = Fallback()) return silent->SetVoiceVolume(voice, volume);
         const int ch = ChannelOf(voice);
         if (ch == kMusic) {
             _musicVolume = volume;
             ApplyMusicVolume();
         } else if (ch >= 0) {
-            Mix_Volume(ch, ToMixVolume(volume));
+            g_mix.Volume(ch, ToMixVolume(volume));
         }
     }
 
-    bool silent() const override { return false; }
+    void Advance(double realSeconds) override {
+        if (AudioBackend* silent = Fallback()) silent->Advance(realSeconds);
+    }
+
+    bool silent() const override { return Opened() != nullptr; }
+
+    // Opens the mixer and the device now rather than with the first clip.
+    void OpenNow() const { Opened(); }
 
 protected:
     VoiceId StartVoice(const AudioClip& clip, float volume, bool loop) override {
+        if (AudioBackend* silent = Fallback()) return silent->Play(clip, volume, loop);
+        if (_state != State::Open) {
+            spdlog::warn("sound {} was not loaded by this mixer; not played", clip.name());
+            return kNoVoice;
+        }
+        // The master volume set before the device opened reaches the mixer now.
+        if (!_gainApplied) ApplyGain();
         if (const auto* music = dynamic_cast<const SdlMusicClip*>(&clip)) {
-            if (Mix_PlayMusic(music->music(), loop ? -1 : 0) != 0) {
+            if (g_mix.PlayMusic(music->music(), loop ? -1 : 0) != 0) {
                 spdlog::warn("music {} could not start: {}", clip.name(), Mix_GetError());
                 return kNoVoice;
             }
@@ -144,25 +239,61 @@ protected:
             spdlog::warn("sound {} was not loaded by the SDL mixer; not played", clip.name());
             return kNoVoice;
         }
-        const int ch = Mix_PlayChannel(-1, sdlClip->chunk(), loop ? -1 : 0);
+        const int ch = g_mix.PlayChannelTimed(-1, sdlClip->chunk(), loop ? -1 : 0, -1);
         if (ch < 0 || ch >= kChannels) {
             spdlog::warn("no free voice for sound {}", clip.name());
             return kNoVoice;
         }
-        Mix_Volume(ch, ToMixVolume(volume));
+        g_mix.Volume(ch, ToMixVolume(volume));
         const VoiceId id = (++_serial << kChannelBits) | static_cast<VoiceId>(ch);
         _voices[ch] = id;
         return id;
     }
 
+    // Called on the main thread only, as the voice calls are.
     void ApplyMasterGain(float gain) override {
-        Mix_MasterVolume(ToMixVolume(gain));
-        // The mixer's master volume leaves music alone.
         _gain = gain;
-        ApplyMusicVolume();
+        _gainApplied = false;
+        if (_state == State::Open) ApplyGain();
     }
 
 private:
+    enum class State { Unopened, Open, Silent };
+
+    void ApplyGain() {
+        g_mix.MasterVolume(ToMixVolume(_gain));
+        // The mixer's master volume leaves music alone.
+        ApplyMusicVolume();
+        _gainApplied = true;
+    }
+
+    // Opens the mixer and the device if no one has tried yet: on whichever thread asks first
+    // (a load thread reading the first clip, as a rule; others asking meanwhile wait for it).
+    // Null once they are open; the silent stand-in when they could not open.
+    AudioBackend* Opened() const {
+        if (_state == State::Unopened) {
+            std::lock_guard<std::mutex> lock(_openMutex);
+            if (_state == State::Unopened) {
+                if (LoadMixerCalls() && g_mix.OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
+                    g_mix.AllocateChannels(kChannels);
+                    _state = State::Open;
+                } else {
+                    if (g_mix.OpenAudio) {
+                        spdlog::warn("no sound device ({}); the game runs silent",
+                                     SDL_GetError());
+                    }
+                    _silent = MakeNullAudio();
+                    _state = State::Silent;
+                }
+            }
+        }
+        return _state == State::Silent ? _silent.get() : nullptr;
+    }
+
+    // The silent stand-in, without opening anything: voices come only from clips, whose
+    // reading has opened the device already.
+    AudioBackend* Fallback() const { return _state == State::Silent ? _silent.get() : nullptr; }
+
     // The channel still holding `voice`, or -1 once another voice has taken the channel.
     int ChannelOf(VoiceId voice) const {
         if (voice == kNoVoice) return -1;
@@ -170,14 +301,19 @@ private:
         return ch <= kMusic && _voices[ch] == voice ? ch : -1;
     }
 
-    void ApplyMusicVolume() { Mix_VolumeMusic(ToMixVolume(_musicVolume * _gain)); }
+    void ApplyMusicVolume() { g_mix.VolumeMusic(ToMixVolume(_musicVolume * _gain)); }
 
     // The music's voice takes the place after the effect channels.
     static constexpr int kMusic = kChannels;
     std::array<VoiceId, kChannels + 1> _voices{};
     float _musicVolume = 1.0f;
     float _gain = 1.0f;
+    bool _gainApplied = false;
     VoiceId _serial = 0;
+    mutable std::mutex _openMutex;
+    // Written once, under the lock, after _silent; read by any thread.
+    mutable std::atomic<State> _state{State::Unopened};
+    mutable std::unique_ptr<AudioBackend> _silent;
 };
 
 }  // namespace
@@ -187,12 +323,13 @@ std::unique_ptr<AudioBackend> MakeSdlAudio() {
         spdlog::warn("no sound device ({}); the game runs silent", SDL_GetError());
         return MakeNullAudio();
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        spdlog::warn("no sound device ({}); the game runs silent", Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return MakeNullAudio();
-    }
-    return std::make_unique<SdlAudio>();
+    auto audio = std::make_unique<SdlAudio>();
+#ifndef NIGHTSHIFT_MIXER_AT_RUN_TIME
+    // Linked in, the mixer costs nothing to open now; and in the browser the sound must be
+    // there from the start, waiting for the player's first touch to let it play.
+    audio->OpenNow();
+#endif
+    return audio;
 }
 
 }  // namespace engine

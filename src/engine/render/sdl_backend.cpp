@@ -20,6 +20,7 @@
 #include "engine/input/input.hpp"
 #include "engine/platform/app_state.hpp"
 #include "engine/render/backend.hpp"
+#include "engine/render/gl_driver_preload.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/atlas.hpp"
@@ -96,6 +97,7 @@ public:
         for (SDL_GameController* pad : _pads) SDL_GameControllerClose(pad);
         if (_extrasStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (_eventsEarly) SDL_QuitSubSystem(SDL_INIT_EVENTS);
     }
 
     // The game's icon in the title bar and the task switcher (Icons/nightshift, as installed for
@@ -113,6 +115,14 @@ public:
     }
 
     bool Init(const WindowConfig& config) override {
+        // The GL driver loads beside the display's connection. Not sooner: while the loader
+        // links a library, every thread that starts, or first meets a thread-local with a
+        // destructor, waits for it. SDL's events start before it: they open the session bus's
+        // library, which would wait for the whole driver.
+        if (GlDriverPreload::Wanted() && SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
+            _eventsEarly = true;
+            _driverLoad.Start();
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             spdlog::error("video could not start: {}", SDL_GetError());
             return false;
@@ -132,6 +142,7 @@ public:
             spdlog::error("window could not open: {}", SDL_GetError());
             return false;
         }
+        _driverLoad.Wait();
         _renderer =
             SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
@@ -995,6 +1006,8 @@ private:
     std::unordered_map<SDL_Texture*, std::vector<Scaled>> _scaled;  // by the original's texture
     std::vector<Spare> _spare;  // big textures let go, for the next picture of their size
     uint64_t _frame = 0;
+    GlDriverPreload _driverLoad;
+    bool _eventsEarly = false;
     bool _extrasStarted = false;
     bool _firstListBuilt = false;
     Vec2 _windowSize{};

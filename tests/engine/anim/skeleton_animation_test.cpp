@@ -1,6 +1,7 @@
 #include "engine/anim/skeleton_animation.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -383,7 +384,8 @@ TEST(SkeletonDataJson, RejectsMalformedDocumentsWithAReason) {
 }
 
 TEST(SkeletonDataJson, LoadsAResourceOnceAndPlaysIt) {
-    auto dir = std::filesystem::temp_directory_path() / "nightshift_skeleton_test";
+    auto dir = std::filesystem::temp_directory_path() /
+               ("nightshift_skeleton_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "Skeletons");
     std::ofstream(dir / "Skeletons" / "TestHero.json") << kHeroJson;
     auto previousRoots = engine::Resources::roots();

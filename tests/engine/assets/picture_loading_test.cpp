@@ -35,6 +35,7 @@ protected:
     }
     void TearDown() override {
         Resources::SetBackgroundLoading(false);
+        Resources::SetPartAFrameLoading(false);
         Resources::SetRoots(_saved);
         engine::SceneManager::ClearRegistry();
         fs::remove_all(_root);
@@ -111,6 +112,51 @@ TEST_F(PictureLoadingTest, AMissingPictureNeverBecomesReadyEitherWay) {
         Step(3);
         EXPECT_FALSE(request->isDone()) << "background " << background;
         EXPECT_EQ(Resources::pendingLoads(), 0u);
+    }
+}
+
+// A picture kind made in four parts (the way a build without threads makes a level's map),
+// counting every part it is asked for: one asked for after the picture is whole starts over.
+constexpr int kParts = 4;
+int g_partsMade = 0;
+class FourParts final : public engine::Resources::PictureWork {
+public:
+    bool Step() override { return ++g_partsMade % kParts == 0; }
+    std::shared_ptr<engine::Picture> Take() override {
+        return std::make_shared<engine::Picture>(1, 1, std::vector<uint8_t>{9, 8, 7, 255});
+    }
+};
+std::shared_ptr<engine::Picture> FourPartsAtOnce(const fs::path&) {
+    return FourParts().Take();
+}
+std::unique_ptr<engine::Resources::PictureWork> FourPartsWork(const fs::path&) {
+    return std::make_unique<FourParts>();
+}
+
+TEST_F(PictureLoadingTest, MadeAPartAFrameEveryPartIsMadeOnce) {
+    Resources::AddPictureKind(".parts", FourPartsAtOnce, FourPartsWork);
+    std::ofstream(_root / "Maps/d.parts") << "parts";
+    Resources::SetBackgroundLoading(true);
+    Resources::SetPartAFrameLoading(true);
+    // Finished by the frames, or needed at once before it is whole (the rest made then).
+    for (const bool neededAtOnce : {false, true}) {
+        SCOPED_TRACE(neededAtOnce ? "needed at once" : "finished by the frames");
+        Resources::ClearCache();
+        g_partsMade = 0;
+        auto request = Resources::LoadPictureAsync("Maps/d");
+        EXPECT_EQ(g_partsMade, 0) << "nothing is made before a frame";
+        if (neededAtOnce) {
+            ASSERT_NE(Resources::LoadPicture("Maps/d"), nullptr);
+        } else {
+            Step();
+            EXPECT_GE(g_partsMade, 1) << "every frame makes at least a part";
+            Step(3);
+        }
+        ASSERT_TRUE(request->isDone());
+        EXPECT_EQ(g_partsMade, kParts);
+        EXPECT_EQ(Resources::pendingLoads(), 0u);
+        EXPECT_EQ(request->asset(), Resources::LoadPicture("Maps/d"));
+        EXPECT_NEAR(request->asset()->GetPixel(0, 0).g, 8.0f / 255.0f, 1e-6f);
     }
 }
 

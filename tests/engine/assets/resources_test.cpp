@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <unistd.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
@@ -209,7 +210,8 @@ std::string PngHeader(uint32_t width, uint32_t height) {
 // A picture declaring more pixels than the game can use is refused from its header: decoding
 // 30000 x 30000 would take gigabytes before the data turned out to be missing.
 TEST(Picture, RefusesAnOversizedPictureFromItsHeader) {
-    const auto file = std::filesystem::path(testing::TempDir()) / "oversized.png";
+    const auto file = std::filesystem::path(testing::TempDir()) /
+                      ("oversized-" + std::to_string(getpid()) + ".png");
     struct Case {
         uint32_t width;
         uint32_t height;
@@ -235,7 +237,8 @@ TEST(Picture, DecodesToTheBytesOfSdlsConversion) {
         if (fs::exists(root / "Sprites/coin.svg")) files.push_back(root / "Sprites/coin.svg");
     }
     EXPECT_EQ(files.size(), 1u) << "the shipped picture is found";
-    const fs::path dir = fs::path(testing::TempDir());
+    const fs::path dir = fs::path(testing::TempDir()) / ("decode-" + std::to_string(getpid()));
+    fs::create_directories(dir);
     struct Made {
         Uint32 format;
         const char* name;
@@ -279,6 +282,7 @@ TEST(Picture, DecodesToTheBytesOfSdlsConversion) {
         SDL_FreeSurface(rgba);
         EXPECT_TRUE(picture->rgbaTopDown() == expected);
     }
+    fs::remove_all(dir);
 }
 
 }  // namespace

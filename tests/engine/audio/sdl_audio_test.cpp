@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/null_audio.hpp"
@@ -71,6 +74,31 @@ TEST_F(AudioSdlBackend, StreamsOggMusicAsAVoiceOfItsOwn) {
     EXPECT_TRUE(audio->IsPlaying(again));
     audio->StopAll();
     EXPECT_FALSE(audio->IsPlaying(again));
+}
+
+// The mixer opens with the first clip read, on whichever load thread reads it: reads that meet
+// on a fresh backend all wait for the one opening and get their clips, and they play on it
+// (with the master volume that was set before it opened).
+TEST(AudioSdlOpening, FirstReadsOnSeveralThreadsShareOneOpening) {
+    ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+    TempFolder dir;
+    const auto file = dir.Write("tone.wav", MonoWav(22050, 2205));
+    const auto audio = engine::MakeSdlAudio();
+    audio->SetMasterVolume(0.5f);
+    constexpr int kReaders = 4;
+    std::array<std::shared_ptr<const engine::AudioClip>, kReaders> clips;
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        readers.emplace_back([&, i] { clips[i] = audio->LoadClip(file); });
+    }
+    for (auto& reader : readers) reader.join();
+    for (const auto& clip : clips) {
+        ASSERT_TRUE(clip);
+        EXPECT_NEAR(clip->length(), 0.1, 1e-3);
+    }
+    EXPECT_FALSE(audio->silent());
+    const auto voice = audio->Play(*clips[0], 1.0f, true);
+    EXPECT_TRUE(audio->IsPlaying(voice));
 }
 
 TEST(AudioSdlFallback, NoDeviceMeansASilentBackend) {

@@ -14,6 +14,7 @@
 #include "support/level_fixture.hpp"
 #include "support/scoped_env.hpp"
 #include "support/screen_input.hpp"
+#include "support/ui_fixture.hpp"
 
 namespace {
 
@@ -50,6 +51,8 @@ protected:
         auto backend = engine::MakeSdlBackend();
         if (!backend->Init({"test", kScreenW, kScreenH})) return false;
         engine::Backend::Install(std::move(backend));
+        // Only the frames read back are drawn: the rest only let the game go on.
+        if (!ui_test::ShowWindow(false)) ADD_FAILURE() << "the window to hide was not found";
         StartCustomLevel(config);
         return true;
     }

@@ -79,6 +79,8 @@ TEST_P(ScreensInAWindow, EveryPopupDrawsOverTheHomeScreenAndDimsIt) {
     const int w = GetParam();
     const int h = w * 16 / 9;
     if (!OpenWindow(w, h)) GTEST_SKIP() << "no window here";
+    // Only the captured frames are drawn: the frames between them let the popups open and close.
+    ASSERT_TRUE(ShowWindow(false));
     auto ads = std::make_shared<DesktopAdService>(DesktopAdSettings{});
     AdsManager::UseService(ads);
     auto review = std::make_shared<DesktopReviewService>();
@@ -187,6 +189,7 @@ TEST_P(ScreensInAWindow, EveryPopupDrawsOverTheHomeScreenAndDimsIt) {
 TEST_P(ScreensInAWindow, TheHudDrawsOverTheLevel) {
     const int w = GetParam();
     if (!OpenWindow(w, w * 16 / 9)) GTEST_SKIP() << "no window here";
+    ASSERT_TRUE(ShowWindow(false));  // the level starts undrawn; the capture draws it
     RegisterScenes();
     GameLaunch::startLevel = 3;
     engine::SceneManager::LoadScene("Home");
