@@ -4,12 +4,13 @@
 #   - sources are compiled in batches (a unity build): each batch reads the headers and
 #     generates a template's code once;
 #   - those headers are precompiled once a target (target_precompile_headers).
-# The web build (emscripten's libc++) and the fuzz build compile each file alone as it is
-# written, so a file that leans on a neighbour's includes still fails there.
+# The web build (emscripten's libc++) batches too, except in CI (scripts/web/build.sh), and the
+# fuzz build compiles each file alone as it is written, so a file that leans on a neighbour's
+# includes still fails there.
 #
 # NIGHTSHIFT_UNITY=OFF compiles every file alone (to check a file's own includes, or to bisect a
 # compile error inside a batch).
-if(EMSCRIPTEN OR NIGHTSHIFT_FUZZ)
+if(NIGHTSHIFT_FUZZ)
   set(NIGHTSHIFT_UNITY_DEFAULT OFF)
 else()
   set(NIGHTSHIFT_UNITY_DEFAULT ON)

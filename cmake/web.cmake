@@ -25,7 +25,11 @@ set(OPENSSL_USE_STATIC_LIBS ON)
 # the busiest level still takes a fraction of its budget), and the link runs binaryen's size
 # passes over the libraries too.
 add_compile_options(-Oz)
-add_link_options(-Oz)
+# ./test's own runs link with -O1 (NIGHTSHIFT_WEB_LINK=quick in scripts/web/build.sh): the same
+# compiled code, without binaryen's whole-program size passes, in a quarter of the time. The
+# page that is served (./web) and CI's link with -Oz.
+set(NIGHTSHIFT_WEB_LINK_OPTIMIZE -Oz CACHE STRING "Optimisation of the web link (-Oz; -O1 is quicker)")
+add_link_options(${NIGHTSHIFT_WEB_LINK_OPTIMIZE})
 # The game reads damaged files by catching the parsers' errors: exceptions stay on.
 add_compile_options(-fexceptions)
 # Coroutines come from std::experimental here (src/engine/platform/coroutine.hpp).

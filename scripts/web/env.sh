@@ -7,14 +7,25 @@
 web_cache_root="${NIGHTSHIFT_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/nightshift-web}"
 web_scripts="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
+# The compiler's first line of --version, asked once a run (the web scripts call each other, and
+# each question starts the compiler's Python).
+emcc_version_line() {
+    if [ -z "${NIGHTSHIFT_EMCC_VERSION:-}" ]; then
+        # (sed, not head: head would stop reading early, and the compiler fails on the closed pipe)
+        NIGHTSHIFT_EMCC_VERSION="$(emcc --version 2>/dev/null | sed -n 1p)"
+        export NIGHTSHIFT_EMCC_VERSION
+    fi
+    printf '%s\n' "$NIGHTSHIFT_EMCC_VERSION"
+}
+
 web_key() {
-    # (sed, not head: head would stop reading early, and the compiler fails on the closed pipe)
-    { emcc --version 2>/dev/null | sed -n 1p; cat "$web_scripts/build-libs.sh"; } | sha256sum | cut -c1-16
+    { emcc_version_line; cat "$web_scripts/build-libs.sh"; } | sha256sum | cut -c1-16
 }
 
 web_env() {
     local version
-    version="$(emcc --version | sed -n 1p | sed 's/.* \([0-9][0-9.]*\) .*/\1/')"
+    emcc_version_line >/dev/null
+    version="$(emcc_version_line | sed 's/.* \([0-9][0-9.]*\) .*/\1/')"
     # emscripten's own cache in /usr/share is read-only: it works from a writable copy.
     export EM_CACHE="$web_cache_root/emcache-$version"
     export EM_FROZEN_CACHE=

@@ -5,10 +5,14 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "checker.hpp"
 #include "game/world/write_handler.hpp"
@@ -126,28 +130,50 @@ int main(int argc, char** argv) {
     levelc::CheckOptions options;
     options.standingFansBlock = !tutorial;
 
-    std::vector<Compiled> levels;
-    levelc::Diagnostics faults;
-    for (const std::string& file : sources) {
+    // Each level is made and checked on its own, several at once; the faults are reported in
+    // the order of the sources whatever order the levels finish in.
+    std::vector<std::optional<Compiled>> made(sources.size());
+    std::vector<levelc::Diagnostics> faultsOf(sources.size());
+    const auto make = [&](size_t i) {
+        const std::string& file = sources[i];
+        levelc::Diagnostics& faults = faultsOf[i];
         std::string text;
         if (!ReadFile(file, text)) {
             faults.push_back({file, 0, "cannot read the file"});
-            continue;
+            return;
         }
         auto parsed = levelc::ParseLevelSource(text, file);
         if (!parsed.errors.empty()) {
             faults.insert(faults.end(), parsed.errors.begin(), parsed.errors.end());
-            continue;
+            return;
         }
         Compiled c{file, std::move(parsed.level), {}, {}, {}, {}, {}};
         c.picture = levelc::DrawMapPicture(c.level);
         auto found = levelc::CheckLevel(c.level, c.picture, &c.report, options);
         faults.insert(faults.end(), found.begin(), found.end());
         std::string error;
-        if (!MakeTexts(c, static_cast<int>(levels.size()), error)) {
+        // (Its number is its place among the sources: when one fails nothing is written.)
+        if (!MakeTexts(c, static_cast<int>(i), error)) {
             faults.push_back({file, 0, "the level record cannot be written: " + error});
         }
-        levels.push_back(std::move(c));
+        made[i] = std::move(c);
+    };
+    std::atomic<size_t> next{0};
+    const auto worker = [&] {
+        for (size_t i = next++; i < sources.size(); i = next++) make(i);
+    };
+    const size_t threads =
+        std::min<size_t>(sources.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+    worker();
+    for (std::thread& t : pool) t.join();
+
+    std::vector<Compiled> levels;
+    levelc::Diagnostics faults;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        faults.insert(faults.end(), faultsOf[i].begin(), faultsOf[i].end());
+        if (made[i]) levels.push_back(std::move(*made[i]));
     }
     for (const auto& d : faults) std::fprintf(stderr, "%s\n", d.Format().c_str());
     if (!faults.empty()) {
