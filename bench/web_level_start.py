@@ -51,11 +51,13 @@ FRAME_CLOCK = r"""
 
 PLAYING = '"status":"Playing"'
 AFTER_PLAY_MS = 1000.0
+NEAR_PLAY = 3  # frames either side of play's first: where the map first shows
 
 
 def measure(url, level):
-    """(longest gap, longest step, longest gap in steady play) in ms at one level start, and
-    the frame the longest gap ended on, counted from the first frame of play."""
+    """(longest gap, longest step, longest gap in steady play, longest gap within three frames
+    of play's first) in ms at one level start, and the frame the longest gap ended on, counted
+    from the first frame of play."""
     with Browser() as browser:
         browser.call("Page.addScriptToEvaluateOnNewDocument", session=True, source=FRAME_CLOCK)
         browser.open(f"{url}?level={level}&trace")
@@ -85,7 +87,8 @@ def measure(url, level):
     if not steady:
         raise BrowserError(f"level {level}: no frames of steady play were timed")
     longest, at = max(gaps)
-    return longest, max(steps), max(steady), at
+    near_play = max(gap for gap, frame in gaps if abs(frame) <= NEAR_PLAY)
+    return longest, max(steps), max(steady), near_play, at
 
 
 def load():
@@ -119,13 +122,13 @@ def main():
     print(f"load after:  {load()}")
     for page, result in zip(args.pages, results):
         print(f"{page} ({args.runs} runs a level; milliseconds, median / worst):")
-        print("  level   longest gap     longest step    steady play gap   (frame of the longest "
-              "gap from play's first)")
+        print("  level   longest gap       longest step      steady play gap   near play's start "
+              "  (frame of the longest gap from play's first)")
         everything = []
         for level in levels:
             runs = result[level]
             everything += runs
-            print(f"  {level:5d}   {row(runs)}   {' '.join(str(run[3]) for run in runs)}")
+            print(f"  {level:5d}   {row(runs)}   {' '.join(str(run[4]) for run in runs)}")
         print(f"  all     {row(everything)}")
     return 0
 
@@ -134,7 +137,7 @@ def row(runs):
     if not runs:
         return "no runs"
     cells = []
-    for k in range(3):
+    for k in range(4):
         values = [run[k] for run in runs]
         cells.append(f"{statistics.median_low(values):6.1f} / {max(values):6.1f}")
     return "   ".join(cells)

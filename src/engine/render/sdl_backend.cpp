@@ -604,14 +604,73 @@ private:
             return MakeTexture(picture, small) == nullptr || small;
         }
         auto it = _unsent.find(box->texture);
-        if (it == _unsent.end()) return true;
+        if (it == _unsent.end()) {
+            // Its drawn-size copy being made ahead: the next band of it.
+            Scaled* ahead = CopyMadeAhead(box->texture);
+            if (!ahead) return true;
+            CopyBand(box->texture, *ahead);
+            return ahead->bandsLeft == 0;
+        }
         const int first = it->second;
         SendRows(picture, box->texture, first, first + kBandRows);
         it->second = first + kBandRows;
         if (it->second < picture.texelHeight()) return false;
         _unsent.erase(it);
         AllSent(picture);
+        return !StartCopyAhead(picture, box->texture);
+    }
+
+    // A large opaque picture's copy at the size it is drawn (AtDrawnSize).
+    struct Scaled {
+        std::unique_ptr<Picture> copy;  // holds the copy's texture
+        int w = 0, h = 0;
+        uint64_t lastUsed = 0;
+        int bands = 1;      // drawn in this many bands of rows, one a step
+        int bandsLeft = 1;  // bands not drawn into it yet
+    };
+
+    // In the browser, the first frame that shows the map would make its drawn-size copy and
+    // draw it too, the software GL's work of two frames in one. There the copy is made ahead,
+    // a band a step, at the size of the game's view, which a map fills (one of another shape
+    // or drawn at another size is copied when drawn, as elsewhere).
+#ifdef __EMSCRIPTEN__
+    static constexpr bool kCopyAhead = true;
+#else
+    static constexpr bool kCopyAhead = false;
+#endif
+
+    bool StartCopyAhead(const Picture& picture, SDL_Texture* tex) {
+        if (!kCopyAhead || !_opaque.count(tex)) return false;
+        const PixelRect view = Screen::ViewportFor(_size);
+        const int pw = static_cast<int>(std::lround(view.w));
+        const int ph = static_cast<int>(std::lround(view.h));
+        const bool sameShape = static_cast<int64_t>(picture.width()) * ph ==
+                               static_cast<int64_t>(picture.height()) * pw;
+        if (!sameShape || pw < kLargeCopy || ph < kLargeCopy) return false;
+        // Loaded at the view's size already (Picture::drawnWithinView): drawn as it is.
+        if (picture.texelWidth() == pw && picture.texelHeight() == ph) return false;
+        for (const Scaled& c : _scaled[tex]) {
+            if (c.w == pw && c.h == ph) return false;
+        }
+        Scaled* copy = NewCopy(tex, pw, ph);
+        if (!copy) return false;
+        // Bands that split both pictures into whole rows, or the copy in one step.
+        for (int bands : {4, 3, 2}) {
+            if (picture.height() % bands == 0 && ph % bands == 0) {
+                copy->bands = copy->bandsLeft = bands;
+                break;
+            }
+        }
         return true;
+    }
+
+    Scaled* CopyMadeAhead(SDL_Texture* tex) {
+        auto it = _scaled.find(tex);
+        if (it == _scaled.end()) return nullptr;
+        for (Scaled& c : it->second) {
+            if (c.bandsLeft > 0) return &c;
+        }
+        return nullptr;
     }
 
     SDL_Texture* TextureOf(const Picture& picture) {
@@ -638,9 +697,10 @@ private:
     // is shown, pixel for pixel: the scaling is done once, not every frame, which on a
     // software renderer at 1080 x 1920 is most of the frame. Made again when the window's
     // size changes.
+    static constexpr int kLargeCopy = 256;
+
     const Picture* AtDrawnSize(const Picture& picture, float w, float h) {
-        constexpr float kLarge = 256.0f;
-        if (w < kLarge || h < kLarge) return &picture;
+        if (w < kLargeCopy || h < kLargeCopy) return &picture;
         SDL_Texture* tex = TextureOf(picture);
         if (!tex || !_opaque.count(tex)) return &picture;
         int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
@@ -660,26 +720,29 @@ private:
         }
         // Copies at other sizes stay until no frame has used them for a while: a sprite
         // earlier in this very frame may be drawing from one.
-        std::vector<Scaled>& copies = _scaled[tex];
-        for (Scaled& c : copies) {
+        for (Scaled& c : _scaled[tex]) {
             if (c.w == pw && c.h == ph) {
+                // Made ahead, but drawn before all its bands were: the rest go now.
+                while (c.bandsLeft > 0) CopyBand(tex, c);
                 c.lastUsed = _frame;
                 return c.copy.get();
             }
         }
+        Scaled* copy = NewCopy(tex, pw, ph);
+        if (!copy) return &picture;
+        CopyBand(tex, *copy);
+        return copy->copy.get();
+    }
+
+    // A drawn-size copy of the texture, with nothing drawn into it yet (one band to draw).
+    Scaled* NewCopy(SDL_Texture* tex, int pw, int ph) {
         SDL_Texture* target = TakeSpare(pw, ph, SDL_TEXTUREACCESS_TARGET);
         if (!target) {
             target = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                                        pw, ph);
         }
-        if (!target) return &picture;
+        if (!target) return nullptr;
         ++_stats.textureUploads;
-        SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
-        SDL_SetRenderTarget(_renderer, target);
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-        SDL_RenderCopy(_renderer, tex, nullptr, nullptr);
-        SDL_SetRenderTarget(_renderer, previous);
         SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(target, SDL_ScaleModeNearest);
         Scaled s;
@@ -689,8 +752,30 @@ private:
         s.w = pw;
         s.h = ph;
         s.lastUsed = _frame;
+        std::vector<Scaled>& copies = _scaled[tex];
         copies.push_back(std::move(s));
-        return copies.back().copy.get();
+        return &copies.back();
+    }
+
+    // Draws the copy's next band of the original (the whole of it when it has one band).
+    void CopyBand(SDL_Texture* tex, Scaled& c) {
+        SDL_Texture* target = static_cast<TextureBox*>(c.copy->texture.get())->texture;
+        SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+        SDL_SetRenderTarget(_renderer, target);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        if (c.bands <= 1) {
+            SDL_RenderCopy(_renderer, tex, nullptr, nullptr);
+        } else {
+            int sw = 0, sh = 0;
+            SDL_QueryTexture(tex, nullptr, nullptr, &sw, &sh);
+            const int band = c.bands - c.bandsLeft;
+            const SDL_Rect from{0, sh / c.bands * band, sw, sh / c.bands};
+            const SDL_Rect to{0, c.h / c.bands * band, c.w, c.h / c.bands};
+            SDL_RenderCopy(_renderer, tex, &from, &to);
+        }
+        SDL_SetRenderTarget(_renderer, previous);
+        c.bandsLeft = std::max(0, c.bandsLeft - 1);
     }
 
     // A picture loaded at a smaller view's size, its texture made again from its file as a load
@@ -998,11 +1083,6 @@ private:
     // Pictures loaded again for a view that grew (AtDrawnSize): once each, however it is drawn.
     std::unordered_set<const Picture*> _reloaded;
     std::unordered_map<SDL_Texture*, int> _unsent;  // textures being filled: the next row to send
-    struct Scaled {
-        std::unique_ptr<Picture> copy;  // holds the copy's texture
-        int w = 0, h = 0;
-        uint64_t lastUsed = 0;
-    };
     std::unordered_map<SDL_Texture*, std::vector<Scaled>> _scaled;  // by the original's texture
     std::vector<Spare> _spare;  // big textures let go, for the next picture of their size
     uint64_t _frame = 0;

@@ -31,13 +31,33 @@ void WarmGlyphs(engine::Text* label, std::string_view characters) {
 
 }  // namespace
 
-void GamePlayUIManager::Start() {
-    WarmGlyphs(tmeshTime, "0123456789:");
-    WarmGlyphs(tmeshCoins, "0123456789/");
-    for (UIBooster& panel : uIBoosters) {
-        WarmGlyphs(panel.tmeshTotalVideo, "0123456789");
-        WarmGlyphs(panel.tmeshTime, "+1 FREE<br>0123456789");
+// The labels are warmed one a frame while the level gets ready (each costs a few milliseconds
+// in a browser, and all of them at once made the level's first frame a long one); whatever is
+// left is warmed at once when play begins, or when there is no level to wait for.
+void GamePlayUIManager::WarmNextGlyphs(bool all) {
+    constexpr int kLabels = 2 + 2 * static_cast<int>(std::tuple_size_v<decltype(uIBoosters)>);
+    for (; _glyphsWarmed < kLabels; ++_glyphsWarmed) {
+        const int i = _glyphsWarmed;
+        if (i == 0) {
+            WarmGlyphs(tmeshTime, "0123456789:");
+        } else if (i == 1) {
+            WarmGlyphs(tmeshCoins, "0123456789/");
+        } else {
+            UIBooster& panel = uIBoosters[static_cast<size_t>((i - 2) / 2)];
+            if ((i - 2) % 2 == 0) {
+                WarmGlyphs(panel.tmeshTotalVideo, "0123456789");
+            } else {
+                WarmGlyphs(panel.tmeshTime, "+1 FREE<br>0123456789");
+            }
+        }
+        if (!all) {
+            ++_glyphsWarmed;
+            return;
+        }
     }
+}
+
+void GamePlayUIManager::Start() {
     StartRoutine(IeBooster(0));
     StartRoutine(IeBooster(1));
     ChangeControll();
@@ -50,6 +70,7 @@ void GamePlayUIManager::Start() {
 
 void GamePlayUIManager::Update() {
     GamePlayManager* gm = GamePlayManager::Instance();
+    WarmNextGlyphs(!gm || gm->gameStatus != GameStatus::Prepair);
     if (!gm || !gm->mainHero || !tmeshCoins) return;
     const int taken = gm->mainHero->coinTakeCurrentLevel / 100;
     const int inLevel = static_cast<int>(gm->mapConfig.spawnCoinConfigs.size());

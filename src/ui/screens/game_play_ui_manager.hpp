@@ -67,6 +67,9 @@ public:
     static void ShowBooster(UIBooster& panel, const BoosterSave& booster);
 
 private:
+    void WarmNextGlyphs(bool all);
+
+    int _glyphsWarmed = 0;  // labels whose changing characters are laid out (WarmNextGlyphs)
     std::string _shownTime;
     int _shownSeconds = -1;
     int _shownCoins = -1;
