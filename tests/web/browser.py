@@ -1,6 +1,7 @@
 """A headless Chromium driven over its DevTools pipe: open pages, read their console, send
 touches, reload. Only the standard library: the browser is Debian's chromium (or the one named
 by $CHROMIUM)."""
+import fcntl
 import json
 import os
 import shutil
@@ -41,16 +42,22 @@ class Browser:
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # chromium refuses to start as root otherwise
 
-        def child_fds():
-            # The pipe is fds 3 (commands in) and 4 (answers out); copies first, so that
-            # neither end is overwritten by the other's move.
-            reading, writing = os.dup(to_browser_r), os.dup(from_browser_w)
-            os.dup2(reading, 3)
-            os.dup2(writing, 4)
-
-        self._proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL, preexec_fn=child_fds,
-                                      pass_fds=(3, 4))
+        # Chromium reads its commands from fd 3 and writes its answers to fd 4. Bash puts the
+        # pipe there between fork and exec: Python code run in the child (preexec_fn) is not
+        # safe while other threads start browsers, and the fds 3 and 4 of this process belong
+        # to whichever thread opened them. The ends are first copied above 10, so that moving
+        # one onto 3 or 4 cannot overwrite the other.
+        reading = fcntl.fcntl(to_browser_r, fcntl.F_DUPFD_CLOEXEC, 10)
+        writing = fcntl.fcntl(from_browser_w, fcntl.F_DUPFD_CLOEXEC, 10)
+        place_pipe = 'eval "exec 3<&$1 4>&$2 $1<&- $2>&-"; shift 2; exec "$@"'
+        try:
+            self._proc = subprocess.Popen(
+                ["/bin/bash", "-c", place_pipe, "bash", str(reading), str(writing)] + args,
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                pass_fds=(reading, writing))
+        finally:
+            os.close(reading)
+            os.close(writing)
         os.close(to_browser_r)
         os.close(from_browser_w)
         self._out = os.fdopen(to_browser_w, "wb", buffering=0)
