@@ -9,6 +9,13 @@
 //   nightshift_window_probe levels          plays the start of every level in turn in one process
 //                                           and prints the memory after each (resident, of it
 //                                           anonymous, and the peak), so growth shows
+//   nightshift_window_probe round [LEVEL]   the way a player goes: two seconds of the home
+//                                           screen, LEVEL (default the busiest) until two
+//                                           seconds into play, and home again; prints the memory
+//                                           after each, the peak of the whole round and the
+//                                           longest frame of each part, and where the resident
+//                                           memory lies at its end
+//                                           (NIGHTSHIFT_WINDOW_SIZE=WxH for another window)
 //   nightshift_window_probe capture [LEVEL] in a 1080 x 1920 window, takes screen captures
 //                                           during play, the way the game had it before and
 //                                           its way now in turns, and prints the gaps between
@@ -333,6 +340,43 @@ int Levels() {
     return 0;
 }
 
+// Frames until the scene `name` is running and has run `frames` more, at most 1200; returns
+// the longest gap between two of them.
+double RunScene(Loop& loop, std::string_view name, long frames) {
+    long from = -1;
+    double longest = 0.0;
+    for (long frame = 0; frame < 1200; ++frame) {
+        longest = std::max(longest, loop.Frame());
+        const bool there = frame > 2 && engine::SceneManager::ActiveSceneName() == name &&
+                           !engine::SceneManager::HasPendingLoad() &&
+                           (name != Const::GamePlayScene || Playing());
+        if (from < 0 && there) from = frame;
+        if (from >= 0 && frame >= from + frames) return longest;
+    }
+    std::printf("%s never started\n", std::string(name).c_str());
+    return longest;
+}
+
+int Round(int level) {
+    Loop loop;
+    std::printf(
+        "scene          resident MB  anonymous MB  of it malloc MB  peak MB  longest frame ms\n");
+    auto line = [](const char* what, double longest) {
+        std::printf("%-13s  %11.1f  %12.1f  %15.1f  %7.1f  %16.1f\n", what, StatusMb("VmRSS"),
+                    StatusMb("RssAnon"), MallocMb(), StatusMb("VmHWM"), longest);
+    };
+    line("home", RunScene(loop, Const::HomeScene, 120));
+    PlayerData::Instance->MapPlay = PlayerMap(level, 0);
+    engine::SceneManager::LoadScene(Const::GamePlayScene);
+    line("level", RunScene(loop, Const::GamePlayScene, 120));
+    engine::SceneManager::LoadScene(Const::HomeScene);
+    line("home again", RunScene(loop, Const::HomeScene, 120));
+    line("home, 6 s on", RunScene(loop, Const::HomeScene, 240));
+    std::printf("peak of the round %.1f MB\n", StatusMb("VmHWM"));
+    PrintBreakdown("at the end of the round");
+    return 0;
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -470,6 +514,13 @@ int main(int argc, char** argv) {
         window.width = 1080;
         window.height = 1920;
     }
+    if (const char* size = std::getenv("NIGHTSHIFT_WINDOW_SIZE")) {
+        int w = 0, h = 0;
+        if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+            window.width = w;
+            window.height = h;
+        }
+    }
     if (!backend->Init(window)) {
         std::fprintf(stderr, "no window could be opened (is DISPLAY set?)\n");
         return 1;
@@ -479,12 +530,19 @@ int main(int argc, char** argv) {
     UseBackgroundLoading<engine::Resources>(nullptr);
     InstallDesktopServices();
     int level = argc > 2 ? std::atoi(argv[2]) - 1 : HeadlessGame::BusiestLevel();
-    GameLaunch::startLevel = mode == "levels" ? 0 : level;
+    if (mode == "round") {
+        engine::PlayerPrefs::SetInt(Const::Tutorials, 1);
+    } else {
+        GameLaunch::startLevel = mode == "levels" ? 0 : level;
+    }
     RegisterScenes();
     engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::ApplyPendingLoad();
 
-    int status = mode == "levels" ? Levels() : mode == "capture" ? Capture() : Start(level);
+    int status = mode == "levels"    ? Levels()
+                 : mode == "capture" ? Capture()
+                 : mode == "round"   ? Round(level)
+                                     : Start(level);
 
     engine::Engine::Shutdown();
     engine::AudioBackend::Install(nullptr);

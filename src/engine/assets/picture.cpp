@@ -1,9 +1,18 @@
 #include "engine/assets/picture.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 namespace engine {
 
 Picture::Picture(int width, int height, std::vector<uint8_t> rgbaTopDown, std::string path)
-    : _width(width), _height(height), _rgba(std::move(rgbaTopDown)), _path(std::move(path)) {}
+    : _width(width),
+      _height(height),
+      _texelWidth(width),
+      _texelHeight(height),
+      _rgba(std::move(rgbaTopDown)),
+      _path(std::move(path)) {}
 
 namespace {
 
@@ -17,7 +26,7 @@ bool DarkChannel(uint8_t v) {
 
 Color Picture::GetPixel(int column, int rowFromBottom) const {
     if (column < 0 || rowFromBottom < 0 || column >= _width || rowFromBottom >= _height ||
-        _rgba.empty()) {
+        _rgba.empty() || _texelWidth != _width || _texelHeight != _height) {
         return {0.0f, 0.0f, 0.0f, 0.0f};
     }
     int rowTopDown = _height - 1 - rowFromBottom;
@@ -54,13 +63,20 @@ bool Picture::IsDark(int column, int rowFromBottom) const {
     }
     const size_t i = static_cast<size_t>(_height - 1 - rowFromBottom) * static_cast<size_t>(_width) +
                      static_cast<size_t>(column);
-    if (_rgba.empty()) return _dark.empty() || ((_dark[i / 64] >> (i % 64)) & 1u) != 0;
+    if (_rgba.empty() || !_dark.empty()) {
+        return _dark.empty() || ((_dark[i / 64] >> (i % 64)) & 1u) != 0;
+    }
     return DarkChannel(_rgba[i * 4]) && DarkChannel(_rgba[i * 4 + 1]) &&
            DarkChannel(_rgba[i * 4 + 2]);
 }
 
 void Picture::KeepOnlyDarkMask() const {
     if (_rgba.empty()) return;
+    if (_dark.empty()) MakeDarkMask();
+    std::vector<uint8_t>().swap(_rgba);
+}
+
+void Picture::MakeDarkMask() const {
     const size_t count = static_cast<size_t>(_width) * static_cast<size_t>(_height);
     std::vector<uint64_t> dark((count + 63) / 64, 0);
     for (size_t i = 0; i < count; ++i) {
@@ -70,7 +86,106 @@ void Picture::KeepOnlyDarkMask() const {
         }
     }
     _dark = std::move(dark);
-    std::vector<uint8_t>().swap(_rgba);
+}
+
+namespace {
+
+using Tap = ShrinkingRows::Tap;
+
+int Lerp(int a, int b, int weight) {
+    return a + (((b - a) * weight + 128) >> 8);
+}
+
+std::vector<Tap> Taps(int from, int to) {
+    std::vector<Tap> taps(static_cast<size_t>(to));
+    const double scale = static_cast<double>(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double at = (i + 0.5) * scale - 0.5;
+        const double floor = std::floor(at);
+        const int first = static_cast<int>(floor);
+        Tap& t = taps[static_cast<size_t>(i)];
+        t.first = std::clamp(first, 0, from - 1);
+        t.second = std::clamp(first + 1, 0, from - 1);
+        t.weight = static_cast<int>(static_cast<float>(at - floor) * 256.0f);
+    }
+    return taps;
+}
+
+}  // namespace
+
+ShrinkingRows::ShrinkingRows(int width, int height, int texelWidth, int texelHeight)
+    : _width(width), _height(height), _texelWidth(texelWidth), _texelHeight(texelHeight) {
+    if (!Shrinks(width, height, texelWidth, texelHeight)) return;
+    _rows.resize(static_cast<size_t>(width) * 4 * 2);
+    _rgba.resize(static_cast<size_t>(texelWidth) * static_cast<size_t>(texelHeight) * 4);
+    _dark.assign((static_cast<size_t>(width) * static_cast<size_t>(height) + 63) / 64, 0);
+}
+
+bool ShrinkingRows::Shrinks(int width, int height, int texelWidth, int texelHeight) {
+    return texelWidth > 0 && texelHeight > 0 && texelWidth <= width && texelHeight <= height &&
+           (texelWidth < width || texelHeight < height);
+}
+
+void ShrinkingRows::Add(const uint8_t* rgba) {
+    if (_rgba.empty() || _added >= _height) return;
+    if (_across.empty()) {
+        _across = Taps(_width, _texelWidth);
+        _down = Taps(_height, _texelHeight);
+    }
+    const int row = _added++;
+    const size_t stride = static_cast<size_t>(_width) * 4;
+    // Source rows are kept two deep, by the parity of their number.
+    std::memcpy(_rows.data() + static_cast<size_t>(row % 2) * stride, rgba, stride);
+    const size_t first = static_cast<size_t>(row) * static_cast<size_t>(_width);
+    for (size_t x = 0; x < static_cast<size_t>(_width); ++x) {
+        const uint8_t* p = rgba + x * 4;
+        if (DarkChannel(p[0]) && DarkChannel(p[1]) && DarkChannel(p[2])) {
+            _dark[(first + x) / 64] |= uint64_t{1} << ((first + x) % 64);
+        }
+    }
+    // Every texel row whose two source rows are in by now.
+    while (_emitted < _texelHeight && _down[static_cast<size_t>(_emitted)].second <= row) {
+        const Tap& down = _down[static_cast<size_t>(_emitted)];
+        const uint8_t* top = _rows.data() + static_cast<size_t>(down.first % 2) * stride;
+        const uint8_t* bottom = _rows.data() + static_cast<size_t>(down.second % 2) * stride;
+        uint8_t* out = _rgba.data() + static_cast<size_t>(_emitted) * _texelWidth * 4;
+        for (const Tap& col : _across) {
+            const size_t a = static_cast<size_t>(col.first) * 4;
+            const size_t b = static_cast<size_t>(col.second) * 4;
+            for (size_t c = 0; c < 4; ++c) {
+                const int upper = Lerp(top[a + c], top[b + c], col.weight);
+                const int lower = Lerp(bottom[a + c], bottom[b + c], col.weight);
+                *out++ = static_cast<uint8_t>(Lerp(upper, lower, down.weight));
+            }
+        }
+        ++_emitted;
+    }
+}
+
+std::shared_ptr<Picture> ShrinkingRows::Take(std::string path) {
+    if (_rgba.empty() || _added < _height) return nullptr;
+    auto picture = std::make_shared<Picture>(_width, _height, std::vector<uint8_t>{},
+                                             std::move(path));
+    Into(*picture);
+    return picture;
+}
+
+void ShrinkingRows::Into(Picture& picture) {
+    picture._rgba = std::move(_rgba);
+    picture._dark = std::move(_dark);
+    picture._texelWidth = _texelWidth;
+    picture._texelHeight = _texelHeight;
+    std::vector<uint8_t>().swap(_rows);
+}
+
+void Picture::ShrinkPixels(int w, int h) {
+    if (!ShrinkingRows::Shrinks(_width, _height, w, h) ||
+        _rgba.size() != static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4) {
+        return;
+    }
+    ShrinkingRows rows(_width, _height, w, h);
+    for (int y = 0; y < _height; ++y) rows.Add(_rgba.data() + static_cast<size_t>(y) * _width * 4);
+    rows.Into(*this);
 }
 
 }  // namespace engine

@@ -2,7 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -245,13 +248,30 @@ std::vector<std::string> PictureExtensions() {
     return extensions;
 }
 
+// The view's size told by the backend, width in the high half (0: none, headless).
+std::atomic<uint64_t> g_viewSize{0};
+
+// A picture drawn within the view keeps no more pixels than it fills the view with (a maker
+// may have made it so already).
+void FitToView(Picture& picture) {
+    if (!picture.drawnWithinView) return;
+    const auto [w, h] = Resources::SizeWithinView(picture.width(), picture.height());
+    picture.ShrinkPixels(w, h);
+}
+
 // May run on a worker thread: the kinds are only read once loading has begun.
 std::shared_ptr<Picture> DecodeAnyPicture(const std::filesystem::path& file) {
     const std::string ext = file.extension().string();
-    for (const auto& kind : S().kinds) {
-        if (kind.extension == ext) return kind.make(file);
-    }
-    return DecodePictureFile(file);
+    const auto kind = std::find_if(S().kinds.begin(), S().kinds.end(),
+                                   [&](const PictureKind& k) { return k.extension == ext; });
+    std::shared_ptr<Picture> picture =
+        kind != S().kinds.end() ? kind->make(file) : DecodePictureFile(file);
+    if (!picture) return nullptr;
+    FitToView(*picture);
+    // The game draws the pictures it loads (sprites) and reads none but the map's, which keeps
+    // its dark mask: once a texture is made, a loaded picture's pixels go.
+    if (!picture->keepOnlyDarkMaskWhenDrawn) picture->dropPixelsWhenDrawn = true;
+    return picture;
 }
 
 // A picture made in one part: one that cannot be split (a PNG or an SVG file).
@@ -416,6 +436,26 @@ std::shared_ptr<ResourceRequest<std::shared_ptr<const Picture>>> Resources::Load
     return request;
 }
 
+void Resources::SetViewSize(int width, int height) {
+    const uint64_t w = static_cast<uint32_t>(std::max(0, width));
+    const uint64_t h = static_cast<uint32_t>(std::max(0, height));
+    g_viewSize.store(w << 32 | h, std::memory_order_relaxed);
+}
+
+std::pair<int, int> Resources::SizeWithinView(int width, int height) {
+    const uint64_t view = g_viewSize.load(std::memory_order_relaxed);
+    const double vw = static_cast<double>(view >> 32), vh = static_cast<double>(view & 0xffffffffu);
+    if (vw <= 0 || vh <= 0 || width <= 0 || height <= 0) return {width, height};
+    const double scale = std::min(vw / width, vh / height);
+    if (scale >= 1.0) return {width, height};
+    return {static_cast<int>(std::lround(width * scale)),
+            static_cast<int>(std::lround(height * scale))};
+}
+
+std::shared_ptr<Picture> Resources::DecodeAgain(const std::filesystem::path& file) {
+    return DecodeAnyPicture(file);
+}
+
 void Resources::SetPictureFinisher(PictureFinisher finisher) {
     S().finisher = finisher;
 }
@@ -454,7 +494,10 @@ void Resources::ReleaseUnused() {
 void Resources::ForgetPicturesWithoutPixels() {
     auto& cache = S().pictures;
     for (auto it = cache.begin(); it != cache.end();) {
-        it = it->second->hasPixels() ? std::next(it) : cache.erase(it);
+        const Picture& p = *it->second;
+        const bool whole =
+            p.hasPixels() && p.texelWidth() == p.width() && p.texelHeight() == p.height();
+        it = whole ? std::next(it) : cache.erase(it);
     }
 }
 

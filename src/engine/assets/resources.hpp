@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/picture.hpp"
@@ -53,7 +54,8 @@ public:
     // The file behind a sound resource (tries .wav, then .ogg).
     static std::optional<std::filesystem::path> ResolveAudio(std::string_view path);
     // Pictures: .png, .svg or a kind added below; kept in memory while anything holds them, and
-    // until the next scene change after that (see ReleaseUnused).
+    // until the next scene change after that (see ReleaseUnused). Once drawn from a texture,
+    // they give up their pixels (Picture::dropPixelsWhenDrawn), but for a map's dark mask.
     static std::shared_ptr<const Picture> LoadPicture(std::string_view path);
     // A kind of picture file that the game makes into pixels itself (a map drawn from its
     // plan), found after .png and .svg. `make` may run on a worker thread: it only reads the
@@ -102,12 +104,25 @@ public:
     // Background loads still going on.
     static size_t pendingLoads();
 
+    // The game's view in the window, in pixels, told by the drawing backend whenever it changes
+    // (none headless): a picture drawn within it (Picture::drawnWithinView) is loaded at the
+    // size it fills it at where the view is smaller. Safe to call while pictures load.
+    static void SetViewSize(int width, int height);
+    // The size a width x height picture drawn within the view is loaded at: the size it fills
+    // the view at where the view is smaller, its own otherwise (and headless). For a picture
+    // maker that makes it at that size itself (see ShrinkingRows).
+    static std::pair<int, int> SizeWithinView(int width, int height);
+    // The picture file decoded again as a load would decode it now (for a picture drawn within
+    // the view, at the view's size now); null when it cannot be read. For a backend whose view
+    // grew past the size such a picture was loaded at.
+    static std::shared_ptr<Picture> DecodeAgain(const std::filesystem::path& file);
+
     // Drops the pictures (and with them their textures) that nothing outside the cache holds.
     // Runs at every scene change, once the new scene is built (so what it uses again stays).
     static void ReleaseUnused();
     // Forgets the pictures that gave up their pixels for a texture (see
-    // Picture::KeepOnlyDarkMask), so that the next load makes them whole again. For a window
-    // that closes: its textures go with it.
+    // Picture::KeepOnlyDarkMask) or were loaded smaller for the view (ShrinkPixels), so that the
+    // next load makes them whole again. For a window that closes: its textures go with it.
     static void ForgetPicturesWithoutPixels();
     // Pictures in memory (tests, measurements).
     static size_t cachedPictureCount();

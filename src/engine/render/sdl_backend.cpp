@@ -25,6 +25,7 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/atlas.hpp"
 #include "engine/ui/draw_list.hpp"
+#include "engine/ui/ui_sprites.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace engine {
@@ -83,8 +84,11 @@ public:
             if (r->sprite) r->sprite->texture.reset();
         }
         for (const auto& page : UiAtlas::pages()) page->texture.reset();
-        // Pictures drawn only from their textures here are loaded whole again by a later window.
+        // Pictures drawn only from their textures here are loaded whole again by a later window;
+        // without a window, pictures drawn within the view are loaded at their own size.
         Resources::ForgetPicturesWithoutPixels();
+        UiSprites::ForgetPicturesWithoutPixels();
+        Resources::SetViewSize(0, 0);
         for (const Spare& spare : _spare) SDL_DestroyTexture(spare.texture);
         _spare.clear();
         *_rendererAlive = false;
@@ -460,6 +464,10 @@ private:
         SDL_GetRendererOutputSize(_renderer, &w, &h);
         _size = {static_cast<float>(w), static_cast<float>(h)};
         if (toInput) Input::SetScreenSize(_size);
+        const PixelRect view = Screen::ViewportFor(_size);
+        Resources::SetViewSize(static_cast<int>(std::lround(view.w)),
+                               static_cast<int>(std::lround(view.h)));
+        _reloaded.clear();
     }
 
     // What a picture's `texture` holds: the texture and the renderer it belongs to, so a
@@ -496,13 +504,14 @@ private:
     // then reuses its memory instead of the driver holding two maps' worth for a while (a
     // software GL driver frees a texture's memory only once its last draw is forgotten, which
     // may be a level later). One of each size and kind at most; dropped when not taken again
-    // within kSpareFrames.
+    // within kSpareFrames. Only map-sized ones: the home screen's big pictures, let go while a
+    // level plays, are not drawn again at that size before they would be dropped.
     struct Spare {
         SDL_Texture* texture;
         int w, h, access;
         uint64_t since;
     };
-    static constexpr int kSpareArea = 256 * 256;
+    static constexpr int kSpareArea = 512 * 512;
     static constexpr uint64_t kSpareFrames = 120;
 
     static void KeepSpare(std::vector<Spare>& spare, SDL_Texture* tex, uint64_t frame) {
@@ -540,14 +549,13 @@ private:
 
     // Sends rows [first, end) of the picture's pixels to its texture.
     void SendRows(const Picture& picture, SDL_Texture* tex, int first, int end) {
-        end = std::min(end, picture.height());
+        end = std::min(end, picture.texelHeight());
         if (end <= first) return;
-        SDL_Rect area{0, first, picture.width(), end - first};
+        const int w = picture.texelWidth();
+        SDL_Rect area{0, first, w, end - first};
         ++_stats.textureUploads;
-        SDL_UpdateTexture(
-            tex, &area,
-            picture.rgbaTopDown().data() + static_cast<size_t>(first) * picture.width() * 4,
-            picture.width() * 4);
+        SDL_UpdateTexture(tex, &area,
+                          picture.rgbaTopDown().data() + static_cast<size_t>(first) * w * 4, w * 4);
     }
 
     // Makes the picture's texture; with `sendAll` its pixels go at once, otherwise they are
@@ -555,16 +563,17 @@ private:
     SDL_Texture* MakeTexture(const Picture& picture, bool sendAll) {
         // A picture that gave up its pixels for a texture of an earlier window has nothing to
         // make one from here.
-        if (picture.width() <= 0 || picture.height() <= 0 || !picture.hasPixels()) return nullptr;
-        SDL_Texture* tex = TakeSpare(picture.width(), picture.height(), SDL_TEXTUREACCESS_STATIC);
+        const int w = picture.texelWidth(), h = picture.texelHeight();
+        if (w <= 0 || h <= 0 || !picture.hasPixels()) return nullptr;
+        SDL_Texture* tex = TakeSpare(w, h, SDL_TEXTUREACCESS_STATIC);
         if (!tex) {
-            tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                    picture.width(), picture.height());
+            tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w,
+                                    h);
         }
         if (!tex) return nullptr;
         if (sendAll) {
             ++_stats.textureUploads;
-            SDL_UpdateTexture(tex, nullptr, picture.rgbaTopDown().data(), picture.width() * 4);
+            SDL_UpdateTexture(tex, nullptr, picture.rgbaTopDown().data(), w * 4);
         } else {
             _unsent[tex] = 0;
         }
@@ -580,6 +589,7 @@ private:
     // the game reads of its pixels from now on.
     static void AllSent(const Picture& picture) {
         if (picture.keepOnlyDarkMaskWhenDrawn) picture.KeepOnlyDarkMask();
+        if (picture.dropPixelsWhenDrawn) picture.DropPixels();
     }
 
     // Rows of a large picture sent in one step: a quarter of the map picture.
@@ -590,7 +600,7 @@ private:
         if (!box || box->alive != _rendererAlive) {
             // Small pictures go whole at once; a large one's texture is made in this step and
             // its rows sent in the next ones.
-            const bool small = picture.height() <= kBandRows;
+            const bool small = picture.texelHeight() <= kBandRows;
             return MakeTexture(picture, small) == nullptr || small;
         }
         auto it = _unsent.find(box->texture);
@@ -604,7 +614,7 @@ private:
         const int first = it->second;
         SendRows(picture, box->texture, first, first + kBandRows);
         it->second = first + kBandRows;
-        if (it->second < picture.height()) return false;
+        if (it->second < picture.texelHeight()) return false;
         _unsent.erase(it);
         AllSent(picture);
         return !StartCopyAhead(picture, box->texture);
@@ -637,6 +647,8 @@ private:
         const bool sameShape = static_cast<int64_t>(picture.width()) * ph ==
                                static_cast<int64_t>(picture.height()) * pw;
         if (!sameShape || pw < kLargeCopy || ph < kLargeCopy) return false;
+        // Loaded at the view's size already (Picture::drawnWithinView): drawn as it is.
+        if (picture.texelWidth() == pw && picture.texelHeight() == ph) return false;
         for (const Scaled& c : _scaled[tex]) {
             if (c.w == pw && c.h == ph) return false;
         }
@@ -667,7 +679,7 @@ private:
             SDL_Texture* tex = box->texture;
             // Drawn before all its bands were sent: the rest go now.
             if (auto it = _unsent.find(tex); it != _unsent.end()) {
-                SendRows(picture, tex, it->second, picture.height());
+                SendRows(picture, tex, it->second, picture.texelHeight());
                 _unsent.erase(it);
                 AllSent(picture);
             }
@@ -692,6 +704,20 @@ private:
         SDL_Texture* tex = TextureOf(picture);
         if (!tex || !_opaque.count(tex)) return &picture;
         int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
+        // Loaded at the size it fills the view at (Picture::drawnWithinView): drawn as it is.
+        // The view grew since (a larger window): loaded again for it, once.
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        const bool shrunk = tw < picture.width() || th < picture.height();
+        if (shrunk && (pw > tw || ph > th) && _reloaded.insert(&picture).second) {
+            tex = Reload(picture);
+            if (!tex) return &picture;
+            SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        }
+        if (shrunk && tw == pw && th == ph) {
+            SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+            return &picture;
+        }
         // Copies at other sizes stay until no frame has used them for a while: a sprite
         // earlier in this very frame may be drawing from one.
         for (Scaled& c : _scaled[tex]) {
@@ -737,6 +763,7 @@ private:
         SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
         SDL_SetRenderTarget(_renderer, target);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
         if (c.bands <= 1) {
             SDL_RenderCopy(_renderer, tex, nullptr, nullptr);
         } else {
@@ -749,6 +776,19 @@ private:
         }
         SDL_SetRenderTarget(_renderer, previous);
         c.bandsLeft = std::max(0, c.bandsLeft - 1);
+    }
+
+    // A picture loaded at a smaller view's size, its texture made again from its file as a load
+    // would make it now; the old texture goes (null when the file cannot be read: the old
+    // texture stays).
+    SDL_Texture* Reload(const Picture& picture) {
+        auto fresh = Resources::DecodeAgain(picture.path());
+        if (!fresh || fresh->width() != picture.width() || fresh->height() != picture.height()) {
+            return TextureOf(picture);
+        }
+        if (!MakeTexture(*fresh, true)) return TextureOf(picture);
+        picture.texture = std::move(fresh->texture);
+        return TextureOf(picture);
     }
 
     // Drops the drawn-size copies no frame has used for a second (after a window resize).
@@ -854,6 +894,8 @@ private:
         for (const UiBatch& b : list.batches) {
             if (b.indexCount == 0) continue;
             SDL_Texture* tex = b.texture ? TextureOf(*b.texture) : nullptr;
+            // A picture kept from an earlier window without its pixels: nothing to draw here.
+            if (b.texture && !tex) continue;
             if (b.clipped) {
                 SDL_Rect clip{
                     static_cast<int>(std::floor(b.clip.x)), static_cast<int>(std::floor(b.clip.y)),
@@ -1038,6 +1080,8 @@ private:
     bool _acceptInput = true;
     RenderStats _stats;
     std::unordered_set<SDL_Texture*> _opaque;  // textures of pictures with no transparent pixel
+    // Pictures loaded again for a view that grew (AtDrawnSize): once each, however it is drawn.
+    std::unordered_set<const Picture*> _reloaded;
     std::unordered_map<SDL_Texture*, int> _unsent;  // textures being filled: the next row to send
     std::unordered_map<SDL_Texture*, std::vector<Scaled>> _scaled;  // by the original's texture
     std::vector<Spare> _spare;  // big textures let go, for the next picture of their size

@@ -27,23 +27,22 @@ constexpr int kPad = 1;
 
 Page& NewPage() {
     State& s = S();
-    const size_t bytes = static_cast<size_t>(UiAtlas::kPageSize) * UiAtlas::kPageSize * 4;
-    auto pic = std::make_shared<Picture>(UiAtlas::kPageSize, UiAtlas::kPageSize,
+    const size_t bytes = static_cast<size_t>(UiAtlas::kPageWidth) * UiAtlas::kPageHeight * 4;
+    auto pic = std::make_shared<Picture>(UiAtlas::kPageWidth, UiAtlas::kPageHeight,
                                          std::vector<uint8_t>(bytes, 0), "ui-atlas");
-    pic->MarkRowsChanged(0, UiAtlas::kPageSize);
+    pic->MarkRowsChanged(0, UiAtlas::kPageHeight);
     s.pages.push_back({pic, 0, 0, 0});
     s.pictures.push_back(pic);
     return s.pages.back();
 }
 
 bool Fits(Page& p, int w, int h, int& outX, int& outY) {
-    const int size = UiAtlas::kPageSize;
-    if (p.x + w + kPad > size) {  // next shelf
+    if (p.x + w + kPad > UiAtlas::kPageWidth) {  // next shelf
         p.shelfY += p.shelfH;
         p.shelfH = 0;
         p.x = 0;
     }
-    if (p.shelfY + h + kPad > size || w + kPad > size) return false;
+    if (p.shelfY + h + kPad > UiAtlas::kPageHeight || w + kPad > UiAtlas::kPageWidth) return false;
     outX = p.x + kPad;
     outY = p.shelfY + kPad;
     p.x += w + kPad;
@@ -55,7 +54,7 @@ bool Fits(Page& p, int w, int h, int& outX, int& outY) {
 
 AtlasRegion UiAtlas::Add(int w, int h, const uint8_t* rgba, int pitch) {
     AtlasRegion r;
-    if (w <= 0 || h <= 0 || w + 2 * kPad > kPageSize || h + 2 * kPad > kPageSize) return r;
+    if (w <= 0 || h <= 0 || w + 2 * kPad > kPageWidth || h + 2 * kPad > kPageHeight) return r;
     State& s = S();
     int x = 0, y = 0;
     Page* page = s.pages.empty() ? nullptr : &s.pages.back();
@@ -65,7 +64,7 @@ AtlasRegion UiAtlas::Add(int w, int h, const uint8_t* rgba, int pitch) {
     }
     std::vector<uint8_t>& px = page->picture->mutablePixels();
     for (int row = 0; row < h; ++row) {
-        std::memcpy(&px[(static_cast<size_t>(y + row) * kPageSize + x) * 4],
+        std::memcpy(&px[(static_cast<size_t>(y + row) * kPageWidth + x) * 4],
                     rgba + static_cast<size_t>(row) * pitch, static_cast<size_t>(w) * 4);
     }
     page->picture->MarkRowsChanged(y, h);
@@ -74,9 +73,9 @@ AtlasRegion UiAtlas::Add(int w, int h, const uint8_t* rgba, int pitch) {
     r.y = y;
     r.w = w;
     r.h = h;
-    constexpr float inv = 1.0f / kPageSize;
-    r.uv0 = {x * inv, y * inv};
-    r.uv1 = {(x + w) * inv, (y + h) * inv};
+    constexpr float invW = 1.0f / kPageWidth, invH = 1.0f / kPageHeight;
+    r.uv0 = {x * invW, y * invH};
+    r.uv1 = {(x + w) * invW, (y + h) * invH};
     return r;
 }
 
@@ -87,9 +86,9 @@ AtlasRegion UiAtlas::White() {
         std::memset(block, 255, sizeof block);
         AtlasRegion r = Add(4, 4, block, 16);
         // Sample the middle, so filtering never reaches a neighbour.
-        constexpr float inv = 1.0f / kPageSize;
-        r.uv0 = {(r.x + 1.5f) * inv, (r.y + 1.5f) * inv};
-        r.uv1 = {(r.x + 2.5f) * inv, (r.y + 2.5f) * inv};
+        constexpr float invW = 1.0f / kPageWidth, invH = 1.0f / kPageHeight;
+        r.uv0 = {(r.x + 1.5f) * invW, (r.y + 1.5f) * invH};
+        r.uv1 = {(r.x + 2.5f) * invW, (r.y + 2.5f) * invH};
         s.white = r;
     }
     return s.white;

@@ -16,11 +16,15 @@ struct AtlasRegion {
     Vec2 uv0{}, uv1{};  // top-left and bottom-right, 0..1 of the page
 };
 
-// The UI's one texture: glyphs and UI pictures are copied into large pages as they are first
+// The UI's one texture: glyphs and UI pictures are copied into wide pages as they are first
 // needed, so a whole screen of labels and panels draws with one texture and few draw calls.
+// A page is a quarter as tall as it is wide: the home screen and a level with its popups fill
+// about one, and each page is held twice (its pixels here and its texture), so a taller page
+// would mostly hold empty rows.
 class UiAtlas {
 public:
-    static constexpr int kPageSize = 1024;
+    static constexpr int kPageWidth = 1024;
+    static constexpr int kPageHeight = 256;
 
     // Room for a w x h RGBA picture (rows top-down, `pitch` bytes apart), copied in. A picture
     // larger than a page gets no region (page null).

@@ -69,7 +69,7 @@ const UiSprite* Image::SpriteFor(const Rect& rect) {
         _spriteW = w;
         _spriteH = h;
     }
-    return _sprite;
+    return _sprite.get();
 }
 
 Rect Image::DrawRect(const Rect& rect) const {
@@ -183,13 +183,14 @@ void Image::Populate(MeshBuilder& mesh, const Rect& fullRect) {
 
 bool Image::HitTest(Vec2 local, const Rect& fullRect) const {
     if (alphaHitTestMinimumThreshold <= 0.0f) return true;
+    // A picture given as it is, or the alpha of the UI picture as drawn (not drawn yet,
+    // headless: at its own size).
     const Picture* pic = picture.get();
-    if (!pic && _sprite) pic = _sprite->picture.get();
-    if (!pic && !_spritePath.empty()) {
-        // Not drawn yet (headless): read the picture at its own size.
-        if (const UiSprite* s = UiSprites::Get(_spritePath, 0, 0)) pic = s->picture.get();
-    }
-    if (!pic) return true;
+    std::shared_ptr<const UiSprite> sprite = pic ? nullptr : _sprite;
+    if (!pic && !sprite && !_spritePath.empty()) sprite = UiSprites::Get(_spritePath, 0, 0);
+    if (!pic && (!sprite || sprite->alpha.empty())) return true;
+    const int picW = pic ? pic->width() : sprite->width;
+    const int picH = pic ? pic->height() : sprite->height;
     Rect rect = DrawRect(fullRect);
     if (!rect.Contains(local)) return false;
     float u = (local.x - rect.x) / rect.width;
@@ -211,9 +212,13 @@ bool Image::HitTest(Vec2 local, const Rect& fullRect) const {
         u = map(local.x, px, tu);
         v = map(local.y, py, tv);
     }
-    int col = std::clamp(static_cast<int>(u * pic->width()), 0, pic->width() - 1);
-    int row = std::clamp(static_cast<int>(v * pic->height()), 0, pic->height() - 1);
-    return pic->GetPixel(col, row).a >= alphaHitTestMinimumThreshold;
+    int col = std::clamp(static_cast<int>(u * picW), 0, picW - 1);
+    int row = std::clamp(static_cast<int>(v * picH), 0, picH - 1);
+    if (pic) return pic->GetPixel(col, row).a >= alphaHitTestMinimumThreshold;
+    // Rows from the bottom here, top-down in the alpha.
+    const size_t at = static_cast<size_t>(picH - 1 - row) * static_cast<size_t>(picW) +
+                      static_cast<size_t>(col);
+    return sprite->alpha[at] * (1.0f / 255.0f) >= alphaHitTestMinimumThreshold;
 }
 
 void RawImage::Populate(MeshBuilder& mesh, const Rect& rect) {

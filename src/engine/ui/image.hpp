@@ -51,7 +51,7 @@ private:
     const UiSprite* SpriteFor(const Rect& rect);
     Rect DrawRect(const Rect& rect) const;
     std::string _spritePath;
-    const UiSprite* _sprite = nullptr;
+    std::shared_ptr<const UiSprite> _sprite;
     int _spriteW = -1;
     int _spriteH = -1;
 };

@@ -11,6 +11,7 @@
 
 #include "engine/assets/picture_header.hpp"
 #include "engine/assets/resources.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/ui/ui_sprites.hpp"
 
 namespace engine {
@@ -31,7 +32,8 @@ struct Key {
 constexpr int kAtlasArea = 256 * 256;
 
 struct State {
-    std::map<Key, std::unique_ptr<UiSprite>> sprites;
+    std::map<Key, std::shared_ptr<UiSprite>> sprites;
+    bool hooked = false;
     std::map<std::string, Vec2, std::less<>> nominal;
 };
 
@@ -73,10 +75,14 @@ SDL_Surface* Load(const std::filesystem::path& file, bool svg, int w, int h) {
 
 }  // namespace
 
-const UiSprite* UiSprites::Get(std::string_view path, int w, int h) {
+std::shared_ptr<const UiSprite> UiSprites::Get(std::string_view path, int w, int h) {
     State& s = S();
+    if (!s.hooked) {
+        s.hooked = true;
+        SceneManager::AddUnloadHook([] { UiSprites::ReleaseUnused(); });
+    }
     Key key{std::string(path), w, h};
-    if (auto it = s.sprites.find(key); it != s.sprites.end()) return it->second.get();
+    if (auto it = s.sprites.find(key); it != s.sprites.end()) return it->second;
     bool svg = false;
     auto file = Resolve(path, svg);
     SDL_Surface* loaded = file ? Load(*file, svg, w, h) : nullptr;
@@ -97,19 +103,26 @@ const UiSprite* UiSprites::Get(std::string_view path, int w, int h) {
             static_cast<size_t>(rgba->w) * 4);
     }
     SDL_UnlockSurface(rgba);
-    auto sprite = std::make_unique<UiSprite>();
+    auto sprite = std::make_shared<UiSprite>();
     // A large picture (the home screen's globe and its layers) is drawn from a texture of its
     // own: in the atlas it would crowd the small pictures of every screen onto more pages, and
     // each page is one more draw of every frame.
     if (rgba->w * rgba->h <= kAtlasArea) {
         sprite->region = UiAtlas::Add(rgba->w, rgba->h, pixels.data(), rgba->w * 4);
     }
-    sprite->picture =
-        std::make_shared<Picture>(rgba->w, rgba->h, std::move(pixels), file->string());
+    sprite->width = rgba->w;
+    sprite->height = rgba->h;
+    sprite->alpha.resize(pixels.size() / 4);
+    for (size_t i = 0; i < sprite->alpha.size(); ++i) sprite->alpha[i] = pixels[i * 4 + 3];
+    if (!sprite->region.page) {
+        auto picture =
+            std::make_shared<Picture>(rgba->w, rgba->h, std::move(pixels), file->string());
+        picture->dropPixelsWhenDrawn = true;
+        sprite->picture = std::move(picture);
+    }
     SDL_FreeSurface(rgba);
-    const UiSprite* raw = sprite.get();
-    s.sprites.emplace(std::move(key), std::move(sprite));
-    return raw;
+    s.sprites.emplace(std::move(key), sprite);
+    return sprite;
 }
 
 Vec2 UiSprites::NominalSize(std::string_view path) {
@@ -132,6 +145,19 @@ Vec2 UiSprites::NominalSize(std::string_view path) {
     }
     s.nominal.emplace(std::string(path), size);
     return size;
+}
+
+void UiSprites::ReleaseUnused() {
+    std::erase_if(S().sprites, [](const auto& entry) {
+        const auto& sprite = entry.second;
+        return sprite && !sprite->region.page && sprite.use_count() == 1;
+    });
+}
+
+void UiSprites::ForgetPicturesWithoutPixels() {
+    std::erase_if(S().sprites, [](const auto& entry) {
+        return entry.second && entry.second->picture && !entry.second->picture->hasPixels();
+    });
 }
 
 void UiSprites::Clear() {

@@ -177,6 +177,9 @@ public:
         }
     }
 
+    // Row `py` alone into `row` (rows are painted in order, top first, as Paint does).
+    void PaintOneRow(int py, uint8_t* row, int channels) { PaintRow(py, row, channels); }
+
     // The next `rows` rows of the picture, in order; true once it is whole. Painted in any
     // number of steps, the picture is the same to the bit.
     bool Step(uint8_t* pixels, int channels, int rows) {
@@ -427,16 +430,33 @@ std::shared_ptr<engine::Picture> MakeMapPicture(const std::filesystem::path& fil
         return nullptr;
     }
     const auto start = std::chrono::steady_clock::now();
-    std::vector<uint8_t> rgba(static_cast<size_t>(kPictureWidth) * kPictureHeight * 4);
-    PaintMapPicture(*plan, rgba.data(), 4);
+    std::shared_ptr<engine::Picture> picture;
+    const auto [texelWidth, texelHeight] =
+        engine::Resources::SizeWithinView(kPictureWidth, kPictureHeight);
+    if (engine::ShrinkingRows::Shrinks(kPictureWidth, kPictureHeight, texelWidth, texelHeight)) {
+        // A smaller view: painted a row at a time into the smaller picture, so the whole map's
+        // pixels are never held.
+        engine::ShrinkingRows rows(kPictureWidth, kPictureHeight, texelWidth, texelHeight);
+        std::vector<uint8_t> row(static_cast<size_t>(kPictureWidth) * 4);
+        Painter painter(*plan);
+        for (int py = 0; py < kPictureHeight; ++py) {
+            painter.PaintOneRow(py, row.data(), 4);
+            rows.Add(row.data());
+        }
+        picture = rows.Take(file.string());
+    } else {
+        std::vector<uint8_t> rgba(static_cast<size_t>(kPictureWidth) * kPictureHeight * 4);
+        PaintMapPicture(*plan, rgba.data(), 4);
+        picture = std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight,
+                                                    std::move(rgba), file.string());
+    }
     spdlog::info("map {} drawn from its plan in {:.0f} ms", file.filename().string(),
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count());
-    auto picture = std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight, std::move(rgba),
-                                                     file.string());
     // Once on screen the map is drawn from its texture and read only by the movement test,
-    // which needs to know no more than which pixels are black.
+    // which needs to know no more than which pixels are black; it fills the view at most.
     picture->keepOnlyDarkMaskWhenDrawn = true;
+    picture->drawnWithinView = true;
     return picture;
 }
 
@@ -471,6 +491,7 @@ public:
         picture_ = std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight,
                                                      std::move(rgba_), file_.string());
         picture_->keepOnlyDarkMaskWhenDrawn = true;
+        picture_->drawnWithinView = true;
         painter_.reset();
         return true;
     }

@@ -93,6 +93,94 @@ TEST(Picture, RowsCountFromTheBottom) {
     EXPECT_EQ(p.GetPixel(5, 0), (engine::Color{0, 0, 0, 0})) << "outside reads transparent black";
 }
 
+// A picture loaded smaller for a small view keeps its own size for the game's arithmetic, and
+// its dark pixels at full resolution: a one-pixel gap a blur would hide still reads as it is.
+// Its smaller pixels are the GPU's linear filtering of the whole (texel centres, edges clamped).
+TEST(Picture, ShrunkForTheViewKeepsItsSizeAndItsDarkPixelsExactly) {
+    // 6 x 4, grey rising 10 a column; column 0 is black.
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const auto v = static_cast<uint8_t>(10 * x);
+            rgba.insert(rgba.end(), {v, v, v, 255});
+        }
+    }
+    engine::Picture p(6, 4, rgba);
+    p.ShrinkPixels(3, 2);
+    EXPECT_EQ(p.width(), 6);
+    EXPECT_EQ(p.height(), 4);
+    ASSERT_EQ(p.texelWidth(), 3);
+    ASSERT_EQ(p.texelHeight(), 2);
+    // Each texel halfway between two columns: 0-10, 20-30, 40-50.
+    const std::vector<uint8_t> row = {5, 5, 5, 255, 25, 25, 25, 255, 45, 45, 45, 255};
+    std::vector<uint8_t> expected = row;
+    expected.insert(expected.end(), row.begin(), row.end());
+    EXPECT_EQ(p.rgbaTopDown(), expected);
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_TRUE(p.IsDark(0, y)) << "row " << y;
+        EXPECT_FALSE(p.IsDark(1, y)) << "row " << y;
+    }
+    EXPECT_TRUE(p.IsDark(6, 0)) << "outside";
+    EXPECT_EQ(p.GetPixel(2, 1), (engine::Color{0, 0, 0, 0})) << "its own pixels are gone";
+    EXPECT_TRUE(p.opaque());
+    p.KeepOnlyDarkMask();
+    EXPECT_TRUE(p.IsDark(0, 3));
+    EXPECT_FALSE(p.IsDark(5, 3));
+
+    // Not smaller, or nothing to shrink: left as it is.
+    struct Case {
+        int w, h;
+    };
+    for (const Case c : {Case{6, 4}, Case{7, 2}, Case{3, 5}, Case{0, 2}}) {
+        engine::Picture same(6, 4, rgba);
+        same.ShrinkPixels(c.w, c.h);
+        EXPECT_EQ(same.texelWidth(), 6) << c.w << " x " << c.h;
+        EXPECT_EQ(same.rgbaTopDown(), rgba) << c.w << " x " << c.h;
+    }
+}
+
+// A maker that hands its rows over one at a time gets the very picture a whole one shrunk
+// gives: the same texels, the same dark pixels, whatever the scale along either axis.
+TEST(Picture, ShrunkARowAtATimeIsTheWholeShrunk) {
+    constexpr int w = 30, h = 20;
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool wall = (x * 7 + y * 3) % 11 == 0;
+            rgba.insert(rgba.end(), {uint8_t(wall ? 0 : (x * 37 + y * 11) % 256),
+                                     uint8_t(wall ? 0 : (x * 5 + y * 53) % 256),
+                                     uint8_t(wall ? 1 : 200 - x - y), 255});
+        }
+    }
+    struct Case {
+        int tw, th;
+    };
+    for (const Case c : {Case{18, 12}, Case{29, 7}, Case{30, 19}, Case{1, 1}}) {
+        SCOPED_TRACE(std::to_string(c.tw) + " x " + std::to_string(c.th));
+        engine::Picture whole(w, h, rgba);
+        whole.ShrinkPixels(c.tw, c.th);
+        engine::ShrinkingRows rows(w, h, c.tw, c.th);
+        for (int y = 0; y < h; ++y) {
+            EXPECT_EQ(rows.Take("early"), nullptr) << "handed over before its last row";
+            rows.Add(rgba.data() + static_cast<size_t>(y) * w * 4);
+        }
+        const auto made = rows.Take("made");
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->width(), w);
+        EXPECT_EQ(made->texelWidth(), c.tw);
+        EXPECT_EQ(made->texelHeight(), c.th);
+        EXPECT_EQ(made->rgbaTopDown(), whole.rgbaTopDown());
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool wall = (x * 7 + (h - 1 - y) * 3) % 11 == 0;
+                ASSERT_EQ(made->IsDark(x, y), wall) << x << ", " << y;
+                ASSERT_EQ(whole.IsDark(x, y), wall) << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_EQ(engine::ShrinkingRows(w, h, w, h).Take("same size"), nullptr);
+}
+
 uint32_t Crc32(const unsigned char* bytes, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) {

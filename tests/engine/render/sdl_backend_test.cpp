@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -44,10 +45,16 @@ std::shared_ptr<engine::Picture> RedOverBlue(int width, int height) {
     return std::make_shared<engine::Picture>(width, height, rgba);
 }
 
+// NIGHTSHIFT_TEST_VIDEO=x11 runs these on a display (DISPLAY set) instead.
+const char* VideoDriver() {
+    const char* asked = std::getenv("NIGHTSHIFT_TEST_VIDEO");
+    return asked && *asked ? asked : "offscreen";
+}
+
 class SdlBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", VideoDriver(), 1);
         engine::Engine::Shutdown();
         auto backend = engine::MakeSdlBackend();
         if (!backend->Init({"test", 180, 320})) GTEST_SKIP() << "no offscreen video here";
@@ -136,6 +143,102 @@ TEST_F(SdlBackendTest, APictureKeptAsItsDarkMaskDrawsFromItsTexture) {
     engine::Engine::Step(1.0 / 60.0);
     ASSERT_TRUE(engine::Backend::current()->CaptureScreen(_file));
     EXPECT_LT(PixelAt(120, 160).r, 0.05f);
+}
+
+// A picture file that makes a picture drawn within the view, as the map is: 360 x 640, red
+// left of its middle column and blue right of it, with one black pixel.
+std::shared_ptr<engine::Picture> MakeWithinView(const fs::path& file) {
+    constexpr int w = 360, h = 640;
+    std::vector<uint8_t> rgba;
+    rgba.reserve(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool left = x < w / 2, dot = x == 10 && y == 10;
+            rgba.insert(rgba.end(),
+                        {uint8_t(left && !dot ? 255 : 0), 0, uint8_t(left || dot ? 0 : 255), 255});
+        }
+    }
+    auto picture = std::make_shared<engine::Picture>(w, h, std::move(rgba), file.string());
+    picture->keepOnlyDarkMaskWhenDrawn = true;
+    picture->drawnWithinView = true;
+    return picture;
+}
+
+// Such a picture's file in a folder of its own, drawn over the whole view.
+class WithinViewTest : public SdlBackendTest {
+protected:
+    void SetUp() override {
+        SdlBackendTest::SetUp();
+        if (IsSkipped()) return;
+        _saved = engine::Resources::roots();
+        _root =
+            fs::temp_directory_path() / ("nightshift-within-view-" + std::to_string(::getpid()));
+        fs::create_directories(_root / "Maps");
+        std::ofstream(_root / "Maps/fill.withinview") << "made by the test's picture kind";
+        engine::Resources::SetRoots({_root});
+        engine::Resources::AddPictureKind(".withinview", MakeWithinView);
+    }
+    void TearDown() override {
+        SdlBackendTest::TearDown();
+        if (_root.empty()) return;
+        engine::Resources::SetRoots(_saved);
+        fs::remove_all(_root);
+    }
+    std::shared_ptr<const engine::Picture> DrawOverTheView() {
+        auto* cam = engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
+        cam->orthographicSize = 8.0f;  // the view's height is 16 units
+        cam->background = {0, 0, 0, 1};
+        auto picture = engine::Resources::LoadPicture("Maps/fill");
+        if (!picture) return nullptr;
+        auto* sprite = engine::GameObject::Create("map")->AddComponent<engine::SpriteRenderer>();
+        sprite->sprite = picture;
+        sprite->size = {9.0f, 16.0f};
+        return picture;
+    }
+    fs::path _root;
+    std::vector<fs::path> _saved;
+};
+
+// In a window smaller than such a picture, it is loaded at the size it fills the view at and
+// drawn from that texture; its dark pixels still read at its own size.
+TEST_F(WithinViewTest, InASmallerWindowItIsLoadedAtTheViewsSize) {
+    auto picture = DrawOverTheView();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width(), 360);
+    EXPECT_EQ(picture->texelWidth(), 180) << "the window is 180 x 320";
+    EXPECT_EQ(picture->texelHeight(), 320);
+    engine::Engine::Step(1.0 / 60.0);
+    EXPECT_FALSE(picture->hasPixels()) << "drawn: only its dark mask is kept";
+    EXPECT_TRUE(picture->IsDark(10, 640 - 1 - 10));
+    EXPECT_FALSE(picture->IsDark(11, 640 - 1 - 10));
+    ASSERT_TRUE(engine::Backend::current()->CaptureScreen(_file));
+    EXPECT_GT(PixelAt(89, 160).r, 0.99f);
+    EXPECT_GT(PixelAt(90, 160).b, 0.99f);
+}
+
+// When the window grows past that size, the picture is loaded again for the larger view
+// instead of being drawn blurred up from the small texture.
+TEST_F(WithinViewTest, WhenTheWindowGrowsItIsLoadedAgainForIt) {
+    auto picture = DrawOverTheView();
+    ASSERT_NE(picture, nullptr);
+    engine::Engine::Step(1.0 / 60.0);
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; !window && id < 16; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 360, 640);
+    engine::Engine::Step(1.0 / 60.0);
+    engine::Engine::Step(1.0 / 60.0);
+    ASSERT_TRUE(engine::Backend::current()->CaptureScreen(_file));
+    // SDL's offscreen driver keeps drawing into a surface of the first size (a display's
+    // driver does not, as under Xvfb with SDL_VIDEODRIVER=x11).
+    if (engine::Backend::current()->screenSize().x != 360.0f || PixelAt(300, 320).b < 0.5f) {
+        GTEST_SKIP() << "the video driver did not draw the window at its new size";
+    }
+    // Blurred up from 180 columns, the two columns at the edge would each be part red and
+    // part blue.
+    for (const int x : {178, 179}) EXPECT_GT(PixelAt(x, 320).r, 0.99f) << x;
+    for (const int x : {180, 181}) EXPECT_GT(PixelAt(x, 320).b, 0.99f) << x;
+    EXPECT_LT(PixelAt(10, 10).r, 0.01f) << "the black pixel, sharp";
 }
 
 // A large picture is readied a part a call (its texture, then a band of rows at a time); one

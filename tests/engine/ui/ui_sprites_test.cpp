@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "engine/assets/resources.hpp"
@@ -31,6 +32,29 @@ TEST(UiSpritesTest, DeclaredSizeOfEveryShippedPictureIsItsDecodedSize) {
         }
     }
     EXPECT_GT(seen.size(), 20u) << "the shipped UI pictures were not found";
+}
+
+// A scene change lets go of the big pictures (each with a texture of its own) that no image
+// holds any more, as the home screen's globe while a level plays; what is held stays, and so
+// do the pictures in the atlas, whose place there is not given back.
+TEST(UiSpritesTest, PicturesDrawnAloneThatNothingHoldsAreLetGo) {
+    engine::UiSprites::Clear();
+    auto held = engine::UiSprites::Get("Sprites/UI/Globe/globe", 300, 300);
+    std::weak_ptr<const engine::UiSprite> loose =
+        engine::UiSprites::Get("Sprites/UI/Globe/halo", 348, 348);
+    std::weak_ptr<const engine::UiSprite> small =
+        engine::UiSprites::Get("Sprites/UI/panel", 48, 48);
+    ASSERT_NE(held, nullptr);
+    ASSERT_FALSE(loose.expired());
+    ASSERT_FALSE(small.expired());
+    EXPECT_EQ(held->region.page, nullptr) << "drawn alone";
+    EXPECT_NE(small.lock()->region.page, nullptr) << "in the atlas";
+    engine::UiSprites::ReleaseUnused();
+    EXPECT_TRUE(loose.expired());
+    EXPECT_FALSE(small.expired());
+    EXPECT_EQ(engine::UiSprites::Get("Sprites/UI/Globe/globe", 300, 300), held);
+    held.reset();
+    engine::UiSprites::Clear();
 }
 
 }  // namespace

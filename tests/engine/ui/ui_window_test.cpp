@@ -3,8 +3,14 @@
 // and sizes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_sprites.hpp"
 #include "support/ui_fixture.hpp"
 
 using engine::Color;
@@ -105,6 +111,40 @@ TEST_F(UiWindowTest, LabelTagsDrawInTheirColourAndSize) {
     // A capital H of 60 units is about 0.72 of that tall, at half a pixel a unit: ~21 px.
     EXPECT_NEAR(red.height(), white.height(), 2);
     EXPECT_NEAR(green.height() / static_cast<float>(red.height()), 3.0f, 0.3f);
+}
+
+}  // namespace
+
+namespace {
+
+// A UI picture too big for the atlas is drawn from a texture of its own and gives its pixels
+// up once that is made; touches still go by its alpha (a round picture's corners take none),
+// before and after it is drawn.
+TEST_F(UiWindowTest, ABigPictureGivesUpItsPixelsOnceDrawnAndTakesTouchesByItsAlpha) {
+    if (!OpenWindow(540, 960)) GTEST_SKIP() << "no offscreen video here";
+    engine::UiSprites::Clear();
+    auto* canvas = MakeCanvas();
+    auto* globe = MakeImage(canvas, {0.5f, 0.5f}, {0, 0}, {1200, 1200}, kWhite);
+    globe->SetSprite("Sprites/UI/Globe/globe");
+    globe->alphaHitTestMinimumThreshold = 0.5f;
+    const engine::Rect rect = globe->rectTransform().rect();
+    auto touches = [&] {
+        return std::pair{globe->HitTest(rect.center(), rect),
+                         globe->HitTest({rect.x + 5.0f, rect.y + 5.0f}, rect)};
+    };
+    EXPECT_EQ(touches(), std::pair(true, false)) << "centre, corner; not drawn yet";
+    ASSERT_TRUE(Capture());
+    const Color drawn = PixelAt(270, 480);  // the window's middle, the globe's
+    EXPECT_GT(drawn.b, 0.5f) << "the globe's sea";
+    const int side = static_cast<int>(std::lround(1200.0f * engine::Canvas::scaleFactor()));
+    const auto sprite = engine::UiSprites::Get("Sprites/UI/Globe/globe", side, side);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->picture, nullptr) << "drawn alone";
+    EXPECT_FALSE(sprite->picture->hasPixels());
+    EXPECT_EQ(touches(), std::pair(true, false)) << "centre, corner; drawn";
+    ASSERT_TRUE(Capture());
+    EXPECT_EQ(PixelAt(270, 480), drawn) << "drawn from its texture frame after frame";
+    engine::UiSprites::Clear();
 }
 
 }  // namespace
