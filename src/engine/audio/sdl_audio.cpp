@@ -20,36 +20,21 @@ namespace {
 // first frame: it brings twenty-odd libraries of its own (its MIDI, module and codec players,
 // and what they link), and loading them with the program held up the home screen's start. The
 // web build links it in.
-struct MixerCalls {
-    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
-    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
-    decltype(&Mix_QuerySpec) QuerySpec = nullptr;
-    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
-    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
-    decltype(&Mix_LoadMUS) LoadMUS = nullptr;
-    decltype(&Mix_MusicDuration) MusicDuration = nullptr;
-    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
-    decltype(&Mix_FreeMusic) FreeMusic = nullptr;
-    decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
-    decltype(&Mix_PlayMusic) PlayMusic = nullptr;
-    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
-    decltype(&Mix_HaltMusic) HaltMusic = nullptr;
-    decltype(&Mix_Playing) Playing = nullptr;
-    decltype(&Mix_PlayingMusic) PlayingMusic = nullptr;
-    decltype(&Mix_Volume) Volume = nullptr;
-    decltype(&Mix_VolumeMusic) VolumeMusic = nullptr;
-    decltype(&Mix_MasterVolume) MasterVolume = nullptr;
-};
-
-// Filled once, by whichever thread opens the mixer first (under the backend's lock); read by
-// the others only after the backend has seen it open.
-MixerCalls g_mix;
-
 #define NIGHTSHIFT_MIXER_CALLS(X)                                                          \
     X(OpenAudio) X(CloseAudio) X(QuerySpec) X(AllocateChannels) X(LoadWAV_RW) X(LoadMUS) \
     X(MusicDuration) X(FreeChunk) X(FreeMusic) X(PlayChannelTimed) X(PlayMusic)          \
     X(HaltChannel) X(HaltMusic) X(Playing) X(PlayingMusic) X(Volume) X(VolumeMusic)      \
     X(MasterVolume)
+
+#define NIGHTSHIFT_MIXER_CALL_FIELD(name) decltype(&Mix_##name) name = nullptr;
+struct MixerCalls {
+    NIGHTSHIFT_MIXER_CALLS(NIGHTSHIFT_MIXER_CALL_FIELD)
+};
+#undef NIGHTSHIFT_MIXER_CALL_FIELD
+
+// Filled once, by whichever thread opens the mixer first (under the backend's lock); read by
+// the others only after the backend has seen it open.
+MixerCalls g_mix;
 
 // Fills g_mix; false, with one log line, when the mixer library or one of its calls is missing.
 bool LoadMixerCalls() {
