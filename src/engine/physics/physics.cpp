@@ -16,6 +16,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/pair_table.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/physics/piece_box.hpp"
 
 namespace engine {
 namespace {
@@ -38,6 +39,7 @@ struct Piece {
     bool circle = true;
     b2CircleShape round;
     b2PolygonShape polygon;
+    physics_world::PieceExtent extent;  // about the origin, at the slot's extentAngle
     const b2Shape* shape() const {
         return circle ? static_cast<const b2Shape*>(&round) : static_cast<const b2Shape*>(&polygon);
     }
@@ -57,6 +59,7 @@ struct Slot {
     bool boxReady = false;
     float xfAngle = NAN;  // the angle xf.q was made for (none yet)
     std::vector<Piece> pieces;
+    float extentAngle = NAN;  // the angle the pieces' extents were made for (none yet)
     uint32_t partsVersion = 0;  // version of the collider's parts the pieces were made of
     uint32_t worldVersion = 0;  // of the collider's transform when last copied
     Vec2 scale{};               // the collider scale the parts were asked for then
@@ -248,6 +251,7 @@ void MatchPieces(uint32_t slot, const std::vector<ColliderPart>& parts) {
         s.pieces.resize(parts.size());
     }
     s.reach = 0.0f;
+    s.extentAngle = NAN;
     for (size_t i = 0; i < parts.size(); ++i) {
         SetShape(s.pieces[i], parts[i]);
         const ColliderPart& part = parts[i];
@@ -277,17 +281,22 @@ const b2Transform& XfOf(Slot& s) {
     return s.xf;
 }
 
+// Box2D's exact box of the pieces where they are; a collider that moved without turning
+// keeps its pieces' extents and only adds its position.
 const b2AABB& BoxOf(Slot& s) {
     if (s.boxReady) return s.box;
     const b2Transform& xf = XfOf(s);
+    if (!SameBits(s.extentAngle, s.angle)) {
+        for (Piece& piece : s.pieces) {
+            piece.extent = piece.circle ? physics_world::CircleExtent(piece.round, xf.q)
+                                        : physics_world::PolygonExtent(piece.polygon, xf.q);
+        }
+        s.extentAngle = s.angle;
+    }
     b2AABB box;
     box.lowerBound = xf.p;
     box.upperBound = box.lowerBound;
-    for (const Piece& piece : s.pieces) {
-        b2AABB part;
-        piece.shape()->ComputeAABB(&part, xf, 0);
-        box.Combine(part);
-    }
+    for (const Piece& piece : s.pieces) box.Combine(physics_world::BoxAt(piece.extent, xf.p));
     s.box = box;
     s.boxReady = true;
     return s.box;
