@@ -49,7 +49,7 @@ struct Piece {
 // pooled object switched off and on again allocates nothing).
 struct Slot {
     Collider* collider = nullptr;
-    const Transform* transform = nullptr;  // the collider's, one step nearer
+    Transform* transform = nullptr;  // the collider's, one step nearer
     int32_t proxy = b2_nullNode;  // in the tree while enabled
     // The placement as Box2D takes it and the exact bounds of the pieces there, worked out when
     // first asked for after a move: a turning blade needs them only while something is near.
@@ -66,6 +66,8 @@ struct Slot {
     Vec2 position{};
     float angle = 0.0f;
     bool fresh = false;          // enabled since the last phase: all its touches are new
+    bool queued = false;         // in the world's list of slots to look at in the next phase
+    uint32_t nextWatcher = kNone;  // another enabled slot watching the same transform
     bool regrown = false;        // got a new loose box in this phase: neighbours to look for
     bool turns = false;          // has turned since made: its loose box allows any angle
     float reach = 0.0f;          // farthest any piece reaches from the collider's origin
@@ -105,6 +107,11 @@ struct World {
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;
     std::vector<Collider*> live;  // enabled colliders on active objects
+    // Slots that may have moved or changed since the last phase: told by their transforms,
+    // enabled, or found after a shape edit. The rest stand as they were and are not visited.
+    std::vector<uint32_t> dirty;
+    std::vector<uint32_t> visiting;  // the dirty list taken by the phase
+    uint64_t seenShapeEdits = 0;
     std::vector<uint32_t> moved;  // slots that moved or changed in this phase
     std::vector<Pair> pairs;
     std::vector<uint32_t> freePairs;
@@ -117,6 +124,8 @@ struct World {
     World() {
         slots.reserve(256);
         live.reserve(256);
+        dirty.reserve(256);
+        visiting.reserve(256);
         moved.reserve(256);
         pairs.reserve(256);
         freePairs.reserve(256);
@@ -131,6 +140,45 @@ World* g_world = nullptr;
 World& W() {
     if (!g_world) g_world = new World();
     return *g_world;
+}
+
+void Queue(uint32_t slot) {
+    World& w = W();
+    Slot& s = w.slots[slot];
+    if (s.queued) return;
+    s.queued = true;
+    if (w.dirty.size() == w.dirty.capacity()) w.dirty.reserve(w.slots.capacity());
+    w.dirty.push_back(slot);
+}
+
+// A watched transform may have moved: every enabled slot on it is looked at in the next phase.
+void TransformMoved(uint32_t firstWatcher) {
+    World& w = W();
+    for (uint32_t slot = firstWatcher; slot != kNone; slot = w.slots[slot].nextWatcher) Queue(slot);
+}
+
+void Watch(uint32_t slot) {
+    World& w = W();
+    Slot& s = w.slots[slot];
+    Transform& t = *s.transform;
+    s.nextWatcher = t.watcher();
+    t.SetWatcher(slot);
+}
+
+void Unwatch(uint32_t slot) {
+    World& w = W();
+    Slot& s = w.slots[slot];
+    Transform& t = *s.transform;
+    if (t.watcher() == slot) {
+        t.SetWatcher(s.nextWatcher);
+    } else {
+        uint32_t before = t.watcher();
+        while (before != kNone && w.slots[before].nextWatcher != slot) {
+            before = w.slots[before].nextWatcher;
+        }
+        if (before != kNone) w.slots[before].nextWatcher = s.nextWatcher;
+    }
+    s.nextWatcher = kNone;
 }
 
 uint32_t FindPair(uint32_t a, uint32_t b) {
@@ -476,17 +524,28 @@ void RunPhase() {
     if (Time::deltaTime() <= 0.0f) return;
     ++w.phase;
     w.moved.clear();
-    for (Collider* c : w.live) {
-        const uint32_t slot = c->physics.slot;
-        const Slot& s = w.slots[slot];
-        // Most colliders stand still with the shape they had: a look at three numbers and the
-        // shape's fields tells so, and Sync would change nothing.
-        if (!s.fresh && s.transform->worldVersion() == s.worldVersion &&
-            c->partsVersion() == s.partsVersion && !c->ShapeEdited()) {
-            continue;
+    // After a shape field was set anywhere, every collider's shape is looked at once.
+    if (ShapeEdits::count() != w.seenShapeEdits) {
+        w.seenShapeEdits = ShapeEdits::count();
+        for (Collider* c : w.live) {
+            const uint32_t slot = c->physics.slot;
+            if (c->partsVersion() != w.slots[slot].partsVersion || c->ShapeEdited()) Queue(slot);
         }
+    }
+    // In the order of the enabled list, as if each enabled collider were looked at in turn.
+    w.visiting.swap(w.dirty);
+    std::sort(w.visiting.begin(), w.visiting.end(), [&w](uint32_t a, uint32_t b) {
+        const Collider* ca = w.slots[a].collider;
+        const Collider* cb = w.slots[b].collider;
+        return (ca ? ca->physics.liveIndex : kNone) < (cb ? cb->physics.liveIndex : kNone);
+    });
+    for (uint32_t slot : w.visiting) {
+        Slot& s = w.slots[slot];
+        s.queued = false;
+        if (!s.collider || s.collider->physics.liveIndex == kNone) continue;
         if (Sync(slot)) w.moved.push_back(slot);
     }
+    w.visiting.clear();
     for (uint32_t slot : w.moved) {
         Slot& s = w.slots[slot];
         if (!s.regrown) continue;
@@ -538,6 +597,7 @@ void Clear() {
 
 void Physics::Install() {
     World& w = W();
+    Transform::watchMoved = TransformMoved;
     if (w.installed) return;
     w.installed = true;
     Engine::AddHook(Phase::Physics, [] { RunPhase(); });
@@ -575,12 +635,15 @@ void Enable(Collider& c) {
         s.regrown = false;
         s.turns = false;
         s.firstPair = kNone;
+        s.nextWatcher = kNone;
     }
     w.slots[state.slot].fresh = true;
     if (state.liveIndex == kNone) {
         state.liveIndex = static_cast<uint32_t>(w.live.size());
         w.live.push_back(&c);
+        Watch(state.slot);
     }
+    Queue(state.slot);
 }
 
 void Disable(Collider& c) {
@@ -597,6 +660,7 @@ void Disable(Collider& c) {
         }
     }
     if (state.liveIndex != kNone) {
+        Unwatch(state.slot);
         Collider* last = w.live.back();
         w.live[state.liveIndex] = last;
         last->physics.liveIndex = state.liveIndex;
