@@ -9,6 +9,8 @@ struct SpreadState {
     bool on = false;
     uint64_t frame = 0;  // the frame `spent` counts
     double spent = 0.0;
+    bool waiting = false;      // a piece that shows was left waiting in this frame
+    bool waitedLast = false;   // ... and in the frame before
 };
 
 SpreadState& Spread() {
@@ -20,8 +22,10 @@ SpreadState& Spread() {
 SpreadState& ThisFrame() {
     SpreadState& s = Spread();
     if (s.frame != Time::frameCount()) {
+        s.waitedLast = s.frame + 1 == Time::frameCount() && s.waiting;
         s.frame = Time::frameCount();
         s.spent = 0.0;
+        s.waiting = false;
     }
     return s;
 }
@@ -36,8 +40,14 @@ bool SpreadWork::on() {
     return Spread().on;
 }
 
-bool SpreadWork::HasTime() {
-    return !Spread().on || ThisFrame().spent < kBudgetMs;
+bool SpreadWork::HasTime(bool shows) {
+    if (!Spread().on) return true;
+    const SpreadState& s = ThisFrame();
+    return s.spent < kBudgetMs && (shows || !s.waitedLast);
+}
+
+void SpreadWork::LeftWaiting() {
+    if (Spread().on) ThisFrame().waiting = true;
 }
 
 void SpreadWork::Spent(double ms) {

@@ -19,8 +19,12 @@ public:
 
     static void SetOn(bool on);
     static bool on();
-    // Whether a piece may start in this frame.
-    static bool HasTime();
+    // Whether a piece may start in this frame. Pieces that show at once (a screen's UI
+    // pictures) go first: while one was left waiting in the last frame, the others wait (a
+    // piece of the map is still made every frame, so it always comes).
+    static bool HasTime(bool shows = false);
+    // A piece that shows was left for a later frame for want of time.
+    static void LeftWaiting();
     // Counts `ms` of this frame's main-thread time to it.
     static void Spent(double ms);
     // Time counted to this frame so far.

@@ -85,7 +85,8 @@ std::shared_ptr<const UiSprite> UiSprites::GetInTime(std::string_view path, int 
     if (auto it = S().sprites.find(Key{std::string(path), w, h}); it != S().sprites.end()) {
         return it->second;
     }
-    if (!SpreadWork::HasTime()) {
+    if (!SpreadWork::HasTime(true)) {
+        SpreadWork::LeftWaiting();
         later = true;
         return nullptr;
     }

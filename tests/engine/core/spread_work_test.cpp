@@ -26,6 +26,15 @@ TEST(SpreadWork, APieceWaitsOnceTheFramesBudgetIsTakenAndGoesInTheNextFrame) {
     engine::Time::BeginFrame(1.0 / 60.0);
     EXPECT_TRUE(SpreadWork::HasTime()) << "a new frame, a new budget";
     EXPECT_EQ(SpreadWork::SpentMs(), 0.0);
+
+    // A piece that shows left waiting: in the next frame it goes first, the others wait.
+    SpreadWork::Spent(SpreadWork::kBudgetMs);
+    SpreadWork::LeftWaiting();
+    engine::Time::BeginFrame(1.0 / 60.0);
+    EXPECT_TRUE(SpreadWork::HasTime(true));
+    EXPECT_FALSE(SpreadWork::HasTime()) << "the others wait while one that shows waited";
+    engine::Time::BeginFrame(1.0 / 60.0);
+    EXPECT_TRUE(SpreadWork::HasTime()) << "nothing waited in the frame before";
     SpreadWork::SetOn(false);
     engine::Time::Reset();
 }
