@@ -33,6 +33,10 @@ constexpr uint32_t kNone = UINT32_MAX;
 // Shapes closer than Box2D's overlap tolerance count as touching, and their exact boxes may
 // then miss each other by that much.
 constexpr float kBoxMargin = 1.0e-3f;
+// How much room a collider that has moved gets around its exact box in the tree: it looks for
+// new neighbours only once it leaves that room (the tree adds its own margin and the way it was
+// going on top). Wider room, fewer searches and more near pairs to look at each frame.
+constexpr float kMoverRoom = 0.5f;
 
 // One convex piece of a collider as Box2D sees it.
 struct Piece {
@@ -70,18 +74,13 @@ struct Slot {
     uint32_t nextWatcher = kNone;  // another enabled slot watching the same transform
     bool regrown = false;        // got a new loose box in this phase: neighbours to look for
     bool turns = false;          // has turned since made: its loose box allows any angle
+    bool moves = false;          // has moved since made: its loose box leaves it room
     float reach = 0.0f;          // farthest any piece reaches from the collider's origin
     uint32_t firstPair = kNone;  // its near pairs, a list through the pair pool
-    // What the tree was last told about it: the same again cannot change the tree.
-    bool told = false;
+    // The box the tree was last given for it (the tree's own box holds it): while the
+    // collider's box lies inside, the tree is left alone.
     b2AABB toldBox{};
-    b2Vec2 toldDisplacement{};
 };
-
-bool SameBox(const b2AABB& a, const b2AABB& b) {
-    return a.lowerBound.x == b.lowerBound.x && a.lowerBound.y == b.lowerBound.y &&
-           a.upperBound.x == b.upperBound.x && a.upperBound.y == b.upperBound.y;
-}
 
 // Two colliders whose loose boxes overlap, linked into the lists of both slots.
 struct Pair {
@@ -100,6 +99,8 @@ struct Pair {
 struct Enter {
     Handle<Collider> a;
     Handle<Collider> b;
+    uint32_t order = 0;  // of `a` among the colliders that moved
+    uint32_t other = 0;  // `b`'s place in the enabled list
 };
 
 struct World {
@@ -350,32 +351,6 @@ const b2AABB& BoxOf(Slot& s) {
     return s.box;
 }
 
-// What b2DynamicTree::MoveProxy decides before it changes anything: the tree keeps a proxy's
-// box while that holds the new exact box and is not much larger than the one it would make for
-// it now. Asked here first, the many moves that stay inside their boxes cost no call.
-bool TreeKeeps(const b2AABB& treeBox, const b2AABB& box, const b2Vec2& displacement) {
-    if (!treeBox.Contains(box)) return false;
-    const b2Vec2 r(b2_aabbExtension, b2_aabbExtension);
-    b2AABB fat;
-    fat.lowerBound = box.lowerBound - r;
-    fat.upperBound = box.upperBound + r;
-    const b2Vec2 d = b2_aabbMultiplier * displacement;
-    if (d.x < 0.0f) {
-        fat.lowerBound.x += d.x;
-    } else {
-        fat.upperBound.x += d.x;
-    }
-    if (d.y < 0.0f) {
-        fat.lowerBound.y += d.y;
-    } else {
-        fat.upperBound.y += d.y;
-    }
-    b2AABB huge;
-    huge.lowerBound = fat.lowerBound - 4.0f * r;
-    huge.upperBound = fat.upperBound + 4.0f * r;
-    return huge.Contains(treeBox);
-}
-
 // Copies the collider's world placement and shape into its slot; true when anything changed
 // (or the collider is newly enabled), so its touches need a fresh look.
 bool Sync(uint32_t slot) {
@@ -403,38 +378,38 @@ bool Sync(uint32_t slot) {
     // A fan's blade turns on the spot every frame: a box that fits every angle spares it a new
     // loose box (and a search for neighbours) every few degrees.
     if (!s.fresh && angle != s.angle) s.turns = true;
+    if (!s.fresh && !(position == s.position)) s.moves = true;
     s.fresh = false;
     b2Vec2 displacement(position.x - s.position.x, position.y - s.position.y);
     s.position = position;
     s.angle = angle;
     s.xfReady = false;
     s.boxReady = false;
-    b2AABB loose;
+    b2AABB box;
     if (s.turns) {
         // Slightly wider than the reach, for the rounding of turned corners: the exact box
-        // always lies inside, so it is not needed here.
+        // always lies inside, so it is not needed here (a blade turning on the spot never
+        // leaves it).
         float r = s.reach * 1.001f + kBoxMargin;
         const b2Vec2 at(position.x, position.y);
-        loose.lowerBound = at - b2Vec2(r, r);
-        loose.upperBound = at + b2Vec2(r, r);
+        box.lowerBound = at - b2Vec2(r, r);
+        box.upperBound = at + b2Vec2(r, r);
     } else {
-        loose = BoxOf(s);
+        box = BoxOf(s);
     }
+    s.regrown = false;
+    if (s.proxy != b2_nullNode && s.toldBox.Contains(box)) return true;
+    b2AABB loose = box;
+    if (s.moves) {
+        loose.lowerBound -= b2Vec2(kMoverRoom, kMoverRoom);
+        loose.upperBound += b2Vec2(kMoverRoom, kMoverRoom);
+    }
+    s.toldBox = loose;
     if (s.proxy == b2_nullNode) {
         s.proxy = w.tree.CreateProxy(loose, reinterpret_cast<void*>(static_cast<uintptr_t>(slot)));
         s.regrown = true;
-        s.told = false;
-    } else if (s.told && SameBox(loose, s.toldBox) && displacement.x == s.toldDisplacement.x &&
-               displacement.y == s.toldDisplacement.y) {
-        // A blade turning on the spot: the tree's box already holds this one (the last move
-        // either left it so or made it from these very numbers), so the tree would keep it.
-        s.regrown = false;
     } else {
-        s.regrown = !TreeKeeps(w.tree.GetFatAABB(s.proxy), loose, displacement) &&
-                    w.tree.MoveProxy(s.proxy, loose, displacement);
-        s.told = true;
-        s.toldBox = loose;
-        s.toldDisplacement = displacement;
+        s.regrown = w.tree.MoveProxy(s.proxy, loose, displacement);
     }
     return true;
 }
@@ -553,10 +528,9 @@ void RunPhase() {
         NeighbourSearch search(slot);
         w.tree.Query(&search, w.tree.GetFatAABB(s.proxy));
     }
-    // Only a pair with a side that moved can have begun or ended to touch. Enters are collected
-    // in a fixed order (the enabled list's, then each one's pairs), so a replay meets them the
-    // same way every time.
-    for (uint32_t slot : w.moved) {
+    // Only a pair with a side that moved can have begun or ended to touch.
+    for (uint32_t order = 0; order < w.moved.size(); ++order) {
+        const uint32_t slot = w.moved[order];
         for (uint32_t index = w.slots[slot].firstPair; index != kNone;) {
             Pair& p = w.pairs[index];
             uint32_t next = p.Next(slot);
@@ -569,8 +543,9 @@ void RunPhase() {
                 } else {
                     bool touching = Overlap(slot, other);
                     if (touching && !p.touching) {
+                        Collider* b = w.slots[other].collider;
                         w.enters.push_back({Handle<Collider>(w.slots[slot].collider),
-                                            Handle<Collider>(w.slots[other].collider)});
+                                            Handle<Collider>(b), order, b->physics.liveIndex});
                     }
                     SetTouching(p, touching);
                 }
@@ -578,6 +553,12 @@ void RunPhase() {
             index = next;
         }
     }
+    // Enters are delivered in a fixed order, so a replay meets them the same way every time: by
+    // the enabled list's order of the first side that moved, then of the other side. Not in the
+    // order the pairs were found in, which hangs on the tree's shape.
+    std::sort(w.enters.begin(), w.enters.end(), [](const Enter& x, const Enter& y) {
+        return x.order != y.order ? x.order < y.order : x.other < y.other;
+    });
     // Callbacks cannot add enters (only the look above does), so the list is stable while walked.
     for (size_t i = 0; i < w.enters.size(); ++i) {
         Enter e = w.enters[i];
@@ -634,6 +615,7 @@ void Enable(Collider& c) {
         s.pieces.clear();
         s.regrown = false;
         s.turns = false;
+        s.moves = false;
         s.firstPair = kNone;
         s.nextWatcher = kNone;
     }
@@ -656,7 +638,6 @@ void Disable(Collider& c) {
         if (s.proxy != b2_nullNode) {
             w.tree.DestroyProxy(s.proxy);
             s.proxy = b2_nullNode;
-            s.told = false;
         }
     }
     if (state.liveIndex != kNone) {
