@@ -54,7 +54,7 @@ struct Piece {
 struct Slot {
     Collider* collider = nullptr;
     Transform* transform = nullptr;  // the collider's, one step nearer
-    int32_t proxy = b2_nullNode;  // in the tree while enabled
+    int32_t proxy = b2_nullNode;     // in the tree while enabled
     // The placement as Box2D takes it and the exact bounds of the pieces there, worked out when
     // first asked for after a move: a turning blade needs them only while something is near.
     b2Transform xf;
@@ -63,23 +63,27 @@ struct Slot {
     bool boxReady = false;
     float xfAngle = NAN;  // the angle xf.q was made for (none yet)
     std::vector<Piece> pieces;
-    float extentAngle = NAN;  // the angle the pieces' extents were made for (none yet)
+    float extentAngle = NAN;    // the angle the pieces' extents were made for (none yet)
     uint32_t partsVersion = 0;  // version of the collider's parts the pieces were made of
     uint32_t worldVersion = 0;  // of the collider's transform when last copied
     Vec2 scale{};               // the collider scale the parts were asked for then
     Vec2 position{};
     float angle = 0.0f;
-    bool fresh = false;          // enabled since the last phase: all its touches are new
-    bool queued = false;         // in the world's list of slots to look at in the next phase
+    bool fresh = false;            // enabled since the last phase: all its touches are new
+    bool queued = false;           // in the world's list of slots to look at in the next phase
+    uint32_t live = kNone;         // the collider's place in the enabled list (kNone: off)
     uint32_t nextWatcher = kNone;  // another enabled slot watching the same transform
-    bool regrown = false;        // got a new loose box in this phase: neighbours to look for
-    bool turns = false;          // has turned since made: its loose box allows any angle
-    bool moves = false;          // has moved since made: its loose box leaves it room
-    float reach = 0.0f;          // farthest any piece reaches from the collider's origin
-    uint32_t firstPair = kNone;  // its near pairs, a list through the pair pool
+    bool regrown = false;          // got a new loose box in this phase: neighbours to look for
+    bool turns = false;            // has turned since made: its loose box allows any angle
+    bool moves = false;            // has moved since made: its loose box leaves it room
+    float reach = 0.0f;            // farthest any piece reaches from the collider's origin
+    uint32_t firstPair = kNone;    // its near pairs, a list through the pair pool
     // The box the tree was last given for it (the tree's own box holds it): while the
     // collider's box lies inside, the tree is left alone.
     b2AABB toldBox{};
+    // Where it was last synced: its exact box, or for one that turns the box of its reach
+    // (which holds the exact box at every angle, and costs nothing to keep up).
+    b2AABB coarse{};
 };
 
 // Two colliders whose loose boxes overlap, linked into the lists of both slots.
@@ -143,19 +147,20 @@ World& W() {
     return *g_world;
 }
 
-void Queue(uint32_t slot) {
-    World& w = W();
+void Queue(World& w, uint32_t slot) {
     Slot& s = w.slots[slot];
     if (s.queued) return;
     s.queued = true;
-    if (w.dirty.size() == w.dirty.capacity()) w.dirty.reserve(w.slots.capacity());
     w.dirty.push_back(slot);
 }
 
 // A watched transform may have moved: every enabled slot on it is looked at in the next phase.
+// (Only slots of the world watch, so it exists.)
 void TransformMoved(uint32_t firstWatcher) {
-    World& w = W();
-    for (uint32_t slot = firstWatcher; slot != kNone; slot = w.slots[slot].nextWatcher) Queue(slot);
+    World& w = *g_world;
+    for (uint32_t slot = firstWatcher; slot != kNone; slot = w.slots[slot].nextWatcher) {
+        Queue(w, slot);
+    }
 }
 
 void Watch(uint32_t slot) {
@@ -397,6 +402,7 @@ bool Sync(uint32_t slot) {
     } else {
         box = BoxOf(s);
     }
+    s.coarse = box;
     s.regrown = false;
     if (s.proxy != b2_nullNode && s.toldBox.Contains(box)) return true;
     b2AABB loose = box;
@@ -416,6 +422,16 @@ bool Sync(uint32_t slot) {
 
 // Box2D's sensor test, with the polygon first when the kinds differ, as its contacts order them.
 bool PiecesTouch(const Piece& p, const b2Transform& xp, const Piece& q, const b2Transform& xq) {
+    using physics_world::Answer;
+    Answer known = Answer::Ask;
+    if (p.circle && q.circle) {
+        known = physics_world::CircleAgainstCircle(p.round, xp, q.round, xq);
+    } else if (p.circle) {
+        known = physics_world::CircleAgainstPolygon(q.polygon, xq, p.round, xp);
+    } else if (q.circle) {
+        known = physics_world::CircleAgainstPolygon(p.polygon, xp, q.round, xq);
+    }
+    if (known != Answer::Ask) return known == Answer::Touching;
     if (p.circle && !q.circle) return b2TestOverlap(q.shape(), 0, p.shape(), 0, xq, xp);
     return b2TestOverlap(p.shape(), 0, q.shape(), 0, xp, xq);
 }
@@ -430,7 +446,9 @@ bool Overlap(uint32_t a, uint32_t b) {
     World& w = W();
     Slot& sa = w.slots[a];
     Slot& sb = w.slots[b];
-    if (!b2TestOverlap(Widened(BoxOf(sa)), BoxOf(sb))) return false;
+    // A turning blade's exact box is worked out only when the box of its reach meets the other.
+    if (!b2TestOverlap(Widened(sa.coarse), sb.coarse)) return false;
+    if ((sa.turns || sb.turns) && !b2TestOverlap(Widened(BoxOf(sa)), BoxOf(sb))) return false;
     const b2Transform& xa = XfOf(sa);
     const b2Transform& xb = XfOf(sb);
     for (const Piece& p : sa.pieces) {
@@ -504,20 +522,17 @@ void RunPhase() {
         w.seenShapeEdits = ShapeEdits::count();
         for (Collider* c : w.live) {
             const uint32_t slot = c->physics.slot;
-            if (c->partsVersion() != w.slots[slot].partsVersion || c->ShapeEdited()) Queue(slot);
+            if (c->partsVersion() != w.slots[slot].partsVersion || c->ShapeEdited()) Queue(w, slot);
         }
     }
     // In the order of the enabled list, as if each enabled collider were looked at in turn.
     w.visiting.swap(w.dirty);
-    std::sort(w.visiting.begin(), w.visiting.end(), [&w](uint32_t a, uint32_t b) {
-        const Collider* ca = w.slots[a].collider;
-        const Collider* cb = w.slots[b].collider;
-        return (ca ? ca->physics.liveIndex : kNone) < (cb ? cb->physics.liveIndex : kNone);
-    });
+    std::sort(w.visiting.begin(), w.visiting.end(),
+              [&w](uint32_t a, uint32_t b) { return w.slots[a].live < w.slots[b].live; });
     for (uint32_t slot : w.visiting) {
         Slot& s = w.slots[slot];
         s.queued = false;
-        if (!s.collider || s.collider->physics.liveIndex == kNone) continue;
+        if (s.live == kNone) continue;
         if (Sync(slot)) w.moved.push_back(slot);
     }
     w.visiting.clear();
@@ -622,10 +637,11 @@ void Enable(Collider& c) {
     w.slots[state.slot].fresh = true;
     if (state.liveIndex == kNone) {
         state.liveIndex = static_cast<uint32_t>(w.live.size());
+        w.slots[state.slot].live = state.liveIndex;
         w.live.push_back(&c);
         Watch(state.slot);
     }
-    Queue(state.slot);
+    Queue(w, state.slot);
 }
 
 void Disable(Collider& c) {
@@ -645,6 +661,8 @@ void Disable(Collider& c) {
         Collider* last = w.live.back();
         w.live[state.liveIndex] = last;
         last->physics.liveIndex = state.liveIndex;
+        w.slots[last->physics.slot].live = state.liveIndex;
+        w.slots[state.slot].live = kNone;
         w.live.pop_back();
         state.liveIndex = kNone;
     }
