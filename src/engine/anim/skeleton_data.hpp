@@ -35,10 +35,10 @@ struct BoneTimeline {
     std::vector<Keyframe> keys;
 
     // Inline: every skeleton samples each timeline of its animation every frame.
-    float Sample(float time) const;
+    [[gnu::always_inline]] inline float Sample(float time) const;
 };
 
-inline float BoneTimeline::Sample(float time) const {
+float BoneTimeline::Sample(float time) const {
     const size_t n = keys.size();
     if (n == 0) return 0.0f;
     const Keyframe* k = keys.data();
@@ -62,8 +62,8 @@ inline float BoneTimeline::Sample(float time) const {
     if (span <= 0.0f) return b.value;
     const float fraction = (time - a.time) / span;
     // Tween::Eased of a linear key is the clamped fraction itself.
-    const float eased = a.ease == Ease::Linear ? std::clamp(fraction, 0.0f, 1.0f)
-                                               : Tween::Eased(a.ease, fraction);
+    const float eased =
+        a.ease == Ease::Linear ? std::clamp(fraction, 0.0f, 1.0f) : Tween::Eased(a.ease, fraction);
     return a.value + (b.value - a.value) * eased;
 }
 
