@@ -16,6 +16,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/pair_table.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/physics/piece_box.hpp"
 
 namespace engine {
 namespace {
@@ -38,6 +39,7 @@ struct Piece {
     bool circle = true;
     b2CircleShape round;
     b2PolygonShape polygon;
+    physics_world::PieceExtent extent;  // about the origin, at the slot's extentAngle
     const b2Shape* shape() const {
         return circle ? static_cast<const b2Shape*>(&round) : static_cast<const b2Shape*>(&polygon);
     }
@@ -47,7 +49,7 @@ struct Piece {
 // pooled object switched off and on again allocates nothing).
 struct Slot {
     Collider* collider = nullptr;
-    const Transform* transform = nullptr;  // the collider's, one step nearer
+    Transform* transform = nullptr;  // the collider's, one step nearer
     int32_t proxy = b2_nullNode;  // in the tree while enabled
     // The placement as Box2D takes it and the exact bounds of the pieces there, worked out when
     // first asked for after a move: a turning blade needs them only while something is near.
@@ -57,12 +59,15 @@ struct Slot {
     bool boxReady = false;
     float xfAngle = NAN;  // the angle xf.q was made for (none yet)
     std::vector<Piece> pieces;
+    float extentAngle = NAN;  // the angle the pieces' extents were made for (none yet)
     uint32_t partsVersion = 0;  // version of the collider's parts the pieces were made of
     uint32_t worldVersion = 0;  // of the collider's transform when last copied
     Vec2 scale{};               // the collider scale the parts were asked for then
     Vec2 position{};
     float angle = 0.0f;
     bool fresh = false;          // enabled since the last phase: all its touches are new
+    bool queued = false;         // in the world's list of slots to look at in the next phase
+    uint32_t nextWatcher = kNone;  // another enabled slot watching the same transform
     bool regrown = false;        // got a new loose box in this phase: neighbours to look for
     bool turns = false;          // has turned since made: its loose box allows any angle
     float reach = 0.0f;          // farthest any piece reaches from the collider's origin
@@ -102,6 +107,11 @@ struct World {
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;
     std::vector<Collider*> live;  // enabled colliders on active objects
+    // Slots that may have moved or changed since the last phase: told by their transforms,
+    // enabled, or found after a shape edit. The rest stand as they were and are not visited.
+    std::vector<uint32_t> dirty;
+    std::vector<uint32_t> visiting;  // the dirty list taken by the phase
+    uint64_t seenShapeEdits = 0;
     std::vector<uint32_t> moved;  // slots that moved or changed in this phase
     std::vector<Pair> pairs;
     std::vector<uint32_t> freePairs;
@@ -114,6 +124,8 @@ struct World {
     World() {
         slots.reserve(256);
         live.reserve(256);
+        dirty.reserve(256);
+        visiting.reserve(256);
         moved.reserve(256);
         pairs.reserve(256);
         freePairs.reserve(256);
@@ -128,6 +140,45 @@ World* g_world = nullptr;
 World& W() {
     if (!g_world) g_world = new World();
     return *g_world;
+}
+
+void Queue(uint32_t slot) {
+    World& w = W();
+    Slot& s = w.slots[slot];
+    if (s.queued) return;
+    s.queued = true;
+    if (w.dirty.size() == w.dirty.capacity()) w.dirty.reserve(w.slots.capacity());
+    w.dirty.push_back(slot);
+}
+
+// A watched transform may have moved: every enabled slot on it is looked at in the next phase.
+void TransformMoved(uint32_t firstWatcher) {
+    World& w = W();
+    for (uint32_t slot = firstWatcher; slot != kNone; slot = w.slots[slot].nextWatcher) Queue(slot);
+}
+
+void Watch(uint32_t slot) {
+    World& w = W();
+    Slot& s = w.slots[slot];
+    Transform& t = *s.transform;
+    s.nextWatcher = t.watcher();
+    t.SetWatcher(slot);
+}
+
+void Unwatch(uint32_t slot) {
+    World& w = W();
+    Slot& s = w.slots[slot];
+    Transform& t = *s.transform;
+    if (t.watcher() == slot) {
+        t.SetWatcher(s.nextWatcher);
+    } else {
+        uint32_t before = t.watcher();
+        while (before != kNone && w.slots[before].nextWatcher != slot) {
+            before = w.slots[before].nextWatcher;
+        }
+        if (before != kNone) w.slots[before].nextWatcher = s.nextWatcher;
+    }
+    s.nextWatcher = kNone;
 }
 
 uint32_t FindPair(uint32_t a, uint32_t b) {
@@ -248,6 +299,7 @@ void MatchPieces(uint32_t slot, const std::vector<ColliderPart>& parts) {
         s.pieces.resize(parts.size());
     }
     s.reach = 0.0f;
+    s.extentAngle = NAN;
     for (size_t i = 0; i < parts.size(); ++i) {
         SetShape(s.pieces[i], parts[i]);
         const ColliderPart& part = parts[i];
@@ -277,17 +329,22 @@ const b2Transform& XfOf(Slot& s) {
     return s.xf;
 }
 
+// Box2D's exact box of the pieces where they are; a collider that moved without turning
+// keeps its pieces' extents and only adds its position.
 const b2AABB& BoxOf(Slot& s) {
     if (s.boxReady) return s.box;
     const b2Transform& xf = XfOf(s);
+    if (!SameBits(s.extentAngle, s.angle)) {
+        for (Piece& piece : s.pieces) {
+            piece.extent = piece.circle ? physics_world::CircleExtent(piece.round, xf.q)
+                                        : physics_world::PolygonExtent(piece.polygon, xf.q);
+        }
+        s.extentAngle = s.angle;
+    }
     b2AABB box;
     box.lowerBound = xf.p;
     box.upperBound = box.lowerBound;
-    for (const Piece& piece : s.pieces) {
-        b2AABB part;
-        piece.shape()->ComputeAABB(&part, xf, 0);
-        box.Combine(part);
-    }
+    for (const Piece& piece : s.pieces) box.Combine(physics_world::BoxAt(piece.extent, xf.p));
     s.box = box;
     s.boxReady = true;
     return s.box;
@@ -467,17 +524,28 @@ void RunPhase() {
     if (Time::deltaTime() <= 0.0f) return;
     ++w.phase;
     w.moved.clear();
-    for (Collider* c : w.live) {
-        const uint32_t slot = c->physics.slot;
-        const Slot& s = w.slots[slot];
-        // Most colliders stand still with the shape they had: a look at three numbers and the
-        // shape's fields tells so, and Sync would change nothing.
-        if (!s.fresh && s.transform->worldVersion() == s.worldVersion &&
-            c->partsVersion() == s.partsVersion && !c->ShapeEdited()) {
-            continue;
+    // After a shape field was set anywhere, every collider's shape is looked at once.
+    if (ShapeEdits::count() != w.seenShapeEdits) {
+        w.seenShapeEdits = ShapeEdits::count();
+        for (Collider* c : w.live) {
+            const uint32_t slot = c->physics.slot;
+            if (c->partsVersion() != w.slots[slot].partsVersion || c->ShapeEdited()) Queue(slot);
         }
+    }
+    // In the order of the enabled list, as if each enabled collider were looked at in turn.
+    w.visiting.swap(w.dirty);
+    std::sort(w.visiting.begin(), w.visiting.end(), [&w](uint32_t a, uint32_t b) {
+        const Collider* ca = w.slots[a].collider;
+        const Collider* cb = w.slots[b].collider;
+        return (ca ? ca->physics.liveIndex : kNone) < (cb ? cb->physics.liveIndex : kNone);
+    });
+    for (uint32_t slot : w.visiting) {
+        Slot& s = w.slots[slot];
+        s.queued = false;
+        if (!s.collider || s.collider->physics.liveIndex == kNone) continue;
         if (Sync(slot)) w.moved.push_back(slot);
     }
+    w.visiting.clear();
     for (uint32_t slot : w.moved) {
         Slot& s = w.slots[slot];
         if (!s.regrown) continue;
@@ -529,6 +597,7 @@ void Clear() {
 
 void Physics::Install() {
     World& w = W();
+    Transform::watchMoved = TransformMoved;
     if (w.installed) return;
     w.installed = true;
     Engine::AddHook(Phase::Physics, [] { RunPhase(); });
@@ -566,12 +635,15 @@ void Enable(Collider& c) {
         s.regrown = false;
         s.turns = false;
         s.firstPair = kNone;
+        s.nextWatcher = kNone;
     }
     w.slots[state.slot].fresh = true;
     if (state.liveIndex == kNone) {
         state.liveIndex = static_cast<uint32_t>(w.live.size());
         w.live.push_back(&c);
+        Watch(state.slot);
     }
+    Queue(state.slot);
 }
 
 void Disable(Collider& c) {
@@ -588,6 +660,7 @@ void Disable(Collider& c) {
         }
     }
     if (state.liveIndex != kNone) {
+        Unwatch(state.slot);
         Collider* last = w.live.back();
         w.live[state.liveIndex] = last;
         last->physics.liveIndex = state.liveIndex;
