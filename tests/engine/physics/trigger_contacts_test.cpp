@@ -556,3 +556,31 @@ TEST_F(TriggerContactsTest, EveryColliderOnAMovedTransformOrBelowItFollows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Touches that begin in the same frame are heard in the order the colliders were switched on,
+// whatever their places: the order of a replay's events must not hang on how the physics world
+// happens to sort the colliders by place.
+TEST_F(TriggerContactsTest, TouchesBegunTogetherAreHeardInTheOrderTheCollidersCameIn) {
+    const std::vector<std::vector<Vec2>> placings{
+        {{1.2f, 0}, {0, 1.2f}, {-1.2f, 0}, {0, -1.2f}},
+        {{0, -1.2f}, {-1.2f, 0}, {0, 1.2f}, {1.2f, 0}},
+        {{-1.2f, 0}, {1.2f, 0}, {0, -1.2f}, {0, 1.2f}},
+    };
+    for (size_t k = 0; k < placings.size(); ++k) {
+        const float x = 100.0f * static_cast<float>(k);
+        std::vector<std::string> names;
+        for (size_t i = 0; i < placings[k].size(); ++i) {
+            names.push_back("coin " + std::to_string(i));
+            Circle(names.back(), {x + placings[k][i].x, placings[k][i].y}, 0.5f);
+        }
+        GameObject* hero = Circle("hero", {x, 20.0f}, 0.8f);
+        Step(2);
+        hero->transform().SetPosition(Vec3{x, 0, 0});
+        Step();
+        EXPECT_EQ(LogOf(hero).touchedBy, names) << "placing " << k;
+    }
+}
+
+}  // namespace
