@@ -20,6 +20,7 @@
 #include "engine/input/input.hpp"
 #include "engine/platform/app_state.hpp"
 #include "engine/render/backend.hpp"
+#include "engine/render/empty_compose_table.hpp"
 #include "engine/render/gl_driver_preload.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/render/sprite_renderer.hpp"
@@ -123,7 +124,12 @@ public:
             _eventsEarly = true;
             _driverLoad.Start();
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        bool videoStarted = false;
+        {
+            EmptyComposeTable noCompose;
+            videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
+        if (!videoStarted) {
             spdlog::error("video could not start: {}", SDL_GetError());
             return false;
         }
