@@ -95,11 +95,6 @@ void LoadGlLibraries() {
     // a card this is the card's driver too; where it is not, it is a library loaded in vain.
     const std::string driver = GlDriverPreload::DriverFile();
     if (driver.empty()) return;
-    // Mesa's EGL, which drives the same driver.
-    if (GlDriverPreload::MesaEgl()) {
-        dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
-        dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
-    }
     dlopen(driver.c_str(), RTLD_NOW | RTLD_GLOBAL | (OwnLibrariesFirst() ? RTLD_DEEPBIND : 0));
 }
 #endif
@@ -134,23 +129,6 @@ bool GlDriverPreload::ProgramHasCopyRelocations() {
 #else
     return true;
 #endif
-}
-
-bool GlDriverPreload::MesaEgl() {
-#ifdef NIGHTSHIFT_GL_PRELOAD
-    // The GL dispatcher's list of EGL drivers, as the system installs it; where the
-    // environment picks the drivers itself, GLX as SDL's default.
-    if (!EnvText("__EGL_VENDOR_LIBRARY_FILENAMES").empty() ||
-        !EnvText("__EGL_VENDOR_LIBRARY_DIRS").empty()) {
-        return false;
-    }
-    struct stat st {};
-    for (const char* file : {"/etc/glvnd/egl_vendor.d/50_mesa.json",
-                             "/usr/share/glvnd/egl_vendor.d/50_mesa.json"}) {
-        if (stat(file, &st) == 0 && S_ISREG(st.st_mode)) return true;
-    }
-#endif
-    return false;
 }
 
 bool GlDriverPreload::Wanted() {

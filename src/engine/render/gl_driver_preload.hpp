@@ -25,10 +25,6 @@ public:
     // from (the first of LIBGL_DRIVERS_PATH, else "dri" beside Mesa's GLX library). Empty
     // without Mesa's GLX.
     static std::string DriverFile();
-    // Whether the system's GL dispatcher has Mesa's EGL among its drivers (and the environment
-    // does not choose them itself): the window then reaches Mesa through EGL, and its libraries
-    // are loaded ahead too.
-    static bool MesaEgl();
     // Whether this program holds copies of data defined by the libraries it links (copy
     // relocations, made for code compiled for a position-independent program rather than a
     // library). The driver is linked against its own libraries first only where it does not.

@@ -124,17 +124,15 @@ public:
             _eventsEarly = true;
             _driverLoad.Start();
         }
-        [[maybe_unused]] bool egl = false;
-#ifdef SDL_HINT_VIDEO_X11_FORCE_EGL
-        // Mesa's GL starts much the quicker through EGL than through GLX, where SDL makes a
-        // whole context and drops it again to list the extensions before it makes the window's
-        // (the pictures come out the same). Asked before the video starts, which is when SDL
-        // picks the one or the other; GLX when EGL will not draw, or when the environment says
-        // so (SDL_VIDEO_X11_FORCE_EGL=0).
-        egl = _eventsEarly && GlDriverPreload::MesaEgl() &&
-              SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-#endif
-        if (!StartVideo()) return false;
+        bool videoStarted = false;
+        {
+            EmptyComposeTable noCompose;
+            videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
+        if (!videoStarted) {
+            spdlog::error("video could not start: {}", SDL_GetError());
+            return false;
+        }
         std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
         const char* asked = SDL_getenv("SDL_VIDEODRIVER");
         if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
@@ -142,22 +140,17 @@ public:
             return false;
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-        if (!OpenWindow(config)) return false;
-        _driverLoad.Wait();
-        constexpr Uint32 kAccelerated = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
-        _renderer = SDL_CreateRenderer(_window, -1, kAccelerated);
-#ifdef SDL_HINT_VIDEO_X11_FORCE_EGL
-        if (!_renderer && egl) {
-            // The video again, through GLX.
-            spdlog::info("no OpenGL through EGL ({}); trying GLX", SDL_GetError());
-            SDL_DestroyWindow(_window);
-            _window = nullptr;
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
-            if (!StartVideo() || !OpenWindow(config)) return false;
-            _renderer = SDL_CreateRenderer(_window, -1, kAccelerated);
+        _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, config.width, config.height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                       (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+        if (!_window) {
+            spdlog::error("window could not open: {}", SDL_GetError());
+            return false;
         }
-#endif
+        _driverLoad.Wait();
+        _renderer =
+            SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
         if (!_renderer) {
             spdlog::error("renderer could not start: {}", SDL_GetError());
@@ -184,25 +177,6 @@ public:
         _windowSize = {static_cast<float>(config.width), static_cast<float>(config.height)};
         UpdateSize(!config.leaveInputSize);
         return true;
-    }
-
-    bool StartVideo() {
-        bool started = false;
-        {
-            EmptyComposeTable noCompose;
-            started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        }
-        if (!started) spdlog::error("video could not start: {}", SDL_GetError());
-        return started;
-    }
-
-    bool OpenWindow(const WindowConfig& config) {
-        _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, config.width, config.height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                       (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
-        if (!_window) spdlog::error("window could not open: {}", SDL_GetError());
-        return _window != nullptr;
     }
 
     // What the first frame does not need waits until it is drawn: the icon (its picture may

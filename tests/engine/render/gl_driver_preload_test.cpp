@@ -50,15 +50,6 @@ INSTANTIATE_TEST_SUITE_P(
                     WantedCase{"OtherGlLibrary", ":9", nullptr, nullptr, "libOther.so", false}),
     [](const testing::TestParamInfo<WantedCase>& info) { return info.param.name; });
 
-// Where the environment chooses the GL dispatcher's EGL drivers, the window keeps to GLX rather
-// than guess what they can draw.
-TEST(GlDriverPreload, LeavesEglToTheEnvironmentThatPicksItsDrivers) {
-    for (const char* variable : {"__EGL_VENDOR_LIBRARY_FILENAMES", "__EGL_VENDOR_LIBRARY_DIRS"}) {
-        ScopedEnv chosen(variable, "/opt/vendor/egl");
-        EXPECT_FALSE(GlDriverPreload::MesaEgl()) << variable;
-    }
-}
-
 bool IsFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
