@@ -149,6 +149,9 @@ public:
             return false;
         }
         _driverLoad.Wait();
+        // Through GLX (SDL's default on X). Through EGL (SDL_VIDEO_X11_FORCE_EGL) the window
+        // opens some 20 ms sooner, but Mesa's EGL on X (22.3) sends every frame to the display
+        // without shared memory, which costs far more over a level than it saves here.
         _renderer =
             SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
