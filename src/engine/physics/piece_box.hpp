@@ -64,17 +64,35 @@ inline Answer CircleAgainstCircle(const b2CircleShape& a, const b2Transform& xa,
     return Answer::Ask;
 }
 
-// The circle's centre against the polygon's edges: beyond one of them by more than the two
-// radii, or inside all of them.
+// The circle's centre against the polygon, as Box2D's own circle contact finds it: the edge it
+// lies farthest beyond gives the distance, to that edge or to one of its ends. Inside all edges
+// it touches.
 inline Answer CircleAgainstPolygon(const b2PolygonShape& polygon, const b2Transform& xp,
                                    const b2CircleShape& circle, const b2Transform& xc) {
     const b2Vec2 c = b2MulT(xp, b2Mul(xc, circle.m_p));
+    const float reach = circle.m_radius + polygon.m_radius;
     float separation = -b2_maxFloat;
+    int32 edge = 0;
     for (int32 i = 0; i < polygon.m_count; ++i) {
-        separation = std::max(separation, b2Dot(polygon.m_normals[i], c - polygon.m_vertices[i]));
+        const float s = b2Dot(polygon.m_normals[i], c - polygon.m_vertices[i]);
+        if (s > separation) {
+            separation = s;
+            edge = i;
+        }
     }
-    if (separation > circle.m_radius + polygon.m_radius + kClearly) return Answer::Apart;
+    if (separation > reach + kClearly) return Answer::Apart;
     if (separation < -kClearly) return Answer::Touching;
+    if (separation < 0.0f) return Answer::Ask;
+    const b2Vec2 v1 = polygon.m_vertices[edge];
+    const b2Vec2 v2 = polygon.m_vertices[edge + 1 < polygon.m_count ? edge + 1 : 0];
+    float distance = separation;
+    if (b2Dot(c - v1, v2 - v1) <= 0.0f) {
+        distance = b2Distance(c, v1);
+    } else if (b2Dot(c - v2, v1 - v2) <= 0.0f) {
+        distance = b2Distance(c, v2);
+    }
+    if (distance > reach + kClearly) return Answer::Apart;
+    if (distance < reach - kClearly) return Answer::Touching;
     return Answer::Ask;
 }
 
