@@ -15,7 +15,9 @@
 //                                           after each, the peak of the whole round and the
 //                                           longest frame of each part, and where the resident
 //                                           memory lies at its end
-//                                           (NIGHTSHIFT_WINDOW_SIZE=WxH for another window)
+//                                           (NIGHTSHIFT_WINDOW_SIZE=WxH for another window;
+//                                           NIGHTSHIFT_PROBE_SHOTS=FOLDER to keep the last frame
+//                                           of each part)
 //   nightshift_window_probe capture [LEVEL] in a 1080 x 1920 window, takes screen captures
 //                                           during play, the way the game had it before and
 //                                           its way now in turns, and prints the gaps between
@@ -359,11 +361,23 @@ double RunScene(Loop& loop, std::string_view name, long frames) {
 
 int Round(int level) {
     Loop loop;
+    // NIGHTSHIFT_PROBE_SHOTS=FOLDER saves the last frame of each part there (home.png, ...), to
+    // see that the round looks as it should.
+    const char* shots = std::getenv("NIGHTSHIFT_PROBE_SHOTS");
     std::printf(
         "scene          resident MB  anonymous MB  of it malloc MB  peak MB  longest frame ms\n");
-    auto line = [](const char* what, double longest) {
+    auto line = [shots](const char* what, double longest) {
         std::printf("%-13s  %11.1f  %12.1f  %15.1f  %7.1f  %16.1f\n", what, StatusMb("VmRSS"),
                     StatusMb("RssAnon"), MallocMb(), StatusMb("VmHWM"), longest);
+        if (!shots) return;
+        std::string name(what);
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+        }
+        const auto file = std::filesystem::path(shots) / (name + ".png");
+        if (!engine::Backend::current()->CaptureScreen(file)) {
+            std::printf("  (no picture of the frame could be saved to %s)\n", file.c_str());
+        }
     };
     line("home", RunScene(loop, Const::HomeScene, 120));
     PlayerData::Instance->MapPlay = PlayerMap(level, 0);
