@@ -94,7 +94,7 @@ void DangerTimeline::ReadShapes() {
         } else if (auto* box = dynamic_cast<engine::BoxCollider*>(collider)) {
             shape.kind = DangerShape::Kind::Box;
             shape.size = box->size;
-            shape.reach = (box->size * 0.5f).Length();
+            shape.reach = (box->size.get() * 0.5f).Length();
         } else if (auto* polygon = dynamic_cast<engine::PolygonCollider*>(collider)) {
             shape.kind = DangerShape::Kind::Polygon;
             shape.points = polygon->points;
@@ -102,7 +102,7 @@ void DangerTimeline::ReadShapes() {
         }
         if (collider) {
             shape.offset = collider->offset;
-            shape.reach += collider->offset.Length();
+            shape.reach += collider->offset.get().Length();
         }
         _shapes.push_back(std::move(shape));
     }

@@ -49,6 +49,7 @@ Vec3 Transform::TransformPoint(Vec3 p) const {
 void Transform::MarkSubtreeStale() {
     _stale = true;
     ++_worldVersion;
+    if (_watcher != kNoWatcher) watchMoved(_watcher);
     for (Transform* child : _children) child->MarkMoved();
 }
 

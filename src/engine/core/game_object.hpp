@@ -62,6 +62,15 @@ public:
     // Goes up whenever the world position, rotation or scale may have changed, so a reader that
     // copies them (the physics phase) can tell a transform that stood still since it looked.
     uint32_t worldVersion() const { return _worldVersion; }
+    // Physics bookkeeping, not for game code. A transform with a watcher (the physics world's
+    // record of a collider on it) calls watchMoved with it when the version above goes up after
+    // the world values were last worked out, so the physics phase visits only colliders that may
+    // have moved. Each version goes up once before a read, so the watcher reads the world values
+    // after each call to hear of the next change.
+    static constexpr uint32_t kNoWatcher = UINT32_MAX;
+    static inline void (*watchMoved)(uint32_t watcher) = nullptr;
+    uint32_t watcher() const { return _watcher; }
+    void SetWatcher(uint32_t watcher) { _watcher = watcher; }
     void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
 
     Vec3 TransformPoint(Vec3 local) const;
@@ -109,6 +118,7 @@ private:
     Vec3 _localScale{1.0f, 1.0f, 1.0f};
     mutable bool _stale = true;
     uint32_t _worldVersion = 1;
+    uint32_t _watcher = kNoWatcher;
     mutable Vec3 _worldPosition{};
     mutable float _worldRotation = 0.0f;
     mutable Vec3 _worldScale{1.0f, 1.0f, 1.0f};

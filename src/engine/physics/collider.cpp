@@ -41,6 +41,7 @@ void Collider::RebuildParts(Vec2 scale) const {
     BuildParts(scale, _parts);
     _builtScale = scale;
     _builtOffset = offset;
+    _seenEdits = ShapeEdits::count();
     ++_partsVersion;
     if (_partsVersion == 0) _partsVersion = 1;
 }
@@ -101,7 +102,7 @@ CircleCollider::CircleCollider(float radius_, Vec2 offset_)
 
 void CircleCollider::BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const {
     _builtRadius = radius;
-    float r = std::max(radius, 0.0f) * std::max(scale.x, scale.y);
+    float r = std::max(radius.get(), 0.0f) * std::max(scale.x, scale.y);
     out.push_back(ColliderPart::Circle(Scaled(offset, scale), r));
 }
 
@@ -114,8 +115,8 @@ BoxCollider::BoxCollider(Vec2 size_, Vec2 offset_) : Collider(Kind::Box), size(s
 void BoxCollider::BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const {
     _builtSize = size;
     Vec2 c = Scaled(offset, scale);
-    float hx = std::max(std::fabs(size.x) * scale.x * 0.5f, kMinExtent);
-    float hy = std::max(std::fabs(size.y) * scale.y * 0.5f, kMinExtent);
+    float hx = std::max(std::fabs(size.get().x) * scale.x * 0.5f, kMinExtent);
+    float hy = std::max(std::fabs(size.get().y) * scale.y * 0.5f, kMinExtent);
     Vec2 corners[4] = {
         {c.x - hx, c.y - hy}, {c.x + hx, c.y - hy}, {c.x + hx, c.y + hy}, {c.x - hx, c.y + hy}};
     out.push_back(ColliderPart::Polygon(corners, 4));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -10,6 +11,66 @@
 #include "engine/physics/collider_shape.hpp"
 
 namespace engine {
+
+// Every write to a collider's shape fields (offset, radius, size, points) is counted here, so the
+// physics phase looks at the shapes of all colliders only in a frame that follows an edit.
+class ShapeEdits {
+public:
+    static uint64_t count() { return _count; }
+    static void Note() { ++_count; }
+
+private:
+    static inline uint64_t _count = 0;
+};
+
+// A shape field: reads as the value it holds (`float r = circle->radius;`, `.get()`), and is
+// set by assignment, which is counted.
+template <class T>
+class ShapeField {
+public:
+    ShapeField() = default;
+    ShapeField(const T& value) : _value(value) {}  // NOLINT(google-explicit-constructor)
+    ShapeField(const ShapeField&) = default;
+    ShapeField& operator=(const T& value) {
+        _value = value;
+        ShapeEdits::Note();
+        return *this;
+    }
+    ShapeField& operator=(T&& value) {
+        _value = std::move(value);
+        ShapeEdits::Note();
+        return *this;
+    }
+    ShapeField& operator=(const ShapeField& other) { return *this = other._value; }
+    operator const T&() const { return _value; }  // NOLINT(google-explicit-constructor)
+    const T& get() const { return _value; }
+
+protected:
+    T& edit() {
+        ShapeEdits::Note();
+        return _value;
+    }
+
+private:
+    T _value{};
+};
+
+// A polygon's points: a shape field that also reads like the vector it holds. A point may be set
+// in place (`points[0] = {1, 2};`) within the frame; a reference kept for later is not watched.
+class ShapePoints : public ShapeField<std::vector<Vec2>> {
+public:
+    using ShapeField::ShapeField;
+    using ShapeField::operator=;
+    size_t size() const { return get().size(); }
+    bool empty() const { return get().empty(); }
+    const Vec2* data() const { return get().data(); }
+    std::vector<Vec2>::const_iterator begin() const { return get().begin(); }
+    std::vector<Vec2>::const_iterator end() const { return get().end(); }
+    const Vec2& operator[](size_t i) const { return get()[i]; }
+    Vec2& operator[](size_t i) { return edit()[i]; }
+    void push_back(Vec2 p) { edit().push_back(p); }
+    void clear() { edit().clear(); }
+};
 
 // A trigger area on a scene object. Every collider is a trigger: it never pushes anything, it
 // only reports when it begins to touch another collider (Component::OnTriggerEnter, delivered
@@ -39,7 +100,7 @@ public:
 
     // Centre of the shape in the object's frame. Shape fields (this, and each shape's own)
     // may be set at any time; the change shows from the next physics phase.
-    Vec2 offset{};
+    ShapeField<Vec2> offset{};
 
     // The point of this collider nearest to `worldPoint`, in world coordinates: the point itself
     // when it lies inside. Uses the object's current transform (not the one of the last physics
@@ -70,8 +131,13 @@ public:
     }
     uint32_t partsVersion() const { return _partsVersion; }
     // Whether the offset or a field of the shape differs from what the parts were last built
-    // of. No virtual call: the physics phase asks it of every enabled collider every frame.
-    inline bool ShapeEdited() const;
+    // of. Only looked at when some collider's shape field was set since this one last asked.
+    bool ShapeEdited() const {
+        if (_seenEdits == ShapeEdits::count()) return false;
+        if (FieldsDiffer()) return true;
+        _seenEdits = ShapeEdits::count();
+        return false;
+    }
     struct PhysicsState {
         uint32_t slot = UINT32_MAX;       // the physics world's record of this collider
         uint32_t liveIndex = UINT32_MAX;  // place in the world's list of enabled colliders
@@ -87,12 +153,15 @@ protected:
 
 private:
     void RebuildParts(Vec2 scale) const;
+    // No virtual call: after an edit the physics phase asks it of every enabled collider.
+    inline bool FieldsDiffer() const;
 
     Kind _kind;
     mutable std::vector<ColliderPart> _parts;
     mutable Vec2 _builtScale{};
     mutable Vec2 _builtOffset{};
     mutable uint32_t _partsVersion = 0;  // 0: never built
+    mutable uint64_t _seenEdits = 0;     // the count of edits when the fields last matched
 };
 
 // A circle of `radius` around the offset point. The radius scales with the larger of the two
@@ -102,7 +171,7 @@ public:
     CircleCollider() : Collider(Kind::Circle) {}
     explicit CircleCollider(float radius_, Vec2 offset_ = {});
 
-    float radius = 0.5f;  // negative counts as 0
+    ShapeField<float> radius = 0.5f;  // negative counts as 0
 
 protected:
     void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
@@ -118,7 +187,7 @@ public:
     BoxCollider() : Collider(Kind::Box) {}
     explicit BoxCollider(Vec2 size_, Vec2 offset_ = {});
 
-    Vec2 size{1.0f, 1.0f};  // full width and height; the sign is ignored
+    ShapeField<Vec2> size = Vec2{1.0f, 1.0f};  // full width and height; the sign is ignored
 
 protected:
     void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
@@ -137,7 +206,7 @@ public:
     PolygonCollider() : Collider(Kind::Polygon) {}
     explicit PolygonCollider(std::vector<Vec2> points_, Vec2 offset_ = {});
 
-    std::vector<Vec2> points;
+    ShapePoints points;
 
 protected:
     void BuildParts(Vec2 scale, std::vector<ColliderPart>& out) const override;
@@ -151,17 +220,17 @@ private:
 // Fields are compared bit for bit: cheaper than number by number, and a field that compares
 // unequal to itself (a NaN) is not rebuilt every frame for nothing. A zero that changed sign
 // rebuilds the same parts.
-inline bool Collider::ShapeEdited() const {
+inline bool Collider::FieldsDiffer() const {
     auto differ = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) != 0; };
-    if (differ(offset, _builtOffset)) return true;
+    if (differ(offset.get(), _builtOffset)) return true;
     switch (_kind) {
         case Kind::Circle: {
             const auto* c = static_cast<const CircleCollider*>(this);
-            return differ(c->radius, c->_builtRadius);
+            return differ(c->radius.get(), c->_builtRadius);
         }
         case Kind::Box: {
             const auto* b = static_cast<const BoxCollider*>(this);
-            return differ(b->size, b->_builtSize);
+            return differ(b->size.get(), b->_builtSize);
         }
         case Kind::Polygon: {
             const auto* p = static_cast<const PolygonCollider*>(this);

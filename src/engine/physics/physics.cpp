@@ -16,6 +16,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/pair_table.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/physics/piece_box.hpp"
 
 namespace engine {
 namespace {
@@ -32,12 +33,17 @@ constexpr uint32_t kNone = UINT32_MAX;
 // Shapes closer than Box2D's overlap tolerance count as touching, and their exact boxes may
 // then miss each other by that much.
 constexpr float kBoxMargin = 1.0e-3f;
+// How much room a collider that has moved gets around its exact box in the tree: it looks for
+// new neighbours only once it leaves that room (the tree adds its own margin and the way it was
+// going on top). Wider room, fewer searches and more near pairs to look at each frame.
+constexpr float kMoverRoom = 0.5f;
 
 // One convex piece of a collider as Box2D sees it.
 struct Piece {
     bool circle = true;
     b2CircleShape round;
     b2PolygonShape polygon;
+    physics_world::PieceExtent extent;  // about the origin, at the slot's extentAngle
     const b2Shape* shape() const {
         return circle ? static_cast<const b2Shape*>(&round) : static_cast<const b2Shape*>(&polygon);
     }
@@ -47,8 +53,8 @@ struct Piece {
 // pooled object switched off and on again allocates nothing).
 struct Slot {
     Collider* collider = nullptr;
-    const Transform* transform = nullptr;  // the collider's, one step nearer
-    int32_t proxy = b2_nullNode;  // in the tree while enabled
+    Transform* transform = nullptr;  // the collider's, one step nearer
+    int32_t proxy = b2_nullNode;     // in the tree while enabled
     // The placement as Box2D takes it and the exact bounds of the pieces there, worked out when
     // first asked for after a move: a turning blade needs them only while something is near.
     b2Transform xf;
@@ -57,26 +63,28 @@ struct Slot {
     bool boxReady = false;
     float xfAngle = NAN;  // the angle xf.q was made for (none yet)
     std::vector<Piece> pieces;
+    float extentAngle = NAN;    // the angle the pieces' extents were made for (none yet)
     uint32_t partsVersion = 0;  // version of the collider's parts the pieces were made of
     uint32_t worldVersion = 0;  // of the collider's transform when last copied
     Vec2 scale{};               // the collider scale the parts were asked for then
     Vec2 position{};
     float angle = 0.0f;
-    bool fresh = false;          // enabled since the last phase: all its touches are new
-    bool regrown = false;        // got a new loose box in this phase: neighbours to look for
-    bool turns = false;          // has turned since made: its loose box allows any angle
-    float reach = 0.0f;          // farthest any piece reaches from the collider's origin
-    uint32_t firstPair = kNone;  // its near pairs, a list through the pair pool
-    // What the tree was last told about it: the same again cannot change the tree.
-    bool told = false;
+    bool fresh = false;            // enabled since the last phase: all its touches are new
+    bool queued = false;           // in the world's list of slots to look at in the next phase
+    uint32_t live = kNone;         // the collider's place in the enabled list (kNone: off)
+    uint32_t nextWatcher = kNone;  // another enabled slot watching the same transform
+    bool regrown = false;          // got a new loose box in this phase: neighbours to look for
+    bool turns = false;            // has turned since made: its loose box allows any angle
+    bool moves = false;            // has moved since made: its loose box leaves it room
+    float reach = 0.0f;            // farthest any piece reaches from the collider's origin
+    uint32_t firstPair = kNone;    // its near pairs, a list through the pair pool
+    // The box the tree was last given for it (the tree's own box holds it): while the
+    // collider's box lies inside, the tree is left alone.
     b2AABB toldBox{};
-    b2Vec2 toldDisplacement{};
+    // Where it was last synced: its exact box, or for one that turns the box of its reach
+    // (which holds the exact box at every angle, and costs nothing to keep up).
+    b2AABB coarse{};
 };
-
-bool SameBox(const b2AABB& a, const b2AABB& b) {
-    return a.lowerBound.x == b.lowerBound.x && a.lowerBound.y == b.lowerBound.y &&
-           a.upperBound.x == b.upperBound.x && a.upperBound.y == b.upperBound.y;
-}
 
 // Two colliders whose loose boxes overlap, linked into the lists of both slots.
 struct Pair {
@@ -95,6 +103,8 @@ struct Pair {
 struct Enter {
     Handle<Collider> a;
     Handle<Collider> b;
+    uint32_t order = 0;  // of `a` among the colliders that moved
+    uint32_t other = 0;  // `b`'s place in the enabled list
 };
 
 struct World {
@@ -102,6 +112,11 @@ struct World {
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;
     std::vector<Collider*> live;  // enabled colliders on active objects
+    // Slots that may have moved or changed since the last phase: told by their transforms,
+    // enabled, or found after a shape edit. The rest stand as they were and are not visited.
+    std::vector<uint32_t> dirty;
+    std::vector<uint32_t> visiting;  // the dirty list taken by the phase
+    uint64_t seenShapeEdits = 0;
     std::vector<uint32_t> moved;  // slots that moved or changed in this phase
     std::vector<Pair> pairs;
     std::vector<uint32_t> freePairs;
@@ -114,6 +129,8 @@ struct World {
     World() {
         slots.reserve(256);
         live.reserve(256);
+        dirty.reserve(256);
+        visiting.reserve(256);
         moved.reserve(256);
         pairs.reserve(256);
         freePairs.reserve(256);
@@ -128,6 +145,46 @@ World* g_world = nullptr;
 World& W() {
     if (!g_world) g_world = new World();
     return *g_world;
+}
+
+void Queue(World& w, uint32_t slot) {
+    Slot& s = w.slots[slot];
+    if (s.queued) return;
+    s.queued = true;
+    w.dirty.push_back(slot);
+}
+
+// A watched transform may have moved: every enabled slot on it is looked at in the next phase.
+// (Only slots of the world watch, so it exists.)
+void TransformMoved(uint32_t firstWatcher) {
+    World& w = *g_world;
+    for (uint32_t slot = firstWatcher; slot != kNone; slot = w.slots[slot].nextWatcher) {
+        Queue(w, slot);
+    }
+}
+
+void Watch(uint32_t slot) {
+    World& w = W();
+    Slot& s = w.slots[slot];
+    Transform& t = *s.transform;
+    s.nextWatcher = t.watcher();
+    t.SetWatcher(slot);
+}
+
+void Unwatch(uint32_t slot) {
+    World& w = W();
+    Slot& s = w.slots[slot];
+    Transform& t = *s.transform;
+    if (t.watcher() == slot) {
+        t.SetWatcher(s.nextWatcher);
+    } else {
+        uint32_t before = t.watcher();
+        while (before != kNone && w.slots[before].nextWatcher != slot) {
+            before = w.slots[before].nextWatcher;
+        }
+        if (before != kNone) w.slots[before].nextWatcher = s.nextWatcher;
+    }
+    s.nextWatcher = kNone;
 }
 
 uint32_t FindPair(uint32_t a, uint32_t b) {
@@ -248,6 +305,7 @@ void MatchPieces(uint32_t slot, const std::vector<ColliderPart>& parts) {
         s.pieces.resize(parts.size());
     }
     s.reach = 0.0f;
+    s.extentAngle = NAN;
     for (size_t i = 0; i < parts.size(); ++i) {
         SetShape(s.pieces[i], parts[i]);
         const ColliderPart& part = parts[i];
@@ -277,46 +335,25 @@ const b2Transform& XfOf(Slot& s) {
     return s.xf;
 }
 
+// Box2D's exact box of the pieces where they are; a collider that moved without turning
+// keeps its pieces' extents and only adds its position.
 const b2AABB& BoxOf(Slot& s) {
     if (s.boxReady) return s.box;
     const b2Transform& xf = XfOf(s);
+    if (!SameBits(s.extentAngle, s.angle)) {
+        for (Piece& piece : s.pieces) {
+            piece.extent = piece.circle ? physics_world::CircleExtent(piece.round, xf.q)
+                                        : physics_world::PolygonExtent(piece.polygon, xf.q);
+        }
+        s.extentAngle = s.angle;
+    }
     b2AABB box;
     box.lowerBound = xf.p;
     box.upperBound = box.lowerBound;
-    for (const Piece& piece : s.pieces) {
-        b2AABB part;
-        piece.shape()->ComputeAABB(&part, xf, 0);
-        box.Combine(part);
-    }
+    for (const Piece& piece : s.pieces) box.Combine(physics_world::BoxAt(piece.extent, xf.p));
     s.box = box;
     s.boxReady = true;
     return s.box;
-}
-
-// What b2DynamicTree::MoveProxy decides before it changes anything: the tree keeps a proxy's
-// box while that holds the new exact box and is not much larger than the one it would make for
-// it now. Asked here first, the many moves that stay inside their boxes cost no call.
-bool TreeKeeps(const b2AABB& treeBox, const b2AABB& box, const b2Vec2& displacement) {
-    if (!treeBox.Contains(box)) return false;
-    const b2Vec2 r(b2_aabbExtension, b2_aabbExtension);
-    b2AABB fat;
-    fat.lowerBound = box.lowerBound - r;
-    fat.upperBound = box.upperBound + r;
-    const b2Vec2 d = b2_aabbMultiplier * displacement;
-    if (d.x < 0.0f) {
-        fat.lowerBound.x += d.x;
-    } else {
-        fat.upperBound.x += d.x;
-    }
-    if (d.y < 0.0f) {
-        fat.lowerBound.y += d.y;
-    } else {
-        fat.upperBound.y += d.y;
-    }
-    b2AABB huge;
-    huge.lowerBound = fat.lowerBound - 4.0f * r;
-    huge.upperBound = fat.upperBound + 4.0f * r;
-    return huge.Contains(treeBox);
 }
 
 // Copies the collider's world placement and shape into its slot; true when anything changed
@@ -346,44 +383,55 @@ bool Sync(uint32_t slot) {
     // A fan's blade turns on the spot every frame: a box that fits every angle spares it a new
     // loose box (and a search for neighbours) every few degrees.
     if (!s.fresh && angle != s.angle) s.turns = true;
+    if (!s.fresh && !(position == s.position)) s.moves = true;
     s.fresh = false;
     b2Vec2 displacement(position.x - s.position.x, position.y - s.position.y);
     s.position = position;
     s.angle = angle;
     s.xfReady = false;
     s.boxReady = false;
-    b2AABB loose;
+    b2AABB box;
     if (s.turns) {
         // Slightly wider than the reach, for the rounding of turned corners: the exact box
-        // always lies inside, so it is not needed here.
+        // always lies inside, so it is not needed here (a blade turning on the spot never
+        // leaves it).
         float r = s.reach * 1.001f + kBoxMargin;
         const b2Vec2 at(position.x, position.y);
-        loose.lowerBound = at - b2Vec2(r, r);
-        loose.upperBound = at + b2Vec2(r, r);
+        box.lowerBound = at - b2Vec2(r, r);
+        box.upperBound = at + b2Vec2(r, r);
     } else {
-        loose = BoxOf(s);
+        box = BoxOf(s);
     }
+    s.coarse = box;
+    s.regrown = false;
+    if (s.proxy != b2_nullNode && s.toldBox.Contains(box)) return true;
+    b2AABB loose = box;
+    if (s.moves) {
+        loose.lowerBound -= b2Vec2(kMoverRoom, kMoverRoom);
+        loose.upperBound += b2Vec2(kMoverRoom, kMoverRoom);
+    }
+    s.toldBox = loose;
     if (s.proxy == b2_nullNode) {
         s.proxy = w.tree.CreateProxy(loose, reinterpret_cast<void*>(static_cast<uintptr_t>(slot)));
         s.regrown = true;
-        s.told = false;
-    } else if (s.told && SameBox(loose, s.toldBox) && displacement.x == s.toldDisplacement.x &&
-               displacement.y == s.toldDisplacement.y) {
-        // A blade turning on the spot: the tree's box already holds this one (the last move
-        // either left it so or made it from these very numbers), so the tree would keep it.
-        s.regrown = false;
     } else {
-        s.regrown = !TreeKeeps(w.tree.GetFatAABB(s.proxy), loose, displacement) &&
-                    w.tree.MoveProxy(s.proxy, loose, displacement);
-        s.told = true;
-        s.toldBox = loose;
-        s.toldDisplacement = displacement;
+        s.regrown = w.tree.MoveProxy(s.proxy, loose, displacement);
     }
     return true;
 }
 
 // Box2D's sensor test, with the polygon first when the kinds differ, as its contacts order them.
 bool PiecesTouch(const Piece& p, const b2Transform& xp, const Piece& q, const b2Transform& xq) {
+    using physics_world::Answer;
+    Answer known = Answer::Ask;
+    if (p.circle && q.circle) {
+        known = physics_world::CircleAgainstCircle(p.round, xp, q.round, xq);
+    } else if (p.circle) {
+        known = physics_world::CircleAgainstPolygon(q.polygon, xq, p.round, xp);
+    } else if (q.circle) {
+        known = physics_world::CircleAgainstPolygon(p.polygon, xp, q.round, xq);
+    }
+    if (known != Answer::Ask) return known == Answer::Touching;
     if (p.circle && !q.circle) return b2TestOverlap(q.shape(), 0, p.shape(), 0, xq, xp);
     return b2TestOverlap(p.shape(), 0, q.shape(), 0, xp, xq);
 }
@@ -398,7 +446,9 @@ bool Overlap(uint32_t a, uint32_t b) {
     World& w = W();
     Slot& sa = w.slots[a];
     Slot& sb = w.slots[b];
-    if (!b2TestOverlap(Widened(BoxOf(sa)), BoxOf(sb))) return false;
+    // A turning blade's exact box is worked out only when the box of its reach meets the other.
+    if (!b2TestOverlap(Widened(sa.coarse), sb.coarse)) return false;
+    if ((sa.turns || sb.turns) && !b2TestOverlap(Widened(BoxOf(sa)), BoxOf(sb))) return false;
     const b2Transform& xa = XfOf(sa);
     const b2Transform& xb = XfOf(sb);
     for (const Piece& p : sa.pieces) {
@@ -467,17 +517,25 @@ void RunPhase() {
     if (Time::deltaTime() <= 0.0f) return;
     ++w.phase;
     w.moved.clear();
-    for (Collider* c : w.live) {
-        const uint32_t slot = c->physics.slot;
-        const Slot& s = w.slots[slot];
-        // Most colliders stand still with the shape they had: a look at three numbers and the
-        // shape's fields tells so, and Sync would change nothing.
-        if (!s.fresh && s.transform->worldVersion() == s.worldVersion &&
-            c->partsVersion() == s.partsVersion && !c->ShapeEdited()) {
-            continue;
+    // After a shape field was set anywhere, every collider's shape is looked at once.
+    if (ShapeEdits::count() != w.seenShapeEdits) {
+        w.seenShapeEdits = ShapeEdits::count();
+        for (Collider* c : w.live) {
+            const uint32_t slot = c->physics.slot;
+            if (c->partsVersion() != w.slots[slot].partsVersion || c->ShapeEdited()) Queue(w, slot);
         }
+    }
+    // In the order of the enabled list, as if each enabled collider were looked at in turn.
+    w.visiting.swap(w.dirty);
+    std::sort(w.visiting.begin(), w.visiting.end(),
+              [&w](uint32_t a, uint32_t b) { return w.slots[a].live < w.slots[b].live; });
+    for (uint32_t slot : w.visiting) {
+        Slot& s = w.slots[slot];
+        s.queued = false;
+        if (s.live == kNone) continue;
         if (Sync(slot)) w.moved.push_back(slot);
     }
+    w.visiting.clear();
     for (uint32_t slot : w.moved) {
         Slot& s = w.slots[slot];
         if (!s.regrown) continue;
@@ -485,10 +543,9 @@ void RunPhase() {
         NeighbourSearch search(slot);
         w.tree.Query(&search, w.tree.GetFatAABB(s.proxy));
     }
-    // Only a pair with a side that moved can have begun or ended to touch. Enters are collected
-    // in a fixed order (the enabled list's, then each one's pairs), so a replay meets them the
-    // same way every time.
-    for (uint32_t slot : w.moved) {
+    // Only a pair with a side that moved can have begun or ended to touch.
+    for (uint32_t order = 0; order < w.moved.size(); ++order) {
+        const uint32_t slot = w.moved[order];
         for (uint32_t index = w.slots[slot].firstPair; index != kNone;) {
             Pair& p = w.pairs[index];
             uint32_t next = p.Next(slot);
@@ -501,8 +558,9 @@ void RunPhase() {
                 } else {
                     bool touching = Overlap(slot, other);
                     if (touching && !p.touching) {
+                        Collider* b = w.slots[other].collider;
                         w.enters.push_back({Handle<Collider>(w.slots[slot].collider),
-                                            Handle<Collider>(w.slots[other].collider)});
+                                            Handle<Collider>(b), order, b->physics.liveIndex});
                     }
                     SetTouching(p, touching);
                 }
@@ -510,6 +568,12 @@ void RunPhase() {
             index = next;
         }
     }
+    // Enters are delivered in a fixed order, so a replay meets them the same way every time: by
+    // the enabled list's order of the first side that moved, then of the other side. Not in the
+    // order the pairs were found in, which hangs on the tree's shape.
+    std::sort(w.enters.begin(), w.enters.end(), [](const Enter& x, const Enter& y) {
+        return x.order != y.order ? x.order < y.order : x.other < y.other;
+    });
     // Callbacks cannot add enters (only the look above does), so the list is stable while walked.
     for (size_t i = 0; i < w.enters.size(); ++i) {
         Enter e = w.enters[i];
@@ -529,6 +593,7 @@ void Clear() {
 
 void Physics::Install() {
     World& w = W();
+    Transform::watchMoved = TransformMoved;
     if (w.installed) return;
     w.installed = true;
     Engine::AddHook(Phase::Physics, [] { RunPhase(); });
@@ -565,13 +630,18 @@ void Enable(Collider& c) {
         s.pieces.clear();
         s.regrown = false;
         s.turns = false;
+        s.moves = false;
         s.firstPair = kNone;
+        s.nextWatcher = kNone;
     }
     w.slots[state.slot].fresh = true;
     if (state.liveIndex == kNone) {
         state.liveIndex = static_cast<uint32_t>(w.live.size());
+        w.slots[state.slot].live = state.liveIndex;
         w.live.push_back(&c);
+        Watch(state.slot);
     }
+    Queue(w, state.slot);
 }
 
 void Disable(Collider& c) {
@@ -584,13 +654,15 @@ void Disable(Collider& c) {
         if (s.proxy != b2_nullNode) {
             w.tree.DestroyProxy(s.proxy);
             s.proxy = b2_nullNode;
-            s.told = false;
         }
     }
     if (state.liveIndex != kNone) {
+        Unwatch(state.slot);
         Collider* last = w.live.back();
         w.live[state.liveIndex] = last;
         last->physics.liveIndex = state.liveIndex;
+        w.slots[last->physics.slot].live = state.liveIndex;
+        w.slots[state.slot].live = kNone;
         w.live.pop_back();
         state.liveIndex = kNone;
     }

@@ -463,3 +463,124 @@ TEST_F(TriggerContactsTest, ABarSweepingAFieldKeepsEveryTouchInItsBooks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The phase visits only colliders whose transform was told of a move, that were switched on, or
+// that may have had their shape edited. Each kind of edit, alone in its frame, must show.
+TEST_F(TriggerContactsTest, EachKindOfShapeEditAloneInAFrameShows) {
+    struct EditCase {
+        const char* name;
+        std::function<void(GameObject*)> make;
+        std::function<void(GameObject*)> edit;
+    };
+    const std::vector<Vec2> square{{-0.2f, -0.2f}, {0.2f, -0.2f}, {0.2f, 0.2f}, {-0.2f, 0.2f}};
+    const std::vector<EditCase> cases{
+        {"radius", [](GameObject* o) { o->AddComponent<CircleCollider>(0.2f); },
+         [](GameObject* o) { o->GetComponent<CircleCollider>()->radius = 1.6f; }},
+        {"size", [](GameObject* o) { o->AddComponent<BoxCollider>(Vec2{0.4f, 0.4f}); },
+         [](GameObject* o) { o->GetComponent<BoxCollider>()->size = {3.4f, 0.4f}; }},
+        {"points replaced", [&](GameObject* o) { o->AddComponent<PolygonCollider>(square); },
+         [](GameObject* o) {
+             o->GetComponent<PolygonCollider>()->points = {{-1.8f, -0.2f}, {0, -0.2f}, {0, 0.2f}};
+         }},
+        {"point set in place", [&](GameObject* o) { o->AddComponent<PolygonCollider>(square); },
+         [](GameObject* o) { o->GetComponent<PolygonCollider>()->points[0] = {-1.8f, -0.2f}; }},
+        {"point added", [&](GameObject* o) { o->AddComponent<PolygonCollider>(square); },
+         [](GameObject* o) { o->GetComponent<PolygonCollider>()->points.push_back({-1.8f, 0}); }},
+        {"offset", [](GameObject* o) { o->AddComponent<BoxCollider>(Vec2{0.4f, 0.4f}); },
+         [](GameObject* o) { o->GetComponent<BoxCollider>()->offset = {-1.9f, 0.0f}; }},
+    };
+    std::vector<GameObject*> probes;
+    std::vector<GameObject*> shapes;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const float y = 10.0f * static_cast<float>(i);
+        probes.push_back(Circle(std::string("probe ") + cases[i].name, {0, y}, 0.5f));
+        GameObject* shape = GameObject::Create(cases[i].name);
+        shape->transform().SetPosition(Vec3{2, y, 0});
+        cases[i].make(shape);
+        shapes.push_back(shape);
+    }
+    Step(3);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        ASSERT_EQ(Enters(probes[i]), 0) << cases[i].name << ": apart before the edit";
+        cases[i].edit(shapes[i]);
+        Step();
+        EXPECT_EQ(Enters(probes[i]), 1) << cases[i].name << ": the edit did not show";
+    }
+}
+
+// Colliders hear of moves through their transforms: two colliders on one object, one of them
+// switched off and on again, and a collider two levels below the object that moves, where the
+// level between is never moved or read.
+TEST_F(TriggerContactsTest, EveryColliderOnAMovedTransformOrBelowItFollows) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* middle = GameObject::Create("middle");
+    middle->transform().SetParent(&root->transform(), false);
+    middle->transform().SetLocalPosition(Vec3{0, 5, 0});
+    GameObject* leaf = Circle("leaf", {0, 0}, 0.2f);
+    leaf->transform().SetParent(&middle->transform(), false);
+    GameObject* twin = Circle("twin", {0, -5}, 0.2f);
+    auto* second = twin->AddComponent<BoxCollider>(Vec2{0.4f, 0.4f}, Vec2{0, 2});
+    auto* first = twin->GetComponent<CircleCollider>();
+    // Probes 10 to the right of each shape: the leaf, the twin's circle, the twin's box.
+    GameObject* byLeaf = Circle("by leaf", {10, 5}, 0.1f);
+    GameObject* byCircle = Circle("by circle", {10, -5}, 0.1f);
+    GameObject* byBox = Circle("by box", {10, -3}, 0.1f);
+    Step(2);
+    first->SetEnabled(false);
+    Step();
+    first->SetEnabled(true);
+    Step();
+    second->SetEnabled(false);
+    Step();
+    second->SetEnabled(true);
+    Step();
+    ASSERT_EQ(Enters(byLeaf) + Enters(byCircle) + Enters(byBox), 0);
+
+    for (int i = 1; i <= 10; ++i) {
+        root->transform().SetPosition(Vec3{static_cast<float>(i), 0, 0});
+        twin->transform().SetPosition(Vec3{static_cast<float>(i), -5, 0});
+        Step();
+    }
+    EXPECT_EQ(Enters(byLeaf), 1) << "the leaf under the moved root";
+    EXPECT_EQ(Enters(byCircle), 1) << "the twin's circle";
+    EXPECT_EQ(Enters(byBox), 1) << "the twin's box";
+
+    second->SetEnabled(false);
+    twin->transform().SetPosition(Vec3{0, -5, 0});
+    Step();
+    twin->transform().SetPosition(Vec3{10, -5, 0});
+    Step();
+    EXPECT_EQ(Enters(byCircle), 2) << "the circle still follows with its twin switched off";
+}
+
+}  // namespace
+
+namespace {
+
+// Touches that begin in the same frame are heard in the order the colliders were switched on,
+// whatever their places: the order of a replay's events must not hang on how the physics world
+// happens to sort the colliders by place.
+TEST_F(TriggerContactsTest, TouchesBegunTogetherAreHeardInTheOrderTheCollidersCameIn) {
+    const std::vector<std::vector<Vec2>> placings{
+        {{1.2f, 0}, {0, 1.2f}, {-1.2f, 0}, {0, -1.2f}},
+        {{0, -1.2f}, {-1.2f, 0}, {0, 1.2f}, {1.2f, 0}},
+        {{-1.2f, 0}, {1.2f, 0}, {0, -1.2f}, {0, 1.2f}},
+    };
+    for (size_t k = 0; k < placings.size(); ++k) {
+        const float x = 100.0f * static_cast<float>(k);
+        std::vector<std::string> names;
+        for (size_t i = 0; i < placings[k].size(); ++i) {
+            names.push_back("coin " + std::to_string(i));
+            Circle(names.back(), {x + placings[k][i].x, placings[k][i].y}, 0.5f);
+        }
+        GameObject* hero = Circle("hero", {x, 20.0f}, 0.8f);
+        Step(2);
+        hero->transform().SetPosition(Vec3{x, 0, 0});
+        Step();
+        EXPECT_EQ(LogOf(hero).touchedBy, names) << "placing " << k;
+    }
+}
+
+}  // namespace
