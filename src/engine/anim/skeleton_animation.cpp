@@ -124,6 +124,7 @@ void SkeletonAnimation::Bind() {
     if (_bound == skeletonData) return;
     _bound = skeletonData;
     _bones.clear();
+    _animated.clear();
     _tracks.clear();  // their clips belonged to the old data
     if (!_bound) return;
     const auto& bones = _bound->bones();
@@ -165,6 +166,9 @@ void SkeletonAnimation::Bind() {
                 _bones[static_cast<size_t>(line.bone)].animated = true;
             }
         }
+    }
+    for (size_t i = 0; i < _bones.size(); ++i) {
+        if (_bones[i].animated) _animated.push_back(static_cast<uint32_t>(i));
     }
 }
 
@@ -228,21 +232,30 @@ void SkeletonAnimation::ClearTracks() {
     for (size_t i = 0; i < _tracks.size(); ++i) ClearTrack(static_cast<int>(i));
 }
 
-void SkeletonAnimation::ApplyPose() {
-    for (anim_detail::Bone& b : _bones) b.pose = anim_detail::Bone::kNoOffset;
+namespace {
+
+// The pose of every keyed bone from what the tracks play now. Inline in the frame's step:
+// every skeleton comes here every frame.
+[[gnu::always_inline]] inline void PoseBones(std::vector<anim_detail::Bone>& boneList,
+                                             const std::vector<uint32_t>& animated,
+                                             const std::vector<anim_detail::Track>& tracks) {
+    // Only keyed bones are ever posed, so only theirs are set back to no offset. Every
+    // skeleton does this every frame: the walks below touch nothing else.
+    anim_detail::Bone* bones = boneList.data();
+    for (uint32_t i : animated) bones[i].pose = anim_detail::Bone::kNoOffset;
     bool any = false;
-    for (const anim_detail::Track& t : _tracks) {
+    for (const anim_detail::Track& t : tracks) {
         if (!t.clip) continue;
         any = true;
-        float time = static_cast<float>(t.time);
+        const float time = static_cast<float>(t.time);
         for (const BoneTimeline& line : t.clip->timelines) {
             if (static_cast<size_t>(line.channel) >= anim_detail::Bone::kChannels) continue;
-            _bones[static_cast<size_t>(line.bone)].Channel(line.channel) = line.Sample(time);
+            bones[static_cast<size_t>(line.bone)].Channel(line.channel) = line.Sample(time);
         }
     }
     if (!any) return;
-    for (anim_detail::Bone& b : _bones) {
-        if (!b.animated) continue;
+    for (uint32_t i : animated) {
+        anim_detail::Bone& b = bones[i];
         GameObject* go = b.object.Get();
         if (!go) continue;
         Transform& tr = go->transform();
@@ -260,6 +273,12 @@ void SkeletonAnimation::ApplyPose() {
             graphic->color.a = alpha;
         }
     }
+}
+
+}  // namespace
+
+void SkeletonAnimation::ApplyPose() {
+    PoseBones(_bones, _animated, _tracks);
 }
 
 void SkeletonAnimation::Step(double seconds) {
@@ -293,7 +312,7 @@ void SkeletonAnimation::Step(double seconds) {
             }
         }
     }
-    ApplyPose();
+    PoseBones(_bones, _animated, _tracks);
     // Completions may set animations (here or elsewhere): look each entry up afresh.
     for (size_t i = 0; i < _pending.size(); ++i)
         RunCompletion(_pending[i].track, _pending[i].serial);
@@ -321,7 +340,8 @@ void SkeletonAnimation::AdvanceAll() {
     const double real = Time::unscaledDeltaTime();
     for (size_t i = 0; i < r.snapshot.size(); ++i) {
         SkeletonAnimation* a = r.snapshot[i].Get();
-        if (!a || !a->isActiveAndEnabled()) continue;
+        // isActiveAndEnabled, inlined: asked of every skeleton every frame.
+        if (!a || !a->enabled() || a->destroyed() || !a->gameObject().activeInHierarchy()) continue;
         a->Step((a->unscaledTime ? real : scaled) * static_cast<double>(a->timeScale));
     }
 }

@@ -142,6 +142,8 @@ private:
 
     std::shared_ptr<const SkeletonData> _bound;  // the data the bones were bound for
     std::vector<anim_detail::Bone> _bones;
+    // The bones some animation of the data keys, in bone order: the only ones a pose touches.
+    std::vector<uint32_t> _animated;
     std::vector<anim_detail::Track> _tracks;
     std::vector<Pending> _pending;
     uint32_t _nextSerial = 1;

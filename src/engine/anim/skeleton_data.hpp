@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -33,8 +34,38 @@ struct BoneTimeline {
     BoneChannel channel = BoneChannel::X;
     std::vector<Keyframe> keys;
 
-    float Sample(float time) const;
+    // Inline: every skeleton samples each timeline of its animation every frame.
+    [[gnu::always_inline]] inline float Sample(float time) const;
 };
+
+float BoneTimeline::Sample(float time) const {
+    const size_t n = keys.size();
+    if (n == 0) return 0.0f;
+    const Keyframe* k = keys.data();
+    if (time <= k[0].time) return k[0].value;
+    if (time >= k[n - 1].time) return k[n - 1].value;
+    // The first key after `time`. Every skeleton samples each of its timelines every frame, and
+    // most hold a handful of keys: those are walked, longer ones halved.
+    size_t after = 1;
+    if (n <= 8) {
+        while (after < n - 1 && !(time < k[after].time)) ++after;
+    } else {
+        after = static_cast<size_t>(
+            std::upper_bound(k, k + n, time,
+                             [](float t, const Keyframe& key) { return t < key.time; }) -
+            k);
+        if (after >= n) after = n - 1;
+    }
+    const Keyframe& b = k[after];
+    const Keyframe& a = k[after - 1];
+    float span = b.time - a.time;
+    if (span <= 0.0f) return b.value;
+    const float fraction = (time - a.time) / span;
+    // Tween::Eased of a linear key is the clamped fraction itself.
+    const float eased =
+        a.ease == Ease::Linear ? std::clamp(fraction, 0.0f, 1.0f) : Tween::Eased(a.ease, fraction);
+    return a.value + (b.value - a.value) * eased;
+}
 
 struct AnimationClip {
     std::string name;

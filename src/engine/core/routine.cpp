@@ -2,7 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -12,6 +14,16 @@
 namespace engine {
 namespace {
 
+// A routine's wait lives in its coroutine frame, which is set only while it runs. Each entry
+// keeps a copy, taken when the routine stops, so the phases look at one packed list and not
+// into every frame on the heap.
+struct Wait {
+    WaitKind kind = WaitKind::None;
+    uint64_t suspendFrame = 0;
+    double resumeAt = 0.0;
+    const WaitUntil* until = nullptr;
+};
+
 struct Entry {
     Routine::Handle handle;
     Handle<Component> owner;
@@ -19,7 +31,40 @@ struct Entry {
     RoutineId id = 0;
     bool running = false;
     bool stopRequested = false;
+    Wait wait;
 };
+
+// What the waits of every entry came to when a phase last looked at them all: routines that
+// must be looked at every frame, those waiting for the end of one, and the earliest time on
+// each clock that any other comes due. While it holds, a phase that nothing can be due in is
+// passed over. Starting a routine makes it stale; stopping one only makes fewer due.
+struct Outlook {
+    bool known = false;
+    size_t everyFrame = 0;
+    size_t endOfFrame = 0;
+    double nextGameTime = 0.0;
+    double nextRealTime = 0.0;
+
+    void Add(const Wait& w) {
+        switch (w.kind) {
+            case WaitKind::GameTime:
+                nextGameTime = std::min(nextGameTime, w.resumeAt);
+                break;
+            case WaitKind::RealTime:
+                nextRealTime = std::min(nextRealTime, w.resumeAt);
+                break;
+            case WaitKind::EndOfFrame:
+                ++endOfFrame;
+                break;
+            case WaitKind::None:
+            case WaitKind::Frame:
+            case WaitKind::Until:
+                ++everyFrame;
+                break;
+        }
+    }
+};
+Outlook g_outlook;
 
 // Never destroyed: components may stop their routines during static destruction at exit. A
 // plain pointer, not a function's static: the frame's walk asks for the list at every step.
@@ -50,12 +95,15 @@ void ResumeAt(size_t i) {
         h.destroy();
         e.handle = {};
         g_holes = true;
+        return;
     }
+    const auto& p = h.promise();
+    e.wait = {p.kind, p.suspendFrame, p.resumeAt, p.until};
 }
 
 bool IsDue(const Entry& e, bool endOfFrame) {
     if (!e.handle || e.running) return false;
-    const auto& p = e.handle.promise();
+    const Wait& p = e.wait;
     if (p.suspendFrame >= Time::frameCount() && p.kind != WaitKind::EndOfFrame) return false;
     switch (p.kind) {
         case WaitKind::EndOfFrame:
@@ -87,21 +135,42 @@ void Compact() {
     entries.resize(out);
 }
 
+// Whether the outlook proves that no routine is due in this phase.
+bool NoneDue(bool endOfFrame) {
+    const Outlook& o = g_outlook;
+    if (!o.known) return false;
+    if (endOfFrame) return o.endOfFrame == 0;
+    return o.everyFrame == 0 && !(Time::time() + 1e-6 >= o.nextGameTime) &&
+           !(Time::unscaledTime() + 1e-6 >= o.nextRealTime);
+}
+
 void RunPhase(bool endOfFrame) {
+    if (NoneDue(endOfFrame)) {
+        Compact();
+        return;
+    }
     auto& entries = Entries();
+    Outlook outlook;
+    outlook.nextGameTime = outlook.nextRealTime = std::numeric_limits<double>::infinity();
     // Routines started during this phase wait at least until the next frame, so walking the
-    // growing list by index is safe and resumes each due routine once.
+    // growing list by index is safe and resumes each due routine once. Each entry's wait is
+    // added to the outlook once the entry is done with for this phase.
     for (size_t i = 0; i < Entries().size(); ++i) {
         Entry& e = entries[i];
-        if (!IsDue(e, endOfFrame)) continue;
-        if (!e.owner) {  // owner gone without stopping us: never resume into a dead object
-            e.handle.destroy();
-            e.handle = {};
-            g_holes = true;
-            continue;
+        if (IsDue(e, endOfFrame)) {
+            if (!e.owner) {  // owner gone without stopping us: never resume into a dead object
+                e.handle.destroy();
+                e.handle = {};
+                g_holes = true;
+                continue;
+            }
+            ResumeAt(i);
         }
-        ResumeAt(i);
+        const Entry& after = Entries()[i];
+        if (after.handle) outlook.Add(after.wait);
     }
+    outlook.known = true;
+    g_outlook = outlook;
     Compact();
 }
 
@@ -138,7 +207,8 @@ RoutineId Routines::Start(Component* owner, Routine routine) {
     auto& entries = Entries();
     RoutineId id = g_nextId++;
     if (g_nextId == 0) g_nextId = 1;
-    entries.push_back(Entry{h, Handle<Component>(owner), owner, id, false, false});
+    entries.push_back(Entry{h, Handle<Component>(owner), owner, id, false, false, {}});
+    g_outlook.known = false;
     size_t index = entries.size() - 1;
     h.promise().suspendFrame = Time::frameCount();
     ResumeAt(index);
@@ -196,6 +266,7 @@ size_t Routines::Count() {
 }
 
 void Routines::Clear() {
+    g_outlook.known = false;
     auto& entries = Entries();
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].handle && !entries[i].running) {

@@ -51,39 +51,40 @@ struct Piece {
 
 // The world's record of one collider, kept from its first enable to its destruction (so a
 // pooled object switched off and on again allocates nothing).
-struct Slot {
+// Laid out for the phase: what every visit reads first, then what a move or a near pair reads.
+struct alignas(64) Slot {
     Collider* collider = nullptr;
     Transform* transform = nullptr;  // the collider's, one step nearer
+    uint32_t worldVersion = 0;       // of the collider's transform when last copied
+    uint32_t partsVersion = 0;       // version of the collider's parts the pieces were made of
+    uint32_t live = kNone;           // the collider's place in the enabled list (kNone: off)
+    uint32_t nextWatcher = kNone;    // another enabled slot watching the same transform
+    uint32_t firstPair = kNone;      // its near pairs, a list through the pair pool
     int32_t proxy = b2_nullNode;     // in the tree while enabled
-    // The placement as Box2D takes it and the exact bounds of the pieces there, worked out when
-    // first asked for after a move: a turning blade needs them only while something is near.
-    b2Transform xf;
-    b2AABB box{};
-    bool xfReady = false;
-    bool boxReady = false;
-    float xfAngle = NAN;  // the angle xf.q was made for (none yet)
-    std::vector<Piece> pieces;
-    float extentAngle = NAN;    // the angle the pieces' extents were made for (none yet)
-    uint32_t partsVersion = 0;  // version of the collider's parts the pieces were made of
-    uint32_t worldVersion = 0;  // of the collider's transform when last copied
-    Vec2 scale{};               // the collider scale the parts were asked for then
     Vec2 position{};
     float angle = 0.0f;
-    bool fresh = false;            // enabled since the last phase: all its touches are new
-    bool queued = false;           // in the world's list of slots to look at in the next phase
-    uint32_t live = kNone;         // the collider's place in the enabled list (kNone: off)
-    uint32_t nextWatcher = kNone;  // another enabled slot watching the same transform
-    bool regrown = false;          // got a new loose box in this phase: neighbours to look for
-    bool turns = false;            // has turned since made: its loose box allows any angle
-    bool moves = false;            // has moved since made: its loose box leaves it room
-    float reach = 0.0f;            // farthest any piece reaches from the collider's origin
-    uint32_t firstPair = kNone;    // its near pairs, a list through the pair pool
+    float reach = 0.0f;    // farthest any piece reaches from the collider's origin
+    bool fresh = false;    // enabled since the last phase: all its touches are new
+    bool queued = false;   // in the world's list of slots to look at in the next phase
+    bool regrown = false;  // got a new loose box in this phase: neighbours to look for
+    bool turns = false;    // has turned since made: its loose box allows any angle
+    bool moves = false;    // has moved since made: its loose box leaves it room
+    bool xfReady = false;
+    bool boxReady = false;
+    Vec2 scale{};  // the collider scale the parts were asked for then
     // The box the tree was last given for it (the tree's own box holds it): while the
     // collider's box lies inside, the tree is left alone.
     b2AABB toldBox{};
     // Where it was last synced: its exact box, or for one that turns the box of its reach
     // (which holds the exact box at every angle, and costs nothing to keep up).
     b2AABB coarse{};
+    // The placement as Box2D takes it and the exact bounds of the pieces there, worked out when
+    // first asked for after a move: a turning blade needs them only while something is near.
+    b2Transform xf;
+    float xfAngle = NAN;      // the angle xf.q was made for (none yet)
+    float extentAngle = NAN;  // the angle the pieces' extents were made for (none yet)
+    b2AABB box{};
+    std::vector<Piece> pieces;
 };
 
 // Two colliders whose loose boxes overlap, linked into the lists of both slots.

@@ -1,6 +1,7 @@
 #include "engine/ui/button.hpp"
 
 #include "engine/core/game_object.hpp"
+#include "engine/tween/opacity_group.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -11,8 +12,20 @@ void Selectable::Awake() {
     UiSystem::Install();
 }
 
+bool Selectable::TouchableByGroups() const {
+    // Both counts start above 0 once anything exists, so a fresh button always works it out.
+    const uint64_t state = Component::stateGeneration + 1;
+    const uint64_t groups = OpacityGroup::changes + 1;
+    if (_touchableState != state || _touchableGroups != groups) {
+        _touchable = UiSystem::IsInteractable(gameObject());
+        _touchableState = state;
+        _touchableGroups = groups;
+    }
+    return _touchable;
+}
+
 bool Selectable::IsInteractable() const {
-    return interactable && isActiveAndEnabled() && UiSystem::IsInteractable(gameObject());
+    return interactable && isActiveAndEnabled() && TouchableByGroups();
 }
 
 void Selectable::ShowState() {

@@ -40,8 +40,15 @@ protected:
     void ShowState();
 
 private:
+    // UiSystem::IsInteractable of this object, remembered for the state it was worked out in:
+    // every frame shows the button's state, and the groups above it seldom change.
+    bool TouchableByGroups() const;
+
     int _pressedBy = 0;  // pointer id + 1 of the pointer holding it
     bool _inside = false;
+    mutable bool _touchable = false;
+    mutable uint64_t _touchableState = 0;
+    mutable uint64_t _touchableGroups = 0;
 };
 
 // A button: a press and a release on it (the same pointer) runs `onClick`.

@@ -47,17 +47,22 @@ DeathReplayBuffer::DeathReplayBuffer()
     : _frames(static_cast<size_t>(kSeconds * static_cast<double>(kMaxFramesPerSecond)) + 1) {}
 
 ReplayFrame& DeathReplayBuffer::Push(double time) {
-    if (_size == _frames.size()) {
-        _first = (_first + 1) % _frames.size();
+    // Every frame of play comes here: the ring's indices wrap by a comparison, not a division.
+    const size_t room = _frames.size();
+    auto next = [room](size_t i) { return i + 1 == room ? 0 : i + 1; };
+    if (_size == room) {
+        _first = next(_first);
         --_size;
     }
-    ReplayFrame& slot = _frames[(_first + _size) % _frames.size()];
+    size_t last = _first + _size;
+    if (last >= room) last -= room;
+    ReplayFrame& slot = _frames[last];
     ++_size;
     slot.time = time;
     slot.dangerCount = 0;
     // A kept frame ended less than three seconds before the newest one ended.
-    while (_size > 1 && at(0).time <= time - kSeconds + kWindowSlack) {
-        _first = (_first + 1) % _frames.size();
+    while (_size > 1 && _frames[_first].time <= time - kSeconds + kWindowSlack) {
+        _first = next(_first);
         --_size;
     }
     return slot;
@@ -100,8 +105,23 @@ void DeathReplay::OnDestroy() {
     if (_instance.Get() == this) _instance = {};
 }
 
+DeathReplay::Collected DeathReplay::Source() {
+    GamePlayManager* gm = GamePlayManager::Instance();
+    if (!gm || !gm->storeHouse) return {};
+    const StoreHouse& map = *gm->storeHouse;
+    Collected c;
+    c.map = engine::Handle<engine::Component>(gm->storeHouse);
+    c.spawned = map.guardsSpawned;
+    c.fans = map.secuFan.data();
+    c.guards = map.secuMonster.data();
+    c.fanCount = map.secuFan.size();
+    c.guardCount = map.secuMonster.size();
+    return c;
+}
+
 void DeathReplay::CollectDangers() {
     _dangers.clear();
+    _collected = Source();
     GamePlayManager* gm = GamePlayManager::Instance();
     if (!gm || !gm->storeHouse) return;
     for (const auto* list : {&gm->storeHouse->secuFan, &gm->storeHouse->secuMonster}) {
@@ -110,6 +130,13 @@ void DeathReplay::CollectDangers() {
             _dangers.push_back(&s->transform());
         }
     }
+}
+
+void DeathReplay::RefreshDangers() {
+    const Collected now = Source();
+    // Without a map there is nothing to collect, and the list is emptied again.
+    if (now.map && now == _collected) return;
+    CollectDangers();
 }
 
 void DeathReplay::MarkCatch(const engine::GameObject& danger) {
@@ -123,7 +150,7 @@ void DeathReplay::MarkCatch(const engine::GameObject& danger) {
 void DeathReplay::Record() {
     engine::Transform* hero = HeroTransform();
     if (!hero) return;
-    CollectDangers();
+    RefreshDangers();
     ReplayFrame& frame = _buffer.Push(engine::Time::time());
     frame.hero = PoseOf(*hero);
     frame.dangerCount = static_cast<uint8_t>(_dangers.size());

@@ -104,10 +104,25 @@ private:
     // The map's guards and fans, in the map's order, into `_dangers` (no allocation once the
     // room is there).
     void CollectDangers();
+    // CollectDangers, unless the map's lists are the very ones collected last.
+    void RefreshDangers();
 
     static inline engine::Handle<DeathReplay> _instance;
     DeathReplayBuffer _buffer;
     std::vector<engine::Transform*> _dangers;
+    // What `_dangers` was collected from: the map, its spawn count and its lists as they stood.
+    struct Collected {
+        engine::Handle<engine::Component> map;
+        uint32_t spawned = 0;
+        const void* fans = nullptr;
+        const void* guards = nullptr;
+        size_t fanCount = 0;
+        size_t guardCount = 0;
+        bool operator==(const Collected&) const = default;
+    };
+    // The map of the level now as a Collected (empty without one).
+    static Collected Source();
+    Collected _collected;
     std::array<ReplayPose, ReplayFrame::kMaxDangers + 1> _live{};
     bool _applied = false;
     bool _showing = false;

@@ -57,6 +57,7 @@ void StoreHouse::StoreHouseSpawnSecurity(
     const std::vector<SpawnSecurityConfig>& spawnSecurityConfigs) {
     secuFan.clear();
     secuMonster.clear();
+    ++guardsSpawned;
     ssc = spawnSecurityConfigs;
     const size_t count = ssc.size();
     for (size_t i = 0; i < count; ++i) {
@@ -94,6 +95,7 @@ void StoreHouse::StoreHouseSpawnNinjaSecurity() {
         if (Security* security = obj->GetComponent<Security>()) {
             security->Init(record);
             secuMonster.push_back(security);
+            ++guardsSpawned;
         }
     }
 }

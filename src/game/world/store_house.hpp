@@ -27,6 +27,9 @@ class StoreHouse : public engine::Component {
 public:
     std::vector<Security*> secuFan;
     std::vector<Security*> secuMonster;
+    // Goes up whenever the guards and fans above are spawned anew, so that who keeps a copy of
+    // the lists (the death replay's recorder) can tell when to take it again.
+    uint32_t guardsSpawned = 0;
     engine::SpriteRenderer* sprStoreHouse = nullptr;
     engine::SpriteRenderer* sprCoating = nullptr;
     engine::GameObject* coinType1 = nullptr;

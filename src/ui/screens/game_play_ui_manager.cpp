@@ -1,5 +1,6 @@
 #include "ui/screens/game_play_ui_manager.hpp"
 
+#include <charconv>
 #include <cstdio>
 
 #include "common/optimizer.hpp"
@@ -27,6 +28,15 @@ void WarmGlyphs(engine::Text* label, std::string_view characters) {
     label->SetText(characters);
     label->ForceMeshUpdate();
     label->SetText(shown);
+}
+
+// A number as "%d" writes it, after `prefix`, in `room`: the skill panels show theirs twice a
+// second, and printf's machinery cost more than the rest of their frame.
+std::string_view Number(char (&room)[32], std::string_view prefix, int n) {
+    prefix.copy(room, prefix.size());
+    char* const start = room + prefix.size();
+    const auto [end, ec] = std::to_chars(start, room + sizeof room, n);
+    return {room, static_cast<size_t>((ec == std::errc() ? end : start) - room)};
 }
 
 }  // namespace
@@ -123,9 +133,8 @@ void GamePlayUIManager::Setting() {
 
 void GamePlayUIManager::ShowBooster(UIBooster& panel, const BoosterSave& booster) {
     const int n = booster.freeTime();
-    char text[32] = {};
-    std::snprintf(text, sizeof text, "%d", n);
-    if (panel.tmeshTotalVideo) panel.tmeshTotalVideo->SetText(text);
+    char text[32];
+    if (panel.tmeshTotalVideo) panel.tmeshTotalVideo->SetText(Number(text, "", n));
     if (n >= 3) {
         if (panel.rawDark && panel.rawDark->activeSelf()) panel.rawDark->SetActive(false);
         if (panel.rawIconVideo && panel.rawIconVideo->enabled())
@@ -138,8 +147,8 @@ void GamePlayUIManager::ShowBooster(UIBooster& panel, const BoosterSave& booster
         if (panel.tmeshTime && !panel.tmeshTime->enabled()) panel.tmeshTime->SetEnabled(true);
         if (panel.rawIconVideo && panel.rawIconVideo->enabled())
             panel.rawIconVideo->SetEnabled(false);
-        std::snprintf(text, sizeof text, "+1 FREE<br>%d", booster.countDown);
-        if (panel.tmeshTime) panel.tmeshTime->SetText(text);
+        if (panel.tmeshTime)
+            panel.tmeshTime->SetText(Number(text, "+1 FREE<br>", booster.countDown));
         return;
     }
     if (panel.rawIconVideo && !panel.rawIconVideo->enabled()) panel.rawIconVideo->SetEnabled(true);
@@ -152,9 +161,8 @@ engine::Routine GamePlayUIManager::IeBooster(int index) {
         if (PlayerData::Instance && panel->tmeshTotalVideo) {
             const BoosterSave& b = index == 0 ? PlayerData::Instance->hammerBooster
                                               : PlayerData::Instance->burnBooster;
-            char text[16] = {};
-            std::snprintf(text, sizeof text, "%d", b.freeTime());
-            panel->tmeshTotalVideo->SetText(text);
+            char text[32];
+            panel->tmeshTotalVideo->SetText(Number(text, "", b.freeTime()));
         }
         co_await WaitForCache::Instance().Wait(0.5f);
         if (PlayerData::Instance) {

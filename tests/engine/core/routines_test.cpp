@@ -224,4 +224,58 @@ TEST_F(RoutinesTest, EndOfFrameWaitResumesAfterDrawing) {
     EXPECT_EQ(endAt, 1) << "end-of-frame routines run after the render phase of the same frame";
 }
 
+// While every routine waits long, the phases have nothing to look at; whatever starts then,
+// from wherever, is still resumed on time.
+TEST_F(RoutinesTest, ARoutineStartedWhileTheOthersWaitLongIsResumedOnTime) {
+    struct Late : Component {
+        int frames = 0;
+        int ends = 0;
+        Routine Counter() {
+            for (;;) {
+                co_await engine::NextFrame{};
+                ++frames;
+            }
+        }
+        Routine AtEndOfFrame() {
+            co_await engine::WaitForEndOfFrame{};
+            ++ends;
+        }
+        Routine WakeThenStartCounter(float seconds) {
+            co_await engine::WaitForSeconds(seconds);
+            StartRoutine(Counter());
+        }
+    };
+    Waiter* sleeper = MakeWaiter();
+    sleeper->StartRoutine(sleeper->GameWait(100.0f));
+    auto* late = GameObject::Create("late")->AddComponent<Late>();
+    Step(5);
+
+    late->StartRoutine(late->Counter());  // between two frames
+    Step(3);
+    EXPECT_EQ(late->frames, 3);
+
+    // Started after the frame's resume phase: its end of frame is this very frame's.
+    int hook = engine::Engine::AddHook(engine::Phase::Animate, [late] {
+        if (Time::frameCount() % 2 == 0) late->StartRoutine(late->AtEndOfFrame());
+    });
+    Step(4);
+    engine::Engine::RemoveHook(hook);
+    EXPECT_EQ(late->ends, 2);
+
+    // Started from inside another routine as it wakes.
+    late->StopAllRoutines();
+    late->frames = 0;
+    late->StartRoutine(late->WakeThenStartCounter(0.5f));
+    StepSeconds(0.5);
+    const int before = late->frames;
+    Step(2);
+    EXPECT_EQ(late->frames, before + 2);
+
+    // A short wait started between frames is not held up by the long one.
+    Waiter* quick = MakeWaiter();
+    quick->StartRoutine(quick->GameWait(0.1f));
+    Step(6);
+    EXPECT_EQ(quick->resumedFrame, Time::frameCount());
+}
+
 }  // namespace

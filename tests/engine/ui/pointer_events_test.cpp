@@ -3,12 +3,14 @@
 // through or switch buttons off.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/tween/opacity_group.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/events.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "support/ui_fixture.hpp"
 
@@ -170,6 +172,105 @@ TEST_F(PointerEventsTest, OpacityGroupsLetTouchesThroughOrSwitchButtonsOff) {
     EXPECT_EQ(back, 1);
     EXPECT_FALSE(frontButton->IsInteractable());
 }
+
+// Whatever above a button stops its touches greys it on the next frame, and lets it go again as
+// soon as it is undone, however long the button stood unchanged before.
+struct GroupChange {
+    const char* name;
+    // The button stands in a panel (canvas / panel / button) that has a touchable group.
+    void (*apply)(engine::GameObject& panel, engine::Button& button);
+    void (*undo)(engine::GameObject& panel, engine::Button& button);
+};
+
+void PrintTo(const GroupChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+engine::OpacityGroup* GroupOf(engine::GameObject& o, size_t nth = 0) {
+    for (auto& c : o.components()) {
+        auto* g = dynamic_cast<engine::OpacityGroup*>(c.get());
+        if (g && nth-- == 0) return g;
+    }
+    return nullptr;
+}
+
+class ButtonUnderGroups : public PointerEventsTest,
+                          public ::testing::WithParamInterface<GroupChange> {};
+
+TEST_P(ButtonUnderGroups, GreysAsSoonAsAGroupAboveStopsItsTouches) {
+    auto* panel = MakeImage(canvas, {0, 0}, {540, 960}, {800, 800}, {}, "panel");
+    panel->gameObject().AddComponent<engine::OpacityGroup>();
+    int clicks = 0;
+    engine::Button* button = MakeButton("button", {540, 960}, {400, 400}, &clicks);
+    button->transform().SetParent(&panel->transform(), true);
+    auto* graphic = button->GetComponent<engine::Image>();
+    ASSERT_NE(graphic, nullptr);
+    Step(3);
+    ASSERT_TRUE(button->IsInteractable());
+    EXPECT_EQ(graphic->tint, button->normalColor);
+
+    GetParam().apply(panel->gameObject(), *button);
+    Step();
+    EXPECT_FALSE(button->IsInteractable());
+    EXPECT_EQ(graphic->tint, button->disabledColor);
+    button->Press();
+    EXPECT_EQ(clicks, 0);
+
+    GetParam().undo(panel->gameObject(), *button);
+    Step();
+    EXPECT_TRUE(button->IsInteractable());
+    EXPECT_EQ(graphic->tint, button->normalColor);
+    button->Press();
+    EXPECT_EQ(clicks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PointerEvents, ButtonUnderGroups,
+    ::testing::Values(GroupChange{"ThePanelsGroupSwitchedOff",
+                                  [](engine::GameObject& panel, engine::Button&) {
+                                      GroupOf(panel)->interactable = false;
+                                  },
+                                  [](engine::GameObject& panel, engine::Button&) {
+                                      GroupOf(panel)->interactable = true;
+                                  }},
+                      GroupChange{"ThePanelsGroupLettingTouchesThrough",
+                                  [](engine::GameObject& panel, engine::Button&) {
+                                      GroupOf(panel)->blocksRaycasts = false;
+                                  },
+                                  [](engine::GameObject& panel, engine::Button&) {
+                                      GroupOf(panel)->blocksRaycasts = true;
+                                  }},
+                      GroupChange{"ASecondGroupMadeOnThePanel",
+                                  [](engine::GameObject& panel, engine::Button&) {
+                                      panel.AddComponent<engine::OpacityGroup>()->interactable =
+                                          false;
+                                  },
+                                  [](engine::GameObject& panel, engine::Button&) {
+                                      GroupOf(panel, 1)->SetEnabled(false);
+                                  }},
+                      GroupChange{"AnOffGroupSwitchedOn",
+                                  [](engine::GameObject& panel, engine::Button&) {
+                                      GroupOf(panel)->SetEnabled(false);
+                                      GroupOf(panel)->interactable = false;
+                                      engine::Engine::Step(1.0 / 60.0);
+                                      GroupOf(panel)->SetEnabled(true);
+                                  },
+                                  [](engine::GameObject& panel, engine::Button&) {
+                                      GroupOf(panel)->SetEnabled(false);
+                                  }},
+                      GroupChange{"MovedUnderAPanelThatIsOff",
+                                  [](engine::GameObject& panel, engine::Button& button) {
+                                      auto* other = engine::GameObject::Create("other");
+                                      other->transform().SetParent(panel.transform().parent(),
+                                                                   false);
+                                      other->AddComponent<engine::OpacityGroup>()->interactable =
+                                          false;
+                                      button.transform().SetParent(&other->transform(), true);
+                                  },
+                                  [](engine::GameObject& panel, engine::Button& button) {
+                                      button.transform().SetParent(&panel.transform(), true);
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PointerEventsTest, NestedCanvasesDrawAndTakeTouchesByTheirOwnOrder) {
     int low = 0, high = 0;

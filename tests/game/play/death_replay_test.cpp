@@ -134,6 +134,24 @@ TEST_F(DeathReplayPlay, ReplaysTheWalkSlowlyWithTheCatcherMarkedThenOpensTheLose
     EXPECT_FLOAT_EQ(HeroY(), caughtAt);
 }
 
+TEST_F(DeathReplayPlay, RecordsTheGuardsTheMapHasNowAfterItSpawnsThemAnew) {
+    Step(2);
+    ASSERT_EQ(replay()->buffer().newest().dangerCount, 1);
+    EXPECT_FLOAT_EQ(replay()->buffer().newest().dangers[0].x, kGuard.x);
+    // The same number of guards, elsewhere: the recorder must not go on with the old ones.
+    map()->StoreHouseSpawnSecurity({StandingGuard({2.5f, 1.0f}, "Other")});
+    ASSERT_EQ(map()->secuMonster.size(), 1u);
+    Step(1);
+    const ReplayFrame& newest = replay()->buffer().newest();
+    ASSERT_EQ(newest.dangerCount, 1);
+    EXPECT_FLOAT_EQ(newest.dangers[0].x, 2.5f);
+    EXPECT_FLOAT_EQ(newest.dangers[0].y, 1.0f);
+    map()->StoreHouseSpawnSecurity({StandingGuard({-1.0f, 3.0f}), StandingGuard({1.0f, 3.0f})});
+    Step(1);
+    ASSERT_EQ(replay()->buffer().newest().dangerCount, 2);
+    EXPECT_FLOAT_EQ(replay()->buffer().newest().dangers[1].x, 1.0f);
+}
+
 struct SkipCase {
     const char* name;
     void (*skip)();
