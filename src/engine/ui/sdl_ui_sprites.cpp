@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include "engine/assets/resources.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/spread_work.hpp"
+#include "engine/core/time.hpp"
 #include "engine/render/backend.hpp"
 #include "engine/ui/ui_sprites.hpp"
 
@@ -116,18 +119,27 @@ std::shared_ptr<Drawn> Draw(const std::filesystem::path& file, bool svg, int w, 
     auto drawn = std::make_shared<Drawn>();
     drawn->width = rgba->w;
     drawn->height = rgba->h;
-    drawn->pixels.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    // Rows copied onto the end (not into a vector sized at once, which the web build's code
+    // sets to zero a byte at a time first).
+    std::vector<uint8_t>& pixels = drawn->pixels;
+    pixels.reserve(static_cast<size_t>(rgba->w) * rgba->h * 4);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(
-            &drawn->pixels[static_cast<size_t>(y) * rgba->w * 4],
-            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-            static_cast<size_t>(rgba->w) * 4);
+        const uint8_t* row =
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+        pixels.insert(pixels.end(), row, row + static_cast<size_t>(rgba->w) * 4);
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
-    drawn->alpha.resize(drawn->pixels.size() / 4);
-    for (size_t i = 0; i < drawn->alpha.size(); ++i) drawn->alpha[i] = drawn->pixels[i * 4 + 3];
+    const size_t count = pixels.size() / 4;
+    drawn->alpha.reserve(count);
+    uint8_t block[1024];
+    for (size_t i = 0; i < count;) {
+        const size_t n = std::min(sizeof block, count - i);
+        for (size_t k = 0; k < n; ++k) block[k] = pixels[(i + k) * 4 + 3];
+        drawn->alpha.insert(drawn->alpha.end(), block, block + n);
+        i += n;
+    }
     return drawn;
 }
 
@@ -203,6 +215,23 @@ void ReadyDrawnAhead() {
 #endif
 
 }  // namespace
+
+std::shared_ptr<const UiSprite> UiSprites::GetInTime(std::string_view path, int w, int h,
+                                                     bool& later) {
+    later = false;
+    if (!SpreadWork::on() || Time::frameCount() <= 1) return Get(path, w, h);
+    const Key key{std::string(path), w, h};
+    if (auto it = S().sprites.find(key); it != S().sprites.end()) return it->second;
+    // Drawn ahead already: no drawing of this frame's.
+    if (S().ahead.count(key)) return Get(path, w, h);
+    if (!SpreadWork::HasTime(true)) {
+        SpreadWork::LeftWaiting();
+        later = true;
+        return nullptr;
+    }
+    SpreadWork::Piece piece;
+    return Get(path, w, h);
+}
 
 std::shared_ptr<const UiSprite> UiSprites::Get(std::string_view path, int w, int h) {
     State& s = S();
