@@ -232,13 +232,19 @@ void SkeletonAnimation::ClearTracks() {
     for (size_t i = 0; i < _tracks.size(); ++i) ClearTrack(static_cast<int>(i));
 }
 
-void SkeletonAnimation::ApplyPose() {
+namespace {
+
+// The pose of every keyed bone from what the tracks play now. Inline in the frame's step:
+// every skeleton comes here every frame.
+[[gnu::always_inline]] inline void PoseBones(std::vector<anim_detail::Bone>& boneList,
+                                             const std::vector<uint32_t>& animated,
+                                             const std::vector<anim_detail::Track>& tracks) {
     // Only keyed bones are ever posed, so only theirs are set back to no offset. Every
     // skeleton does this every frame: the walks below touch nothing else.
-    anim_detail::Bone* bones = _bones.data();
-    for (uint32_t i : _animated) bones[i].pose = anim_detail::Bone::kNoOffset;
+    anim_detail::Bone* bones = boneList.data();
+    for (uint32_t i : animated) bones[i].pose = anim_detail::Bone::kNoOffset;
     bool any = false;
-    for (const anim_detail::Track& t : _tracks) {
+    for (const anim_detail::Track& t : tracks) {
         if (!t.clip) continue;
         any = true;
         const float time = static_cast<float>(t.time);
@@ -248,7 +254,7 @@ void SkeletonAnimation::ApplyPose() {
         }
     }
     if (!any) return;
-    for (uint32_t i : _animated) {
+    for (uint32_t i : animated) {
         anim_detail::Bone& b = bones[i];
         GameObject* go = b.object.Get();
         if (!go) continue;
@@ -267,6 +273,12 @@ void SkeletonAnimation::ApplyPose() {
             graphic->color.a = alpha;
         }
     }
+}
+
+}  // namespace
+
+void SkeletonAnimation::ApplyPose() {
+    PoseBones(_bones, _animated, _tracks);
 }
 
 void SkeletonAnimation::Step(double seconds) {
@@ -300,7 +312,7 @@ void SkeletonAnimation::Step(double seconds) {
             }
         }
     }
-    ApplyPose();
+    PoseBones(_bones, _animated, _tracks);
     // Completions may set animations (here or elsewhere): look each entry up afresh.
     for (size_t i = 0; i < _pending.size(); ++i)
         RunCompletion(_pending[i].track, _pending[i].serial);

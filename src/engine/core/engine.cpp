@@ -16,19 +16,29 @@ struct HookEntry {
     Engine::Hook hook;
 };
 
-std::array<std::vector<HookEntry>, static_cast<size_t>(Phase::Count)>& Hooks() {
-    static auto* hooks =
-        new std::array<std::vector<HookEntry>, static_cast<size_t>(Phase::Count)>();
-    return *hooks;
+using HookLists = std::array<std::vector<HookEntry>, static_cast<size_t>(Phase::Count)>;
+
+// Made with the first hook and never destroyed (hooks may be removed during static destruction
+// at exit). A plain pointer, not a function's static: every phase of every frame reads it.
+HookLists* g_hooks = nullptr;
+
+HookLists& Hooks() {
+    if (!g_hooks) g_hooks = new HookLists();
+    return *g_hooks;
 }
 
 int g_nextHookId = 1;
 bool g_quit = false;
 std::function<bool()> g_quitHandler;
 
-void RunHooks(Phase phase) {
-    auto& list = Hooks()[static_cast<size_t>(phase)];
+// A hook may add hooks (to this very phase too): the list is indexed afresh at every step.
+inline void RunHooks(HookLists& hooks, Phase phase) {
+    auto& list = hooks[static_cast<size_t>(phase)];
     for (size_t i = 0; i < list.size(); ++i) list[i].hook();
+}
+
+void RunHooks(Phase phase) {
+    RunHooks(Hooks(), phase);
 }
 
 }  // namespace
@@ -53,21 +63,22 @@ void Engine::RemoveHook(int id) {
 void Engine::Step(double realSeconds) {
     Time::BeginFrame(realSeconds);
     Scene& scene = Scene::Get();
-    RunHooks(Phase::Events);
+    HookLists& hooks = Hooks();
+    RunHooks(hooks, Phase::Events);
     Input::BeginFrame();
-    RunHooks(Phase::Pointer);
-    RunHooks(Phase::Physics);
+    RunHooks(hooks, Phase::Pointer);
+    RunHooks(hooks, Phase::Physics);
     scene.RunUpdates();
-    RunHooks(Phase::Update);
+    RunHooks(hooks, Phase::Update);
     Routines::ResumeFrame();
-    RunHooks(Phase::Routines);
-    RunHooks(Phase::Animate);
-    RunHooks(Phase::Render);
+    RunHooks(hooks, Phase::Routines);
+    RunHooks(hooks, Phase::Animate);
+    RunHooks(hooks, Phase::Render);
     Routines::ResumeEndOfFrame();
-    RunHooks(Phase::EndOfFrame);
+    RunHooks(hooks, Phase::EndOfFrame);
     scene.FlushDestroyed();
     SceneManager::ApplyPendingLoad();
-    RunHooks(Phase::Flush);
+    RunHooks(hooks, Phase::Flush);
 }
 
 void Engine::Shutdown() {

@@ -89,7 +89,7 @@ void ResumeAt(size_t i) {
     h.promise().kind = WaitKind::None;
     h.resume();
     // The vector may have grown while the routine ran: index again.
-    Entry& e = Entries()[i];
+    Entry& e = entries[i];
     e.running = false;
     if (e.stopRequested || h.done()) {
         h.destroy();
@@ -155,7 +155,7 @@ void RunPhase(bool endOfFrame) {
     // Routines started during this phase wait at least until the next frame, so walking the
     // growing list by index is safe and resumes each due routine once. Each entry's wait is
     // added to the outlook once the entry is done with for this phase.
-    for (size_t i = 0; i < Entries().size(); ++i) {
+    for (size_t i = 0; i < entries.size(); ++i) {
         Entry& e = entries[i];
         if (IsDue(e, endOfFrame)) {
             if (!e.owner) {  // owner gone without stopping us: never resume into a dead object
@@ -166,7 +166,7 @@ void RunPhase(bool endOfFrame) {
             }
             ResumeAt(i);
         }
-        const Entry& after = Entries()[i];
+        const Entry& after = entries[i];
         if (after.handle) outlook.Add(after.wait);
     }
     outlook.known = true;
