@@ -25,6 +25,10 @@ public:
     // from (the first of LIBGL_DRIVERS_PATH, else "dri" beside Mesa's GLX library). Empty
     // without Mesa's GLX.
     static std::string DriverFile();
+    // Whether this program holds copies of data defined by the libraries it links (copy
+    // relocations, made for code compiled for a position-independent program rather than a
+    // library). The driver is linked against its own libraries first only where it does not.
+    static bool ProgramHasCopyRelocations();
     // Starts the thread. The dynamic loader holds its locks while it links a library, so
     // meanwhile any other thread that loads a library, starts a thread or first meets a
     // thread-local with a destructor waits for the whole driver: start it where the caller

@@ -20,6 +20,7 @@
 #include "engine/input/input.hpp"
 #include "engine/platform/app_state.hpp"
 #include "engine/render/backend.hpp"
+#include "engine/render/empty_compose_table.hpp"
 #include "engine/render/gl_driver_preload.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/render/sprite_renderer.hpp"
@@ -123,7 +124,12 @@ public:
             _eventsEarly = true;
             _driverLoad.Start();
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        bool videoStarted = false;
+        {
+            EmptyComposeTable noCompose;
+            videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
+        if (!videoStarted) {
             spdlog::error("video could not start: {}", SDL_GetError());
             return false;
         }
@@ -143,6 +149,9 @@ public:
             return false;
         }
         _driverLoad.Wait();
+        // Through GLX (SDL's default on X). Through EGL (SDL_VIDEO_X11_FORCE_EGL) the window
+        // opens some 20 ms sooner, but Mesa's EGL on X (22.3) sends every frame to the display
+        // without shared memory, which costs far more over a level than it saves here.
         _renderer =
             SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
