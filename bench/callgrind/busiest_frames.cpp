@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
@@ -43,7 +46,8 @@ int main(int argc, char** argv) {
     const int measured = argc > 2 ? std::atoi(argv[2]) : 2000;
     engine::InitQuietLog();
     HeadlessGame::Options o;
-    o.dataDir = std::filesystem::temp_directory_path() / "nightshift-busiest-frames";
+    o.dataDir = std::filesystem::temp_directory_path() /
+                ("nightshift-busiest-frames-" + std::to_string(::getpid()));
     std::filesystem::remove_all(o.dataDir);
     o.level = HeadlessGame::BusiestLevel();
     o.trace = false;
