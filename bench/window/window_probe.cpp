@@ -55,6 +55,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/platform/background_writer.hpp"
 #include "engine/platform/screen_capture.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #if __has_include("engine/platform/memory.hpp")
@@ -547,6 +548,8 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     engine::PlayerPrefs::Open(dir);
+    // Saves in the middle of play go to the writer thread, as in the game's window.
+    engine::BackgroundWriter::SetEnabled(true);
 
     auto backend = engine::MakeSdlBackend();
     engine::WindowConfig window;
@@ -588,6 +591,7 @@ int main(int argc, char** argv) {
     engine::AudioBackend::Install(nullptr);
     engine::Backend::Uninstall();
     engine::PlayerPrefs::Close();
+    engine::BackgroundWriter::SetEnabled(false);
     std::filesystem::remove_all(dir);
     return status;
 }

@@ -18,6 +18,10 @@ namespace {
 
 using engine::PlayerPrefs;
 
+// The switches are saved with SaveSoon: the popup opens and its switches turn in the middle of
+// play, where a save that waits for the disk (a sync under a busy disk took over 100 ms) would
+// hold the frame up.
+
 void ApplyToSound(bool soundOn, bool musicOn) {
     if (!SoundManager::instance) return;
     SoundManager::instance->MuteMusic(!musicOn);
@@ -38,14 +42,14 @@ void PausePopup::Start() {
         sound = PlayerPrefs::GetInt(Const::Sound);
     } else {
         PlayerPrefs::SetInt(Const::Sound, 1);
-        PlayerPrefs::Save();
+        PlayerPrefs::SaveSoon();
     }
     bool music = true;
     if (PlayerPrefs::HasKey(Const::Music)) {
         music = PlayerPrefs::GetInt(Const::Music) == 1;
     } else {
         PlayerPrefs::SetInt(Const::Music, 1);
-        PlayerPrefs::Save();
+        PlayerPrefs::SaveSoon();
     }
     // Set quietly: loading the switches is not the player turning them.
     if (toggleSound) toggleSound->SetIsOn(sound == 1, false);
@@ -63,7 +67,7 @@ void PausePopup::TurnSound() {
     const bool on = toggleSound && toggleSound->isOn();
     if (SoundManager::instance) SoundManager::instance->MuteSound(!on);
     PlayerPrefs::SetInt(Const::Sound, on ? 1 : 0);
-    PlayerPrefs::Save();
+    PlayerPrefs::SaveSoon();
 }
 
 void PausePopup::TurnMusic() {
@@ -73,13 +77,13 @@ void PausePopup::TurnMusic() {
         if (on) SoundManager::instance->PlayMusic();
     }
     PlayerPrefs::SetInt(Const::Music, on ? 1 : 0);
-    PlayerPrefs::Save();
+    PlayerPrefs::SaveSoon();
 }
 
 void PausePopup::ChangeControll(engine::Toggle* t) {
     if (!t || !t->isOn()) return;
     PlayerPrefs::SetInt(Const::controll, t->gameObject().name() == "ToggleJoystick" ? 0 : 1);
-    PlayerPrefs::Save();
+    PlayerPrefs::SaveSoon();
     GamePlayManager* gm = GamePlayManager::Instance();
     if (gm && gm->playUIManager) gm->playUIManager->ChangeControll();
 }

@@ -240,7 +240,7 @@ void CompletePopup::NextLevel() {
         return;
     }
     engine::PlayerPrefs::SetInt(Const::Tutorials, 1);
-    engine::PlayerPrefs::Save();
+    engine::PlayerPrefs::SaveSoon();
     if (PlayerData::Instance) PlayerData::Instance->MapPlay = PlayerMap(0, 0);
     if (Trace::enabled()) Trace::Emit("tutorial_done", {{"Tutorials", 1}});
     engine::SceneManager::LoadScene(Const::GamePlayScene);

@@ -1,14 +1,18 @@
 // The screens and popups driven as a player drives them: taps at the buttons' places, frame
 // by frame, headless.
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/anim/skeleton_animation.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/platform/app_state.hpp"
 #include "engine/platform/network.hpp"
+#include "engine/platform/background_writer.hpp"
 #include "engine/prefs/player_prefs.hpp"
+#include "engine/prefs/player_prefs_testing.hpp"
 #include "engine/tween/opacity_group.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -437,6 +441,43 @@ TEST_F(Screens, PauseStopsTheLevelWhileThePopupStillMoves) {
     EXPECT_FALSE(AdsManager::_this()->bannerVisible());
     StepSeconds(1.1);
     EXPECT_EQ(gm()->timeInGame, clock - 1) << "the clock runs again";
+}
+
+// With the window's background writer on, the pause popup's switches (written on its first
+// opening, then as the player turns them) reach the disk without a save on the main thread.
+namespace pause_saves {
+std::thread::id mainThread;
+std::atomic<int> stepsOnMain{0};
+void CountMainThreadSteps(engine::prefs_testing::SaveStep) {
+    if (std::this_thread::get_id() == mainThread) ++stepsOnMain;
+}
+}  // namespace pause_saves
+
+TEST_F(Screens, ThePausePopupSavesItsSwitchesOffTheMainThread) {
+    StartCustomLevel(GuardedLevel(), 0);
+    engine::PlayerPrefs::Save();
+    engine::BackgroundWriter::SetEnabled(true);
+    pause_saves::mainThread = std::this_thread::get_id();
+    pause_saves::stepsOnMain = 0;
+    engine::prefs_testing::SetSaveStepHook(pause_saves::CountMainThreadSteps);
+    Tap(*FindIn(*HudCanvas(), "Setting"));
+    StepSeconds(0.8);
+    ASSERT_TRUE(PausePopup::Exists());
+    ASSERT_TRUE(TapIn<PausePopup>("ToggleJoystick"));
+    Step(2);
+    ASSERT_TRUE(TapIn<PausePopup>("ToggleSound"));
+    Step(2);
+    engine::BackgroundWriter::Flush();
+    engine::prefs_testing::SetSaveStepHook(nullptr);
+    engine::BackgroundWriter::SetEnabled(false);
+    EXPECT_EQ(pause_saves::stepsOnMain.load(), 0);
+
+    // What reached the disk: a fresh read of the folder.
+    engine::PlayerPrefs::Close();
+    ASSERT_TRUE(engine::PlayerPrefs::Open(folder / "data"));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(Const::Sound, -1), 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(Const::Music, -1), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(Const::controll, -1), 0);
 }
 
 TEST_F(Screens, HomeFromThePauseLoadsHomeAtFullSpeed) {
