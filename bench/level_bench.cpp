@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "bench_folder.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
@@ -23,8 +24,7 @@ namespace {
 HeadlessGame::Options Options(int level) {
     engine::InitQuietLog();
     HeadlessGame::Options o;
-    o.dataDir = std::filesystem::temp_directory_path() / "nightshift-bench";
-    std::filesystem::remove_all(o.dataDir);
+    o.dataDir = BenchFolder("nightshift-bench");
     o.level = level;
     o.trace = false;
     return o;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../bench_folder.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 #include "game/play/game_play_manager.hpp"
@@ -43,8 +44,7 @@ int main(int argc, char** argv) {
     const int measured = argc > 2 ? std::atoi(argv[2]) : 2000;
     engine::InitQuietLog();
     HeadlessGame::Options o;
-    o.dataDir = std::filesystem::temp_directory_path() / "nightshift-busiest-frames";
-    std::filesystem::remove_all(o.dataDir);
+    o.dataDir = BenchFolder("nightshift-busiest-frames");
     o.level = HeadlessGame::BusiestLevel();
     o.trace = false;
     int status = 0;
