@@ -1,10 +1,16 @@
 #include "scenes/scenes.hpp"
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "common/palette.hpp"
 #include "common/singleton.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/spread_work.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
@@ -47,6 +53,7 @@ GameObject* UiChild(GameObject& parent, const char* name) {
 }
 
 constexpr const char* kTutorialCoin = "Prefabs/CoinTutorial";
+constexpr const char* kAimPicture = "Sprites/aim";
 
 // The whole map is on screen: 9 x 16 units on a 9:16 portrait screen.
 constexpr float kViewHalfHeight = 8.0f;
@@ -101,7 +108,7 @@ GamePlayManager* BuildLevel(bool tutorial) {
         auto* skillKeys = controller->AddComponent<SkillControls>();
         auto* highlight = GameObject::Create("AimHighlight");
         auto* ring = highlight->AddComponent<engine::SpriteRenderer>();
-        ring->sprite = engine::Resources::LoadPicture("Sprites/aim");
+        ring->sprite = engine::Resources::LoadPicture(kAimPicture);
         ring->size = {1.2f, 1.2f};
         ring->sortingLayer = SortingLayer::Markers;
         highlight->SetActive(false);
@@ -224,6 +231,43 @@ void BuildTutorials() {
     tutorialObject->AddComponent<CompleteTutPopup>();
 }
 
+// The pictures a scene's build loads at once (its objects' sprites), so that where one thread
+// does all the loading they are made a part a frame before it is built (see ScenePicturesIn).
+std::vector<std::string> PicturesBuiltWith(const std::string& scene) {
+    std::vector<std::string> pictures;
+    const char* coin = scene == Const::GamePlayScene ? "Prefabs/Coin1"
+                       : scene == Const::Tutorials   ? kTutorialCoin
+                                                     : nullptr;
+    if (coin) {
+        pictures = engine::Templates::Pictures(coin);
+        pictures.push_back(kAimPicture);
+    }
+    return pictures;
+}
+
+// The scene change waits, the old scene playing on, until the pictures the new scene's build
+// loads are in memory, made a part a frame by the background loads.
+bool ScenePicturesIn(const std::string& scene) {
+    using Load = engine::ResourceRequest<std::shared_ptr<const engine::Picture>>;
+    static std::string asked;
+    static std::vector<std::shared_ptr<Load>> loads;
+    if (asked != scene || loads.empty()) {
+        asked = scene;
+        loads.clear();
+        for (const std::string& picture : PicturesBuiltWith(scene)) {
+            loads.push_back(engine::Resources::LoadPictureAsync(picture));
+        }
+    }
+    const bool in = std::all_of(loads.begin(), loads.end(),
+                                [](const auto& load) { return load->isSettled(); });
+    // Once built, the scene holds them: the requests go (the next change asks afresh).
+    if (in) {
+        loads.clear();
+        asked.clear();
+    }
+    return in;
+}
+
 }  // namespace
 
 void BuildLevelScene() {
@@ -235,6 +279,13 @@ void RegisterScenes() {
     engine::SceneManager::Register(std::string(Const::HomeScene), BuildHome);
     engine::SceneManager::Register(std::string(Const::GamePlayScene), BuildGamePlay);
     engine::SceneManager::Register(std::string(Const::Tutorials), BuildTutorials);
+    // In the browser the main thread does all the loading: a scene change is spread over
+    // frames (the desktop loads on threads, and headless runs change in one frame, as the
+    // traces expect).
+    if (engine::Resources::loadingAPartAFrame()) {
+        engine::SceneManager::SpreadOverFrames(ScenePicturesIn);
+        engine::SpreadWork::SetOn(true);
+    }
 }
 
 std::string FirstScene() {

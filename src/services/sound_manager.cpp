@@ -12,6 +12,7 @@
 #include "engine/assets/resources.hpp"
 #include "engine/audio/audio_resources.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/spread_work.hpp"
 #include "engine/core/startup_clock.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "game/world/const.hpp"
@@ -100,11 +101,12 @@ engine::Routine SoundManager::IeLoadClips() {
     if (engine::Resources::backgroundLoading()) co_await engine::NextFrame{};
     for (const ClipSlot& slot : kClips) engine::PrefetchAudioClip(SoundPath(slot.name));
     // The frame this starts on is drawn without them; then one clip a frame, so no frame of
-    // the home screen stalls on a whole set of sounds.
+    // the home screen stalls on a whole set of sounds (in the browser, in a frame whose other
+    // spread-out work left it time).
     do {
         co_await engine::NextFrame{};
         ++_loadFrames;
-    } while (NextClipReading() || LoadNextClip());
+    } while (NextClipReading() || !engine::SpreadWork::HasTime() || LoadNextClip());
 }
 
 bool SoundManager::NextClipReading() const {
@@ -136,6 +138,7 @@ void SoundManager::LoadClip(size_t index) {
 }
 
 bool SoundManager::LoadNextClip() {
+    engine::SpreadWork::Piece piece;
     for (size_t i = 0; i < kClips.size(); ++i) {
         if ((_tried & (1u << i)) == 0) {
             LoadClip(i);

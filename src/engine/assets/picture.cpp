@@ -6,6 +6,17 @@
 
 namespace engine {
 
+std::vector<uint8_t> ZeroBytes(size_t count) {
+    static constexpr uint8_t kZeros[4096] = {};
+    std::vector<uint8_t> bytes;
+    bytes.reserve(count);
+    while (bytes.size() < count) {
+        const size_t n = std::min(sizeof kZeros, count - bytes.size());
+        bytes.insert(bytes.end(), kZeros, kZeros + n);
+    }
+    return bytes;
+}
+
 Picture::Picture(int width, int height, std::vector<uint8_t> rgbaTopDown, std::string path)
     : _width(width),
       _height(height),
@@ -86,6 +97,38 @@ void Picture::MakeDarkMask() const {
         }
     }
     _dark = std::move(dark);
+}
+
+RowScan::RowScan(int width, int height)
+    : _width(std::max(width, 0)),
+      _height(std::max(height, 0)),
+      _dark((static_cast<size_t>(_width) * static_cast<size_t>(_height) + 63) / 64, 0) {}
+
+void RowScan::ScanTo(const uint8_t* rgbaTopDown, int end) {
+    end = std::min(end, _height);
+    for (; _scanned < end; ++_scanned) {
+        const size_t first = static_cast<size_t>(_scanned) * static_cast<size_t>(_width);
+        for (size_t i = first; i < first + static_cast<size_t>(_width); ++i) {
+            const uint8_t* p = rgbaTopDown + i * 4;
+            if (DarkChannel(p[0]) && DarkChannel(p[1]) && DarkChannel(p[2])) {
+                _dark[i / 64] |= uint64_t{1} << (i % 64);
+            }
+            _opaque = _opaque && p[3] == 255;
+        }
+    }
+}
+
+bool RowScan::Into(const Picture& picture) {
+    if (_scanned < _height || picture._width != _width || picture._height != _height ||
+        picture._texelWidth != _width || picture._texelHeight != _height ||
+        picture._rgba.size() != static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4) {
+        return false;
+    }
+    picture._dark = std::move(_dark);
+    picture._opaque = _opaque && !picture._rgba.empty() ? 1 : 0;
+    _dark.clear();
+    _scanned = 0;
+    return true;
 }
 
 namespace {

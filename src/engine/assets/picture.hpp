@@ -11,6 +11,11 @@ namespace engine {
 
 class Picture;
 
+// `count` zero bytes, for a picture's pixels to be drawn into. (A vector sized at once is set to
+// zero a byte at a time by the web build's size-optimised code: a long frame for a picture's
+// worth of bytes in a browser. Here zeroed blocks are copied in.)
+std::vector<uint8_t> ZeroBytes(size_t count);
+
 // Makes a picture that is drawn within the view (Picture::drawnWithinView) at a smaller size
 // from its rows, given one at a time, top first, without ever holding all its pixels: the
 // same picture, to the byte, as Picture::ShrinkPixels makes of the whole.
@@ -44,6 +49,28 @@ private:
     std::vector<Tap> _across, _down;
     std::vector<uint8_t> _rows;  // the last two source rows
     std::vector<uint8_t> _rgba;  // the texels
+    std::vector<uint64_t> _dark;
+};
+
+// The dark mask and the see-through check of a width x height picture, made of its rows a
+// band at a time as they are made (a map painted a part a frame where there are no threads),
+// so that neither is one scan of the whole picture in a single frame once it is drawn. The same
+// mask and answer as the picture would make of its pixels itself.
+class RowScan {
+public:
+    RowScan(int width, int height);
+    // Rows up to `end` (top row first) of the picture's RGBA pixels, `rgbaTopDown` holding at
+    // least those; rows scanned before are not scanned again.
+    void ScanTo(const uint8_t* rgbaTopDown, int end);
+    // Gives `picture`, made of the very pixels scanned, the mask and the answer, and says
+    // whether it did: not unless every row was scanned and the picture has this size and its
+    // pixels (it then makes its own when asked).
+    bool Into(const Picture& picture);
+
+private:
+    int _width, _height;
+    int _scanned = 0;
+    bool _opaque = true;
     std::vector<uint64_t> _dark;
 };
 
@@ -117,6 +144,7 @@ public:
 
 private:
     friend class ShrinkingRows;
+    friend class RowScan;
     void MakeDarkMask() const;
 
     int _width;

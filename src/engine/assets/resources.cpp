@@ -13,6 +13,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/spread_work.hpp"
 #include "engine/platform/install_folder.hpp"
 #include "engine/platform/memory.hpp"
 
@@ -133,8 +134,11 @@ bool DecodedByNow(PendingPicture& p, std::chrono::steady_clock::time_point began
     if (p.isDecoded) return true;
     if (p.work) {
         bool done = false;
-        while (!done && (!stepped || MsSince(began) < kWorkBudgetMs)) {
+        // The frame's other spread-out work shares the time (SpreadWork), but a part is made
+        // every frame, so the picture always comes.
+        while (!done && (!stepped || (MsSince(began) < kWorkBudgetMs && SpreadWork::HasTime()))) {
             stepped = true;
+            SpreadWork::Piece piece;
             done = p.work->Step();
         }
         // Taken here: a work asked for another step once whole would start over.
@@ -181,6 +185,7 @@ void FinishReadyLoads() {
                 continue;
             }
             readied = true;
+            SpreadWork::Piece piece;
             if (!S().finisher(*p.picture)) {
                 ++i;
                 continue;
@@ -474,6 +479,10 @@ void Resources::SetPartAFrameLoading(bool on) {
 
 bool Resources::backgroundLoading() {
     return S().background;
+}
+
+bool Resources::loadingAPartAFrame() {
+    return S().background && S().partAFrame;
 }
 
 size_t Resources::pendingLoads() {

@@ -101,6 +101,9 @@ public:
     using PictureFinisher = bool (*)(const Picture& picture);
     static void SetPictureFinisher(PictureFinisher finish);
     static bool backgroundLoading();
+    // Background loading on, made a part a frame on the main thread (the browser): the frame's
+    // other big first-time work (UI pictures drawn, a scene's pictures) is spread over frames too.
+    static bool loadingAPartAFrame();
     // Background loads still going on.
     static size_t pendingLoads();
 

@@ -24,7 +24,7 @@ std::shared_ptr<Picture> DecodePictureFile(const std::filesystem::path& file) {
     }
     const int w = loaded->w;
     const int h = loaded->h;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    std::vector<uint8_t> pixels = ZeroBytes(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     // Straight into the picture's own pixels: no second full-size copy on the way (a map
     // picture is 5.8 MB). Palettes and colour keys need SDL's surface conversion.
     const bool direct =

@@ -202,6 +202,8 @@ struct SceneRegistry {
     std::string active;
     std::string pending;
     bool hasPending = false;
+    SceneManager::ReadyCheck ready;  // set: changes are spread over frames
+    bool hooksDue = false;           // the unload hooks of the last change are still to run
 };
 
 SceneRegistry& Registry() {
@@ -243,9 +245,21 @@ bool SceneManager::HasPendingLoad() {
     return Registry().hasPending;
 }
 
+namespace {
+void RunUnloadHooks() {
+    for (auto& hook : UnloadHooks()) hook();
+}
+}  // namespace
+
 void SceneManager::ApplyPendingLoad() {
     auto& r = Registry();
+    if (r.hooksDue) {
+        r.hooksDue = false;
+        RunUnloadHooks();
+    }
     if (!r.hasPending) return;
+    const bool spread = r.ready && !r.active.empty();
+    if (spread && !r.ready(r.pending)) return;
     r.hasPending = false;
     std::string name = r.pending;
     Scene::Get().DestroyAll(false);
@@ -256,7 +270,15 @@ void SceneManager::ApplyPendingLoad() {
         BuildScope scope;
         it->second();
     }
-    for (auto& hook : UnloadHooks()) hook();
+    if (spread) {
+        r.hooksDue = true;
+    } else {
+        RunUnloadHooks();
+    }
+}
+
+void SceneManager::SpreadOverFrames(ReadyCheck ready) {
+    Registry().ready = std::move(ready);
 }
 
 void SceneManager::AddUnloadHook(std::function<void()> hook) {
@@ -269,6 +291,11 @@ void SceneManager::ClearRegistry() {
     r.active.clear();
     r.pending.clear();
     r.hasPending = false;
+    r.ready = nullptr;
+    if (r.hooksDue) {
+        r.hooksDue = false;
+        RunUnloadHooks();
+    }
 }
 
 // --- Templates ---

@@ -85,6 +85,13 @@ public:
     // what the new scene took up again is held again, what only the old one used can be let
     // go. Kept across ClearRegistry.
     static void AddUnloadHook(std::function<void()> hook);
+    // Where one thread does all the loading (the browser), a scene change is spread over
+    // frames: with `ready` set, a requested scene is built only once ready(name) says it can
+    // be without a long frame (asked once a frame, the old scene playing on meanwhile; the
+    // first scene is built at once), and the unload hooks run at the end of the new scene's
+    // first frame. Unset (the default, and after ClearRegistry), a change is made in one frame.
+    using ReadyCheck = std::function<bool(const std::string& scene)>;
+    static void SpreadOverFrames(ReadyCheck ready);
     // Forget every registration (tests).
     static void ClearRegistry();
 };

@@ -29,7 +29,7 @@ Page& NewPage() {
     State& s = S();
     const size_t bytes = static_cast<size_t>(UiAtlas::kPageWidth) * UiAtlas::kPageHeight * 4;
     auto pic = std::make_shared<Picture>(UiAtlas::kPageWidth, UiAtlas::kPageHeight,
-                                         std::vector<uint8_t>(bytes, 0), "ui-atlas");
+                                         ZeroBytes(bytes), "ui-atlas");
     pic->MarkRowsChanged(0, UiAtlas::kPageHeight);
     s.pages.push_back({pic, 0, 0, 0});
     s.pictures.push_back(pic);

@@ -57,7 +57,8 @@ void Image::SetNativeSize() {
     if (size.x > 0 && size.y > 0) rectTransform().sizeDelta = size;
 }
 
-const UiSprite* Image::SpriteFor(const Rect& rect) {
+const UiSprite* Image::SpriteFor(const Rect& rect, bool& later) {
+    later = false;
     if (_spritePath.empty()) return nullptr;
     float scale = Canvas::scaleFactor();
     Vec2 want = rect.size();
@@ -65,7 +66,10 @@ const UiSprite* Image::SpriteFor(const Rect& rect) {
     int w = std::max(1, static_cast<int>(std::lround(want.x * scale)));
     int h = std::max(1, static_cast<int>(std::lround(want.y * scale)));
     if (w != _spriteW || h != _spriteH) {
-        _sprite = UiSprites::Get(_spritePath, w, h);
+        auto sprite = UiSprites::GetInTime(_spritePath, w, h, later);
+        // Left for a later frame: asked again then, and nothing drawn till it is there.
+        if (later) return nullptr;
+        _sprite = std::move(sprite);
         _spriteW = w;
         _spriteH = h;
     }
@@ -95,10 +99,13 @@ void Image::Populate(MeshBuilder& mesh, const Rect& fullRect) {
     Rect rect = DrawRect(fullRect);
     if (rect.width <= 0.0f || rect.height <= 0.0f) return;
     Source src;
+    bool later = false;
+    const UiSprite* s = picture ? nullptr : SpriteFor(rect, later);
+    if (later) return;
     if (picture) {
         src.texture = picture.get();
         src.nominal = {static_cast<float>(picture->width()), static_cast<float>(picture->height())};
-    } else if (const UiSprite* s = SpriteFor(rect)) {
+    } else if (s) {
         if (s->region.page) {
             src.texture = s->region.page;
             src.uv0 = s->region.uv0;

@@ -47,8 +47,9 @@ public:
     bool HitTest(Vec2 local, const Rect& rect) const override;
 
 private:
-    // The picture to draw at this size, drawn at that size if it comes from a path.
-    const UiSprite* SpriteFor(const Rect& rect);
+    // The picture to draw at this size, drawn at that size if it comes from a path; null with
+    // `later` set when it is left for a later frame (UiSprites::GetInTime).
+    const UiSprite* SpriteFor(const Rect& rect, bool& later);
     Rect DrawRect(const Rect& rect) const;
     std::string _spritePath;
     std::shared_ptr<const UiSprite> _sprite;

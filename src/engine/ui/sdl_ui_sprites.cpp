@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -12,6 +13,8 @@
 #include "engine/assets/picture_header.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/spread_work.hpp"
+#include "engine/core/time.hpp"
 #include "engine/ui/ui_sprites.hpp"
 
 namespace engine {
@@ -75,6 +78,22 @@ SDL_Surface* Load(const std::filesystem::path& file, bool svg, int w, int h) {
 
 }  // namespace
 
+std::shared_ptr<const UiSprite> UiSprites::GetInTime(std::string_view path, int w, int h,
+                                                     bool& later) {
+    later = false;
+    if (!SpreadWork::on() || Time::frameCount() <= 1) return Get(path, w, h);
+    if (auto it = S().sprites.find(Key{std::string(path), w, h}); it != S().sprites.end()) {
+        return it->second;
+    }
+    if (!SpreadWork::HasTime(true)) {
+        SpreadWork::LeftWaiting();
+        later = true;
+        return nullptr;
+    }
+    SpreadWork::Piece piece;
+    return Get(path, w, h);
+}
+
 std::shared_ptr<const UiSprite> UiSprites::Get(std::string_view path, int w, int h) {
     State& s = S();
     if (!s.hooked) {
@@ -94,13 +113,15 @@ std::shared_ptr<const UiSprite> UiSprites::Get(std::string_view path, int w, int
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) return nullptr;
-    std::vector<uint8_t> pixels(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    // Rows copied onto the end (not into a vector sized at once, which the web build's code
+    // sets to zero a byte at a time first).
+    std::vector<uint8_t> pixels;
+    pixels.reserve(static_cast<size_t>(rgba->w) * rgba->h * 4);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(
-            &pixels[static_cast<size_t>(y) * rgba->w * 4],
-            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-            static_cast<size_t>(rgba->w) * 4);
+        const uint8_t* row =
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+        pixels.insert(pixels.end(), row, row + static_cast<size_t>(rgba->w) * 4);
     }
     SDL_UnlockSurface(rgba);
     auto sprite = std::make_shared<UiSprite>();
@@ -112,8 +133,15 @@ std::shared_ptr<const UiSprite> UiSprites::Get(std::string_view path, int w, int
     }
     sprite->width = rgba->w;
     sprite->height = rgba->h;
-    sprite->alpha.resize(pixels.size() / 4);
-    for (size_t i = 0; i < sprite->alpha.size(); ++i) sprite->alpha[i] = pixels[i * 4 + 3];
+    const size_t count = pixels.size() / 4;
+    sprite->alpha.reserve(count);
+    uint8_t block[1024];
+    for (size_t i = 0; i < count;) {
+        const size_t n = std::min(sizeof block, count - i);
+        for (size_t k = 0; k < n; ++k) block[k] = pixels[(i + k) * 4 + 3];
+        sprite->alpha.insert(sprite->alpha.end(), block, block + n);
+        i += n;
+    }
     if (!sprite->region.page) {
         auto picture =
             std::make_shared<Picture>(rgba->w, rgba->h, std::move(pixels), file->string());

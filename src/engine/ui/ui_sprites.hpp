@@ -29,6 +29,13 @@ public:
     // and held by nothing else is let go at the next scene change (ReleaseUnused).
     static std::shared_ptr<const UiSprite> Get(std::string_view path, int pixelWidth,
                                                int pixelHeight);
+    // As Get, but where work is spread over frames (SpreadWork: the browser, on its one
+    // thread) a new UI picture is drawn only while the frame has time for it (every one in the
+    // page's first frame): one left for a later frame gives null with `later` set. A scene's
+    // screen then shows its pictures over its first frames instead of holding one frame up for
+    // all of them.
+    static std::shared_ptr<const UiSprite> GetInTime(std::string_view path, int pixelWidth,
+                                                     int pixelHeight, bool& later);
     // The picture's own size (an SVG's width and height), in canvas units; zero if unreadable.
     static Vec2 NominalSize(std::string_view path);
     // Lets go of the pictures drawn alone that nothing holds (the home screen's globe while a

@@ -180,15 +180,12 @@ public:
     // Row `py` alone into `row` (rows are painted in order, top first, as Paint does).
     void PaintOneRow(int py, uint8_t* row, int channels) { PaintRow(py, row, channels); }
 
-    // The next `rows` rows of the picture, in order; true once it is whole. Painted in any
-    // number of steps, the picture is the same to the bit.
-    bool Step(uint8_t* pixels, int channels, int rows) {
-        const int end = std::min(row_ + rows, kPictureHeight);
-        for (; row_ < end; ++row_) {
-            PaintRow(row_, pixels + static_cast<size_t>(row_) * kPictureWidth * channels, channels);
-        }
-        return row_ == kPictureHeight;
+    // The next row of the picture into `row`, in order, top first (as Paint goes). Painted a
+    // row at a time over any number of frames, the picture is the same to the bit.
+    void PaintNextRow(uint8_t* row, int channels) {
+        if (row_ < kPictureHeight) PaintRow(row_++, row, channels);
     }
+    int rowsPainted() const { return row_; }
 
 private:
     // One call a row, not inlined: a browser compiles a function that is called often with its
@@ -327,7 +324,7 @@ private:
     static constexpr int kSlabs = kPictureWidth / kPixelsPerUnit;
 
     const MapPlan& lv_;
-    int row_ = 0;  // the next row Step paints
+    int row_ = 0;  // the next row PaintNextRow paints
     std::vector<PixelLight> lights_;
     std::vector<PixelLight> rowLights_;
     int slabRow_ = -1;
@@ -481,15 +478,26 @@ public:
                 return true;
             }
             plan_ = std::move(plan).Value();
-            rgba_.resize(static_cast<size_t>(kPictureWidth) * kPictureHeight * 4);
+            // Only reserved: the rows are added as they are painted. (Sized at once, its 5.6 MB
+            // were first set to zero a byte at a time, a long frame in a browser.)
+            rgba_.reserve(static_cast<size_t>(kPictureWidth) * kPictureHeight * 4);
             painter_ = std::make_unique<Painter>(plan_);
             return false;
         }
         ++steps_;
-        if (!painter_->Step(rgba_.data(), 4, kRowsAStep)) return false;
+        const int end = std::min(painter_->rowsPainted() + kRowsAStep, kPictureHeight);
+        while (painter_->rowsPainted() < end) {
+            painter_->PaintNextRow(row_.data(), 4);
+            rgba_.insert(rgba_.end(), row_.data(), row_.data() + row_.size());
+        }
+        // Its dark mask and see-through check a band at a time too: made of the whole picture
+        // at once when it is first drawn, they were a long frame of their own.
+        scan_.ScanTo(rgba_.data(), end);
+        if (end < kPictureHeight) return false;
         spdlog::info("map {} drawn from its plan in {} steps", file_.filename().string(), steps_);
         picture_ = std::make_shared<engine::Picture>(kPictureWidth, kPictureHeight,
                                                      std::move(rgba_), file_.string());
+        scan_.Into(*picture_);
         picture_->keepOnlyDarkMaskWhenDrawn = true;
         picture_->drawnWithinView = true;
         painter_.reset();
@@ -504,7 +512,9 @@ private:
     std::filesystem::path file_;
     MapPlan plan_;
     std::vector<uint8_t> rgba_;
+    std::vector<uint8_t> row_ = std::vector<uint8_t>(static_cast<size_t>(kPictureWidth) * 4);
     std::unique_ptr<Painter> painter_;
+    engine::RowScan scan_{kPictureWidth, kPictureHeight};
     std::shared_ptr<engine::Picture> picture_;
     int steps_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "common/trace.hpp"
 #include "common/wait_for_cache.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/spread_work.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
@@ -46,6 +47,9 @@ std::string_view Number(char (&room)[32], std::string_view prefix, int n) {
 // left is warmed at once when play begins, or when there is no level to wait for.
 void GamePlayUIManager::WarmNextGlyphs(bool all) {
     constexpr int kLabels = 2 + 2 * static_cast<int>(std::tuple_size_v<decltype(uIBoosters)>);
+    // In the browser the frame's other spread-out work may have taken its time already.
+    if (!all && !engine::SpreadWork::HasTime()) return;
+    engine::SpreadWork::Piece piece;
     for (; _glyphsWarmed < kLabels; ++_glyphsWarmed) {
         const int i = _glyphsWarmed;
         if (i == 0) {

@@ -181,6 +181,46 @@ TEST(Picture, ShrunkARowAtATimeIsTheWholeShrunk) {
     EXPECT_EQ(engine::ShrinkingRows(w, h, w, h).Take("same size"), nullptr);
 }
 
+// A picture whose rows are made a band at a time has its dark mask and its see-through check
+// made with each band: they must read as the picture's own would, whatever the bands.
+TEST(Picture, ScannedABandAtATimeReadsAsItsOwnPixels) {
+    constexpr int w = 13, h = 7;  // 91 pixels: the mask spans two words, the last one partly
+    std::vector<uint8_t> opaque;
+    for (int i = 0; i < w * h; ++i) {
+        // Dark only when all three channels are under 0.01 (a byte of 2 is, 3 is not).
+        const uint8_t r = i % 3 == 0 ? 0 : 2, g = i % 5 == 0 ? 3 : 1, b = i % 7 == 0 ? 200 : 2;
+        opaque.insert(opaque.end(), {r, g, b, 255});
+    }
+    std::vector<uint8_t> seeThrough = opaque;
+    seeThrough[static_cast<size_t>(w * h - 1) * 4 + 3] = 254;  // the very last pixel
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>* rgba;
+        std::vector<int> bandEnds;
+    };
+    for (const Case& c : {Case{"opaque, in one band", &opaque, {h}},
+                          Case{"opaque, uneven bands", &opaque, {1, 1, 4, 6, 9}},
+                          Case{"see-through at the end", &seeThrough, {3, 7}}}) {
+        SCOPED_TRACE(c.name);
+        const engine::Picture own(w, h, *c.rgba);
+        engine::Picture scanned(w, h, *c.rgba);
+        engine::RowScan scan(w, h);
+        for (int end : c.bandEnds) {
+            EXPECT_FALSE(engine::RowScan(scan).Into(scanned)) << "given before its last row";
+            scan.ScanTo(c.rgba->data(), end);
+        }
+        ASSERT_TRUE(scan.Into(scanned));
+        EXPECT_EQ(scanned.opaque(), own.opaque());
+        // Read from the scan's mask (the picture keeps its pixels, but reads the mask it has).
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                ASSERT_EQ(scanned.IsDark(x, y), own.IsDark(x, y)) << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_FALSE(engine::Picture(w, h, seeThrough).opaque()) << "the fixture is see-through";
+}
+
 uint32_t Crc32(const unsigned char* bytes, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) {

@@ -53,6 +53,45 @@ TEST_F(SceneLoadTest, LoadIsDeferredToTheEndOfTheFrameAndKeepsSurvivors) {
     EXPECT_EQ(GameObject::Find("fromB")->GetComponent<Counter>()->updates, 1);
 }
 
+// Where one thread does all the loading, a change waits (the old scene playing on) until the
+// new scene is ready to be built, and its unload hooks run at the end of its first frame; the
+// first scene is built at once.
+TEST_F(SceneLoadTest, ASpreadChangeWaitsForTheNewSceneAndRunsItsHooksAFrameLater) {
+    int asks = 0;
+    SceneManager::SpreadOverFrames([&asks](const std::string& scene) {
+        EXPECT_EQ(scene, "B");
+        return ++asks >= 3;
+    });
+    static int hooksRun = 0;
+    static bool hookAdded = false;
+    if (!hookAdded) {
+        hookAdded = true;
+        SceneManager::AddUnloadHook([] { ++hooksRun; });
+    }
+    const int hooksBefore = hooksRun;
+    SceneManager::LoadScene("A");
+    SceneManager::ApplyPendingLoad();
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "A") << "the first scene is built at once";
+    EXPECT_EQ(hooksRun, hooksBefore + 1);
+    auto* loader = GameObject::Find("fromA")->GetComponent<Loader>();
+    Step();  // asks for B: not ready
+    EXPECT_TRUE(SceneManager::HasPendingLoad());
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "A");
+    Step();  // not ready: A plays on
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "A");
+    EXPECT_TRUE(loader->asked);
+    Step();  // ready: B is built
+    EXPECT_EQ(asks, 3);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "B");
+    EXPECT_EQ(GameObject::Find("fromA"), nullptr);
+    EXPECT_EQ(hooksRun, hooksBefore + 1) << "its hooks wait for its first frame";
+    Step();
+    EXPECT_EQ(hooksRun, hooksBefore + 2);
+    EXPECT_EQ(GameObject::Find("fromB")->GetComponent<Counter>()->updates, 1);
+    Step();
+    EXPECT_EQ(hooksRun, hooksBefore + 2) << "once";
+}
+
 TEST_F(SceneLoadTest, UnknownSceneIsRefused) {
     EXPECT_FALSE(SceneManager::LoadScene("Nowhere"));
     EXPECT_FALSE(SceneManager::HasPendingLoad());

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "engine/assets/resources.hpp"
+#include "engine/core/spread_work.hpp"
+#include "engine/core/time.hpp"
 #include "engine/ui/ui_sprites.hpp"
 
 namespace {
@@ -54,6 +56,53 @@ TEST(UiSpritesTest, PicturesDrawnAloneThatNothingHoldsAreLetGo) {
     EXPECT_FALSE(small.expired());
     EXPECT_EQ(engine::UiSprites::Get("Sprites/UI/Globe/globe", 300, 300), held);
     held.reset();
+    engine::UiSprites::Clear();
+}
+
+// Where work is spread over frames (the browser), a frame whose spread-out work took its time
+// leaves a new UI picture for a later frame, saying so, and draws it then; one drawn before is
+// given at once; the page's first frame draws every one; with the spreading off, always at once.
+TEST(UiSpritesTest, ANewPictureWaitsForAFrameWithTimeWhereWorkIsSpread) {
+    engine::UiSprites::Clear();
+    engine::Time::Reset();
+    struct Case {
+        const char* name;
+        bool on;
+        int frame;          // frames begun
+        bool budgetUsed;    // the frame's spread-out work took its time already
+        bool drawnBefore;   // the picture was drawn before at this size
+        bool later;
+    };
+    const Case cases[] = {
+        {"spreading off", false, 5, true, false, false},
+        {"the page's first frame", true, 1, true, false, false},
+        {"a frame with time", true, 5, false, false, false},
+        {"a frame without time", true, 5, true, false, true},
+        {"drawn before", true, 5, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::UiSprites::Clear();
+        engine::Time::Reset();
+        if (c.drawnBefore) {
+            ASSERT_NE(engine::UiSprites::Get("Sprites/UI/panel", 40, 40), nullptr);
+        }
+        engine::SpreadWork::SetOn(c.on);
+        for (int i = 0; i < c.frame; ++i) engine::Time::BeginFrame(1.0 / 60.0);
+        if (c.budgetUsed) engine::SpreadWork::Spent(engine::SpreadWork::kBudgetMs);
+        bool later = !c.later;
+        const auto sprite = engine::UiSprites::GetInTime("Sprites/UI/panel", 40, 40, later);
+        EXPECT_EQ(later, c.later);
+        EXPECT_EQ(sprite == nullptr, c.later);
+        if (c.later) {
+            engine::Time::BeginFrame(1.0 / 60.0);
+            EXPECT_NE(engine::UiSprites::GetInTime("Sprites/UI/panel", 40, 40, later), nullptr)
+                << "drawn in the next frame";
+            EXPECT_FALSE(later);
+        }
+    }
+    engine::SpreadWork::SetOn(false);
+    engine::Time::Reset();
     engine::UiSprites::Clear();
 }
 

@@ -160,6 +160,14 @@ TEST(MapPlan, PaintedAPartAStepTheMapIsTheSamePictureToTheByte) {
     EXPECT_GT(steps, 20) << "made in parts";
     EXPECT_EQ(stepped->width(), whole->width());
     EXPECT_TRUE(stepped->rgbaTopDown() == whole->rgbaTopDown()) << "not the same picture";
+    // Its dark mask and see-through check were made along with the bands.
+    EXPECT_TRUE(stepped->opaque());
+    stepped->KeepOnlyDarkMask();
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            ASSERT_EQ(stepped->IsDark(x, y), whole->IsDark(x, y)) << x << ", " << y;
+        }
+    }
 
     auto missing = MakeMapPictureWork(file.parent_path() / "none.plan");
     EXPECT_TRUE(missing->Step()) << "a plan that is not there ends the work at once";
