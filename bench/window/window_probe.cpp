@@ -9,13 +9,20 @@
 //   nightshift_window_probe levels          plays the start of every level in turn in one process
 //                                           and prints the memory after each (resident, of it
 //                                           anonymous, and the peak), so growth shows
-//   nightshift_window_probe round [LEVEL]   the way a player goes: two seconds of the home
+//   nightshift_window_probe round [LEVEL] [direct]
+//                                           the way a player goes: two seconds of the home
 //                                           screen, LEVEL (default the busiest) until two
-//                                           seconds into play, and home again; prints the memory
+//                                           seconds into play, the pause popup for half a
+//                                           second and its way home (with `direct`, home
+//                                           straight from play, no popup); prints the memory
 //                                           after each, the peak of the whole round and the
 //                                           longest frame of each part, and where the resident
 //                                           memory lies at its end
-//                                           (NIGHTSHIFT_WINDOW_SIZE=WxH for another window)
+//                                           (NIGHTSHIFT_WINDOW_SIZE=WxH for another window;
+//                                           NIGHTSHIFT_PROBE_SHOTS=FOLDER to keep the last frame
+//                                           of each part)
+//                                           (NIGHTSHIFT_PROBE_VERBOSE=1 lists the frames longer
+//                                           than a 60 Hz budget)
 //   nightshift_window_probe capture [LEVEL] in a 1080 x 1920 window, takes screen captures
 //                                           during play, the way the game had it before and
 //                                           its way now in turns, and prints the gaps between
@@ -60,6 +67,8 @@
 #include "game/world/const.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/services_setup.hpp"
+#include "ui/popups/pause_popup.hpp"
+#include "ui/screens/game_play_ui_manager.hpp"
 #if __has_include("engine/core/frame_pacer.hpp")
 #include "engine/core/frame_pacer.hpp"
 #define PROBE_HAS_PACER 1
@@ -343,10 +352,13 @@ int Levels() {
 // Frames until the scene `name` is running and has run `frames` more, at most 1200; returns
 // the longest gap between two of them.
 double RunScene(Loop& loop, std::string_view name, long frames) {
+    const bool verbose = std::getenv("NIGHTSHIFT_PROBE_VERBOSE") != nullptr;
     long from = -1;
     double longest = 0.0;
     for (long frame = 0; frame < 1200; ++frame) {
-        longest = std::max(longest, loop.Frame());
+        const double gap = loop.Frame();
+        if (verbose && gap > 17.5) std::printf("  frame %ld: %.1f ms\n", frame, gap);
+        longest = std::max(longest, gap);
         const bool there = frame > 2 && engine::SceneManager::ActiveSceneName() == name &&
                            !engine::SceneManager::HasPendingLoad() &&
                            (name != Const::GamePlayScene || Playing());
@@ -357,19 +369,47 @@ double RunScene(Loop& loop, std::string_view name, long frames) {
     return longest;
 }
 
-int Round(int level) {
+int Round(int level, bool direct) {
     Loop loop;
+    // NIGHTSHIFT_PROBE_SHOTS=FOLDER saves the last frame of each part there (home.png, ...), to
+    // see that the round looks as it should.
+    const char* shots = std::getenv("NIGHTSHIFT_PROBE_SHOTS");
     std::printf(
         "scene          resident MB  anonymous MB  of it malloc MB  peak MB  longest frame ms\n");
-    auto line = [](const char* what, double longest) {
+    auto line = [shots](const char* what, double longest) {
         std::printf("%-13s  %11.1f  %12.1f  %15.1f  %7.1f  %16.1f\n", what, StatusMb("VmRSS"),
                     StatusMb("RssAnon"), MallocMb(), StatusMb("VmHWM"), longest);
+        if (!shots) return;
+        std::string name(what);
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+        }
+        const auto file = std::filesystem::path(shots) / (name + ".png");
+        if (!engine::Backend::current()->CaptureScreen(file)) {
+            std::printf("  (no picture of the frame could be saved to %s)\n", file.c_str());
+        }
     };
     line("home", RunScene(loop, Const::HomeScene, 120));
     PlayerData::Instance->MapPlay = PlayerMap(level, 0);
     engine::SceneManager::LoadScene(Const::GamePlayScene);
     line("level", RunScene(loop, Const::GamePlayScene, 120));
-    engine::SceneManager::LoadScene(Const::HomeScene);
+    if (direct) {
+        engine::SceneManager::LoadScene(Const::HomeScene);
+    } else {
+        // The pause button, then the popup's home button.
+        GamePlayManager* gm = GamePlayManager::Instance();
+        if (gm && gm->playUIManager) gm->playUIManager->Setting();
+        double longest = 0.0;
+        for (int frame = 0; frame < 30; ++frame) {
+            const double gap = loop.Frame();
+            if (std::getenv("NIGHTSHIFT_PROBE_VERBOSE") && gap > 17.5) {
+                std::printf("  frame %d: %.1f ms\n", frame, gap);
+            }
+            longest = std::max(longest, gap);
+        }
+        line("pause popup", longest);
+        if (auto* pause = VelPlugins::PausePopup::Instance()) pause->Home();
+    }
     line("home again", RunScene(loop, Const::HomeScene, 120));
     line("home, 6 s on", RunScene(loop, Const::HomeScene, 240));
     std::printf("peak of the round %.1f MB\n", StatusMb("VmHWM"));
@@ -541,7 +581,7 @@ int main(int argc, char** argv) {
 
     int status = mode == "levels"    ? Levels()
                  : mode == "capture" ? Capture()
-                 : mode == "round"   ? Round(level)
+                 : mode == "round"   ? Round(level, argc > 3 && std::string(argv[3]) == "direct")
                                      : Start(level);
 
     engine::Engine::Shutdown();

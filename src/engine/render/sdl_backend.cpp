@@ -152,6 +152,12 @@ public:
         // Through GLX (SDL's default on X). Through EGL (SDL_VIDEO_X11_FORCE_EGL) the window
         // opens some 20 ms sooner, but Mesa's EGL on X (22.3) sends every frame to the display
         // without shared memory, which costs far more over a level than it saves here.
+        // SDL's GL renderer draws with the driver's fixed pipeline rather than its own shaders
+        // (SDL_RENDER_OPENGL_SHADERS=1 in the environment brings them back). It compiles all
+        // of those at the start, for kinds of picture the game never draws; on the software GL
+        // driver they cost 8 MB of memory and a third of a frame's CPU. The pictures look the
+        // same either way: the game only modulates RGBA textures by vertex colours.
+        SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
         _renderer =
             SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
@@ -166,6 +172,7 @@ public:
                          SDL_GetCurrentVideoDriver());
 #ifndef __EMSCRIPTEN__
             if (std::string_view(info.name) == "opengl") {
+                _fixedPipeline = !SDL_GetHintBoolean(SDL_HINT_RENDER_OPENGL_SHADERS, SDL_TRUE);
                 _gl.readPixels = reinterpret_cast<GlCalls::ReadPixels>(
                     SDL_GL_GetProcAddress("glReadPixels"));
                 _gl.pixelStorei = reinterpret_cast<GlCalls::PixelStorei>(
@@ -376,6 +383,29 @@ public:
     RenderStats lastFrameStats() const override { return _stats; }
 
 private:
+    // SDL's GL renderer on the fixed pipeline turns texturing off once it has made or filled a
+    // texture, or set how one is filtered, without noting it: the textured triangles after it
+    // came out white until something untextured was drawn (a level draws nothing untextured).
+    // Around such work what was asked before is drawn first, and a triangle of no size with
+    // no texture after it has the renderer turn texturing on again for the next textured one.
+    class TextureWork {
+    public:
+        explicit TextureWork(SdlBackend& backend)
+            : _renderer(backend._fixedPipeline ? backend._renderer : nullptr) {
+            if (_renderer) SDL_RenderFlush(_renderer);
+        }
+        TextureWork(const TextureWork&) = delete;
+        TextureWork& operator=(const TextureWork&) = delete;
+        ~TextureWork() {
+            if (!_renderer) return;
+            const SDL_Vertex none[3] = {};
+            SDL_RenderGeometry(_renderer, nullptr, none, 3, nullptr, 0);
+        }
+
+    private:
+        SDL_Renderer* _renderer;
+    };
+
     // The d-pad steers as the arrow keys do; A is Enter; B (back) and Start are Escape, which
     // presses the pause button in play.
     static Key PadButtonKey(uint8_t button) {
@@ -563,6 +593,7 @@ private:
         const int w = picture.texelWidth();
         SDL_Rect area{0, first, w, end - first};
         ++_stats.textureUploads;
+        TextureWork work(*this);
         SDL_UpdateTexture(tex, &area,
                           picture.rgbaTopDown().data() + static_cast<size_t>(first) * w * 4, w * 4);
     }
@@ -574,6 +605,7 @@ private:
         // make one from here.
         const int w = picture.texelWidth(), h = picture.texelHeight();
         if (w <= 0 || h <= 0 || !picture.hasPixels()) return nullptr;
+        TextureWork work(*this);
         SDL_Texture* tex = TakeSpare(w, h, SDL_TEXTUREACCESS_STATIC);
         if (!tex) {
             tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w,
@@ -708,6 +740,13 @@ private:
     // size changes.
     static constexpr int kLargeCopy = 256;
 
+    void SetScaleMode(SDL_Texture* tex, SDL_ScaleMode mode) {
+        SDL_ScaleMode now = SDL_ScaleModeLinear;
+        if (SDL_GetTextureScaleMode(tex, &now) == 0 && now == mode) return;
+        TextureWork work(*this);
+        SDL_SetTextureScaleMode(tex, mode);
+    }
+
     const Picture* AtDrawnSize(const Picture& picture, float w, float h) {
         if (w < kLargeCopy || h < kLargeCopy) return &picture;
         SDL_Texture* tex = TextureOf(picture);
@@ -724,7 +763,7 @@ private:
             SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
         }
         if (shrunk && tw == pw && th == ph) {
-            SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+            SetScaleMode(tex, SDL_ScaleModeNearest);
             return &picture;
         }
         // Copies at other sizes stay until no frame has used them for a while: a sprite
@@ -745,6 +784,7 @@ private:
 
     // A drawn-size copy of the texture, with nothing drawn into it yet (one band to draw).
     Scaled* NewCopy(SDL_Texture* tex, int pw, int ph) {
+        TextureWork work(*this);
         SDL_Texture* target = TakeSpare(pw, ph, SDL_TEXTUREACCESS_TARGET);
         if (!target) {
             target = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
@@ -772,7 +812,7 @@ private:
         SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
         SDL_SetRenderTarget(_renderer, target);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        SetScaleMode(tex, SDL_ScaleModeLinear);
         if (c.bands <= 1) {
             SDL_RenderCopy(_renderer, tex, nullptr, nullptr);
         } else {
@@ -976,6 +1016,7 @@ private:
         if (w <= 0 || h <= 0) return false;
         if (_captureTarget && (_captureTargetW != w || _captureTargetH != h)) DropCaptureTarget();
         if (!_captureTarget) {
+            TextureWork work(*this);
             _captureTarget = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
                                                SDL_TEXTUREACCESS_TARGET, w, h);
             if (!_captureTarget) return false;
@@ -1098,6 +1139,7 @@ private:
     GlDriverPreload _driverLoad;
     bool _eventsEarly = false;
     bool _extrasStarted = false;
+    bool _fixedPipeline = false;  // SDL's GL renderer without its shaders (see TextureWork)
     bool _firstListBuilt = false;
     Vec2 _windowSize{};
     std::shared_ptr<bool> _rendererAlive = std::make_shared<bool>(true);

@@ -42,6 +42,16 @@ public:
     // level plays); those in the atlas stay, as their place in it does. Runs at every scene
     // change once the new scene is built.
     static void ReleaseUnused();
+    // The pictures drawn alone that a scene change let go from `scene` (a name SceneManager
+    // knows) are drawn again on the load threads, for when that scene comes again: when a way
+    // to it opens (a level's popups lead home), its first frame then finds them drawn instead
+    // of drawing them itself. Those drawn for a scene that does not come next go at the scene
+    // change. Nothing is drawn ahead without background loading (Resources) or threads.
+    static void DrawAhead(std::string_view scene);
+    // Lets go of what was drawn ahead (the way there closed again: play goes on).
+    static void DropDrawnAhead();
+    // Pictures drawn ahead or being drawn (tests, measurements).
+    static size_t drawnAheadCount();
     // Forgets the pictures drawn alone that gave up their pixels for a texture, so that they
     // are drawn again for the next window (for a window that closes: its textures go with it;
     // an image still holding one draws nothing from it).

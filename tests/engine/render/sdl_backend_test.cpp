@@ -102,6 +102,35 @@ TEST_F(SdlBackendTest, DrawsASpriteWhereTheCameraSeesIt) {
     EXPECT_GT(PixelAt(140, 160).r, 0.9f);
 }
 
+// A texture made while the frame before drew only textured triangles (a level draws nothing
+// else) leaves the renderer able to draw textures: every sprite of that frame and the next
+// shows its picture, not a white patch.
+TEST_F(SdlBackendTest, SpritesKeepTheirPicturesInTheFramesAfterATextureIsMade) {
+    auto* cam = engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
+    cam->orthographicSize = 8.0f;
+    cam->background = {0, 0, 0, 1};
+    auto sprite = [](const char* name, float x, std::shared_ptr<engine::Picture> picture) {
+        auto* go = engine::GameObject::Create(name);
+        go->transform().SetPosition({x, 0.0f, 0.0f});
+        auto* r = go->AddComponent<engine::SpriteRenderer>();
+        r->sprite = std::move(picture);
+        r->size = {2.0f, 1.0f};
+    };
+    sprite("first", 2.0f, HalfAndHalf());  // x 110..150, y 150..170
+    engine::Engine::Step(1.0 / 60.0);
+    sprite("second", -2.0f, RedOverBlue(20, 10));  // x 30..70
+    for (int frame = 0; frame < 2; ++frame) {
+        engine::Engine::Step(1.0 / 60.0);
+        ASSERT_TRUE(engine::Backend::current()->CaptureScreen(_file));
+        const engine::Color left = PixelAt(120, 160), right = PixelAt(140, 160);
+        const engine::Color top = PixelAt(50, 153), bottom = PixelAt(50, 167);
+        EXPECT_TRUE(left.r > 0.9f && left.b < 0.1f) << "frame " << frame;
+        EXPECT_TRUE(right.b > 0.9f && right.r < 0.1f) << "frame " << frame;
+        EXPECT_TRUE(top.r > 0.9f && top.b < 0.1f) << "frame " << frame;
+        EXPECT_TRUE(bottom.b > 0.9f && bottom.r < 0.1f) << "frame " << frame;
+    }
+}
+
 // The map gives up its pixels for a one-bit dark mask once its texture is made: it still draws
 // from that texture frame after frame, its dark pixels still read dark, and a later window,
 // which has no texture of it, draws nothing from it instead of reading pixels that are gone.

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "engine/assets/resources.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/core/spread_work.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ui/ui_sprites.hpp"
@@ -57,6 +60,66 @@ TEST(UiSpritesTest, PicturesDrawnAloneThatNothingHoldsAreLetGo) {
     EXPECT_EQ(engine::UiSprites::Get("Sprites/UI/Globe/globe", 300, 300), held);
     held.reset();
     engine::UiSprites::Clear();
+}
+
+// With background loading (the window), the big pictures a scene change let go are drawn again
+// on the load threads when a way back to their scene opens, and its first frame takes them as
+// drawn: the same pixels as drawn there. What was drawn ahead for a scene that does not come
+// next goes at the scene change, or when asked; a scene change that comes back keeps it.
+TEST(UiSpritesTest, PicturesLetGoAreDrawnAheadForTheSceneThatDrewThem) {
+    using engine::SceneManager;
+    using engine::UiSprites;
+    constexpr const char* kGlobe = "Sprites/UI/Globe/globe";
+    auto enter = [](const char* scene) {
+        SceneManager::LoadScene(scene);
+        SceneManager::ApplyPendingLoad();
+    };
+    SceneManager::Register("DrawnAheadHome", [] {});
+    SceneManager::Register("DrawnAheadLevel", [] {});
+    UiSprites::Clear();
+    enter("DrawnAheadHome");
+    std::vector<uint8_t> alpha;
+    {
+        auto globe = UiSprites::Get(kGlobe, 300, 300);
+        ASSERT_NE(globe, nullptr);
+        ASSERT_NE(globe->picture, nullptr) << "drawn alone";
+        alpha = globe->alpha;
+    }
+    enter("DrawnAheadLevel");
+    UiSprites::DrawAhead("DrawnAheadHome");
+    EXPECT_EQ(UiSprites::drawnAheadCount(), 0u) << "headless: drawn when asked for";
+
+    engine::Resources::SetBackgroundLoading(true);
+    UiSprites::DrawAhead("DrawnAheadLevel");
+    EXPECT_EQ(UiSprites::drawnAheadCount(), 0u) << "nothing of that scene was let go";
+    UiSprites::DrawAhead("DrawnAheadHome");
+    UiSprites::DrawAhead("DrawnAheadHome");
+    EXPECT_EQ(UiSprites::drawnAheadCount(), 1u) << "once, however often the way opens";
+    UiSprites::DropDrawnAhead();
+    EXPECT_EQ(UiSprites::drawnAheadCount(), 0u);
+
+    UiSprites::DrawAhead("DrawnAheadHome");
+    enter("DrawnAheadLevel");  // the level again, not home
+    EXPECT_EQ(UiSprites::drawnAheadCount(), 0u);
+
+    UiSprites::DrawAhead("DrawnAheadHome");
+    // Frames go by while it is drawn (their start takes it up once drawn).
+    for (int frame = 0; frame < 3; ++frame) engine::Engine::Step(1.0 / 60.0);
+    enter("DrawnAheadHome");
+    EXPECT_EQ(UiSprites::drawnAheadCount(), 1u) << "kept for the scene's first frame";
+    auto globe = UiSprites::Get(kGlobe, 300, 300);
+    ASSERT_NE(globe, nullptr);
+    EXPECT_EQ(UiSprites::drawnAheadCount(), 0u) << "taken";
+    ASSERT_NE(globe->picture, nullptr);
+    EXPECT_EQ(globe->width, 300);
+    EXPECT_EQ(globe->height, 300);
+    EXPECT_EQ(globe->alpha, alpha);
+    EXPECT_EQ(UiSprites::Get(kGlobe, 300, 300), globe);
+
+    engine::Resources::SetBackgroundLoading(false);
+    globe.reset();
+    UiSprites::Clear();
+    engine::Engine::Shutdown();
 }
 
 // Where work is spread over frames (the browser), a frame whose spread-out work took its time
