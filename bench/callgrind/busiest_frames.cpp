@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
-#include "../bench_folder.hpp"
+#include <unistd.h>
+
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 #include "game/play/game_play_manager.hpp"
@@ -44,7 +46,9 @@ int main(int argc, char** argv) {
     const int measured = argc > 2 ? std::atoi(argv[2]) : 2000;
     engine::InitQuietLog();
     HeadlessGame::Options o;
-    o.dataDir = BenchFolder("nightshift-busiest-frames");
+    o.dataDir = std::filesystem::temp_directory_path() /
+                ("nightshift-busiest-frames-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(o.dataDir);
     o.level = HeadlessGame::BusiestLevel();
     o.trace = false;
     int status = 0;

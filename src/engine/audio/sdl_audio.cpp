@@ -261,6 +261,7 @@ private:
             if (_state == State::Unopened) {
                 if (LoadMixerCalls() && g_mix.OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
                     g_mix.AllocateChannels(kChannels);
+                    ChooseSampleConverters();
                     _state = State::Open;
                 } else {
                     if (g_mix.OpenAudio) {
@@ -273,6 +274,15 @@ private:
             }
         }
         return _state == State::Silent ? _silent.get() : nullptr;
+    }
+
+    // SDL picks its sample converters the first time a conversion is set up, without a lock:
+    // a reader that met another one there could find none picked yet, and its clip failed to
+    // read ("No conversion from source format to float available"). Setting one conversion up
+    // here, before the readers waiting on the opening go on, picks them for all.
+    static void ChooseSampleConverters() {
+        SDL_AudioCVT cvt;
+        SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, 22050, AUDIO_F32SYS, 2, 44100);
     }
 
     // The silent stand-in, without opening anything: voices come only from clips, whose
