@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "bench_folder.hpp"
 #include "baseline/libpng_writer.hpp"
 #include "engine/assets/png_writer.hpp"
 #include "engine/core/log.hpp"
@@ -31,8 +32,7 @@ double Ms(Clock::time_point from) {
 HeadlessGame::Options Options() {
     engine::InitQuietLog();
     HeadlessGame::Options o;
-    o.dataDir = fs::temp_directory_path() / "nightshift-bench-capture";
-    fs::remove_all(o.dataDir);
+    o.dataDir = BenchFolder("nightshift-bench-capture");
     o.level = HeadlessGame::BusiestLevel();
     o.trace = false;
     return o;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench_folder.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
@@ -45,8 +46,7 @@ void BM_DrawnFrameBusiestLevel(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     const bool withUi = state.range(0) != 0;
     HeadlessGame::Options o;
-    o.dataDir = std::filesystem::temp_directory_path() / "nightshift-draw-bench";
-    std::filesystem::remove_all(o.dataDir);
+    o.dataDir = BenchFolder("nightshift-draw-bench");
     o.level = HeadlessGame::BusiestLevel();
     o.trace = false;
     o.window = true;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_folder.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
@@ -20,8 +21,7 @@ namespace {
 HeadlessGame::Options Options(MapConfig record) {
     engine::InitQuietLog();
     HeadlessGame::Options o;
-    o.dataDir = std::filesystem::temp_directory_path() / "nightshift-bench-guards";
-    std::filesystem::remove_all(o.dataDir);
+    o.dataDir = BenchFolder("nightshift-bench-guards");
     o.trace = false;
     o.record = std::move(record);
     return o;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "bench_folder.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
@@ -29,8 +30,7 @@ double CpuSeconds() {
 template <class Popup>
 void OpenPopup(benchmark::State& state) {
     engine::InitQuietLog();
-    const auto dir = std::filesystem::temp_directory_path() / "nightshift-bench-popup";
-    std::filesystem::remove_all(dir);
+    const auto dir = BenchFolder("nightshift-bench-popup");
     HeadlessGame::Options options;
     options.dataDir = dir;
     options.level = 0;

@@ -52,7 +52,6 @@ void AppState::RemoveListener(int id) {
 void AppState::Reset() {
     _background = false;
     resumeOnReturn = true;
-    S().listeners.clear();
 }
 
 }  // namespace engine

@@ -21,6 +21,8 @@ public:
 
     // Whether coming back sets the time scale the game had before it left.
     static inline bool resumeOnReturn = true;
+    // Back to the foreground with the default return, as at start. Listeners stay: each belongs
+    // to whoever added it (the game adds its own once), and whoever added it removes it.
     static void Reset();
 
 private:

@@ -141,9 +141,11 @@ protected:
         return out;
     }
     void TearDown() override {
+        if (listener) engine::AppState::RemoveListener(listener);
         engine::AppState::Reset();
         WindowTest::TearDown();
     }
+    int listener = 0;  // a test's own listener, gone with the test
 };
 
 TEST_F(WindowInputTest, AClickInALandscapeWindowLandsInTheGamesColumn) {
@@ -173,7 +175,7 @@ TEST_F(WindowInputTest, AClickInALandscapeWindowLandsInTheGamesColumn) {
 TEST_F(WindowInputTest, LosingFocusPausesAndComingBackPlaysOnOrStaysPaused) {
     if (!OpenWindow(270, 480)) GTEST_SKIP() << "no offscreen video here";
     std::vector<bool> heard;
-    engine::AppState::AddListener([&](bool background) { heard.push_back(background); });
+    listener = engine::AppState::AddListener([&](bool background) { heard.push_back(background); });
     engine::Time::SetTimeScale(0.5f);  // the hero dying in slow motion
     PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
     engine::Engine::Step(1.0 / 60.0);
