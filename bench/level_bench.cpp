@@ -1,11 +1,10 @@
 // Costs of level play: one frame of the busiest shipped level, one movement test, a whole level
 // load (decipher, parse, build), and drawing a map's picture from its plan.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
+#include "bench_folder.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
@@ -22,24 +21,10 @@
 
 namespace {
 
-// One folder a process, as benchmarks of several builds may run at once; removed at exit.
-const std::filesystem::path& DataDir() {
-    static const struct Folder {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("nightshift-bench-" + std::to_string(::getpid()));
-        ~Folder() {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } folder;
-    return folder.path;
-}
-
 HeadlessGame::Options Options(int level) {
     engine::InitQuietLog();
     HeadlessGame::Options o;
-    o.dataDir = DataDir();
-    std::filesystem::remove_all(o.dataDir);
+    o.dataDir = BenchFolder("nightshift-bench");
     o.level = level;
     o.trace = false;
     return o;
