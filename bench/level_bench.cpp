@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench_folder.hpp"
+#include "busiest_walk.hpp"
 #include "engine/assets/resources.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
@@ -42,18 +43,9 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     GamePlayManager* gm = game.level();
     state.counters["guards_and_fans"] =
         static_cast<double>(gm->storeHouse->secuMonster.size() + gm->storeHouse->secuFan.size());
-    // Back and forth a few steps along the start, where no danger comes.
-    engine::Input::QueueKey(engine::Key::Right, true);
-    int frame = 0;
-    for (auto _ : state) {
-        if (++frame % 20 == 0) {
-            bool right = (frame / 20) % 2 == 0;
-            engine::Input::QueueKey(right ? engine::Key::Left : engine::Key::Right, false);
-            engine::Input::QueueKey(right ? engine::Key::Right : engine::Key::Left, true);
-        }
-        if (gm->timeInGame < 30) gm->timeInGame = 240;
-        game.Step();
-    }
+    BusiestWalk walk{game, gm};
+    walk.Start();
+    for (auto _ : state) walk.Frame();
     if (gm->gameStatus != GameStatus::Playing)
         state.SkipWithError("the level ended while measured");
     state.counters["colliders"] = static_cast<double>(engine::Physics::enabledColliderCount());

@@ -7,35 +7,14 @@
 //   nightshift_busiest_frames [SETTLE_FRAMES] [MEASURED_FRAMES]
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 
-#include <unistd.h>
-
+#include "bench_folder.hpp"
+#include "busiest_walk.hpp"
 #include "engine/core/log.hpp"
-#include "engine/input/input.hpp"
-#include "game/play/game_play_manager.hpp"
-#include "game/replay/headless_game.hpp"
 
 namespace {
 
-struct Walk {
-    HeadlessGame& game;
-    GamePlayManager* gm;
-    int frame = 0;
-
-    void Frame() {
-        if (++frame % 20 == 0) {
-            bool right = (frame / 20) % 2 == 0;
-            engine::Input::QueueKey(right ? engine::Key::Left : engine::Key::Right, false);
-            engine::Input::QueueKey(right ? engine::Key::Right : engine::Key::Left, true);
-        }
-        if (gm->timeInGame < 30) gm->timeInGame = 240;
-        game.Step();
-    }
-};
-
-__attribute__((noinline)) void MeasuredFrames(Walk& walk, int count) {
+__attribute__((noinline)) void MeasuredFrames(BusiestWalk& walk, int count) {
     for (int i = 0; i < count; ++i) walk.Frame();
 }
 
@@ -46,9 +25,7 @@ int main(int argc, char** argv) {
     const int measured = argc > 2 ? std::atoi(argv[2]) : 2000;
     engine::InitQuietLog();
     HeadlessGame::Options o;
-    o.dataDir = std::filesystem::temp_directory_path() /
-                ("nightshift-busiest-frames-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(o.dataDir);
+    o.dataDir = BenchFolder("nightshift-busiest-frames");
     o.level = HeadlessGame::BusiestLevel();
     o.trace = false;
     int status = 0;
@@ -58,8 +35,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "level did not start\n");
             return 1;
         }
-        Walk walk{game, game.level()};
-        engine::Input::QueueKey(engine::Key::Right, true);
+        BusiestWalk walk{game, game.level()};
+        walk.Start();
         for (int i = 0; i < settle; ++i) walk.Frame();
         MeasuredFrames(walk, measured);
         if (walk.gm->gameStatus != GameStatus::Playing) {
@@ -68,6 +45,5 @@ int main(int argc, char** argv) {
         }
         std::printf("frames %d\n", measured);
     }
-    std::filesystem::remove_all(o.dataDir);
     return status;
 }

@@ -45,6 +45,25 @@ protected:
     }
     static EnterLog& LogOf(GameObject* o) { return *o->GetComponent<EnterLog>(); }
     static int Enters(GameObject* o) { return LogOf(o).enters; }
+
+    // A collider made by `make` that `edit` brings into touch with a probe beside it.
+    struct EditCase {
+        const char* name;
+        std::function<void(GameObject*)> make;
+        std::function<void(GameObject*)> edit;
+    };
+    // Each case's probe and shape, apart, a row each.
+    static void PlaceEditCases(const std::vector<EditCase>& cases, std::vector<GameObject*>& probes,
+                               std::vector<GameObject*>& shapes) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const float y = 10.0f * static_cast<float>(i);
+            probes.push_back(Circle(std::string("probe ") + cases[i].name, {0, y}, 0.5f));
+            GameObject* shape = GameObject::Create(cases[i].name);
+            shape->transform().SetPosition(Vec3{2, y, 0});
+            cases[i].make(shape);
+            shapes.push_back(shape);
+        }
+    }
 };
 
 TEST_F(TriggerContactsTest, OneEnterPerTouchForBothObjectsWhileTheyStayInOverlap) {
@@ -328,11 +347,6 @@ TEST_F(TriggerContactsTest, ResizingInOverlapKeepsTheTouch) {
 // The phase passes over colliders that stood still by a look at their shape's fields: an edit
 // of any field of a still collider must still bring a still neighbour into touch.
 TEST_F(TriggerContactsTest, EditingAStillCollidersShapeShowsInTheNextPhase) {
-    struct EditCase {
-        const char* name;
-        std::function<void(GameObject*)> make;
-        std::function<void(GameObject*)> edit;
-    };
     const std::vector<Vec2> square{{-0.2f, -0.2f}, {0.2f, -0.2f}, {0.2f, 0.2f}, {-0.2f, 0.2f}};
     const std::vector<EditCase> cases{
         {"circle radius", [](GameObject* o) { o->AddComponent<CircleCollider>(0.2f); },
@@ -347,14 +361,7 @@ TEST_F(TriggerContactsTest, EditingAStillCollidersShapeShowsInTheNextPhase) {
     };
     std::vector<GameObject*> probes;
     std::vector<GameObject*> shapes;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const float y = 10.0f * static_cast<float>(i);
-        probes.push_back(Circle(std::string("probe ") + cases[i].name, {0, y}, 0.5f));
-        GameObject* shape = GameObject::Create(cases[i].name);
-        shape->transform().SetPosition(Vec3{2, y, 0});
-        cases[i].make(shape);
-        shapes.push_back(shape);
-    }
+    PlaceEditCases(cases, probes, shapes);
     Step(3);
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(Enters(probes[i]), 0) << cases[i].name << ": apart before the edit";
@@ -469,11 +476,6 @@ namespace {
 // The phase visits only colliders whose transform was told of a move, that were switched on, or
 // that may have had their shape edited. Each kind of edit, alone in its frame, must show.
 TEST_F(TriggerContactsTest, EachKindOfShapeEditAloneInAFrameShows) {
-    struct EditCase {
-        const char* name;
-        std::function<void(GameObject*)> make;
-        std::function<void(GameObject*)> edit;
-    };
     const std::vector<Vec2> square{{-0.2f, -0.2f}, {0.2f, -0.2f}, {0.2f, 0.2f}, {-0.2f, 0.2f}};
     const std::vector<EditCase> cases{
         {"radius", [](GameObject* o) { o->AddComponent<CircleCollider>(0.2f); },
@@ -493,14 +495,7 @@ TEST_F(TriggerContactsTest, EachKindOfShapeEditAloneInAFrameShows) {
     };
     std::vector<GameObject*> probes;
     std::vector<GameObject*> shapes;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const float y = 10.0f * static_cast<float>(i);
-        probes.push_back(Circle(std::string("probe ") + cases[i].name, {0, y}, 0.5f));
-        GameObject* shape = GameObject::Create(cases[i].name);
-        shape->transform().SetPosition(Vec3{2, y, 0});
-        cases[i].make(shape);
-        shapes.push_back(shape);
-    }
+    PlaceEditCases(cases, probes, shapes);
     Step(3);
     for (size_t i = 0; i < cases.size(); ++i) {
         ASSERT_EQ(Enters(probes[i]), 0) << cases[i].name << ": apart before the edit";
