@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/audio/audio_backend.hpp"
+#include "engine/platform/no_session_bus_launch.hpp"
 
 namespace engine {
 
@@ -314,7 +315,12 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioBackend> MakeSdlAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    bool started = false;
+    {
+        NoSessionBusLaunch noLaunch;
+        started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    if (!started) {
         spdlog::warn("no sound device ({}); the game runs silent", SDL_GetError());
         return MakeNullAudio();
     }

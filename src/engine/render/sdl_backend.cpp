@@ -19,6 +19,7 @@
 #include "engine/core/startup_clock.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/app_state.hpp"
+#include "engine/platform/no_session_bus_launch.hpp"
 #include "engine/render/backend.hpp"
 #include "engine/render/empty_compose_table.hpp"
 #include "engine/render/gl_driver_preload.hpp"
@@ -120,12 +121,14 @@ public:
         // links a library, every thread that starts, or first meets a thread-local with a
         // destructor, waits for it. SDL's events start before it: they open the session bus's
         // library, which would wait for the whole driver.
-        if (GlDriverPreload::Wanted() && SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
-            _eventsEarly = true;
-            _driverLoad.Start();
+        if (GlDriverPreload::Wanted()) {
+            NoSessionBusLaunch noLaunch;
+            _eventsEarly = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
         }
+        if (_eventsEarly) _driverLoad.Start();
         bool videoStarted = false;
         {
+            NoSessionBusLaunch noLaunch;
             EmptyComposeTable noCompose;
             videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         }
@@ -140,10 +143,24 @@ public:
             return false;
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-        _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, config.width, config.height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                       (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+        const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (GlRendererFirst()) {
+            // Opened for GL from the start: SDL's GL renderer would otherwise close the window
+            // it is given and open another for GL (which waits for the display to hide, destroy
+            // and show a window). Nothing is drawn with depth, so the window has no depth
+            // buffer: 8 MB less at 1080 x 1920 under the software GL driver.
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+            _driverLoad.Wait();
+            _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, config.width, config.height,
+                                       flags | SDL_WINDOW_OPENGL);
+            if (!_window) spdlog::info("no GL window ({}): another renderer", SDL_GetError());
+        }
+        if (!_window) {
+            _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+        }
         if (!_window) {
             spdlog::error("window could not open: {}", SDL_GetError());
             return false;
@@ -187,6 +204,17 @@ public:
         _windowSize = {static_cast<float>(config.width), static_cast<float>(config.height)};
         UpdateSize(!config.leaveInputSize);
         return true;
+    }
+
+    // Whether SDL's renderer will be its GL one, which it picks first unless told otherwise.
+    // The browser's is its GLES one, with a window of its own.
+    static bool GlRendererFirst() {
+#ifdef __EMSCRIPTEN__
+        return false;
+#else
+        const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        return asked == nullptr || *asked == '\0' || SDL_strcasecmp(asked, "opengl") == 0;
+#endif
     }
 
     // What the first frame does not need waits until it is drawn: the icon (its picture may
@@ -383,27 +411,37 @@ public:
     RenderStats lastFrameStats() const override { return _stats; }
 
 private:
-    // SDL's GL renderer on the fixed pipeline turns texturing off once it has made or filled a
-    // texture, or set how one is filtered, without noting it: the textured triangles after it
-    // came out white until something untextured was drawn (a level draws nothing untextured).
-    // Around such work what was asked before is drawn first, and a triangle of no size with
-    // no texture after it has the renderer turn texturing on again for the next textured one.
+    // SDL's GL renderer on the fixed pipeline turns texturing off once it has made a texture
+    // without noting it (the textured triangles after it came out white), and binds a texture
+    // whose filtering is set without noting that either. Around such work what was asked before
+    // is drawn first; after it the texture is unbound through SDL, which leaves texturing off
+    // and no texture bound, as SDL then believes, so the next textured draw turns it on and
+    // binds its own. (Not a draw without a texture: on the software GL driver the first one
+    // compiles a pipeline of its own, some 10 ms of the first frame.)
     class TextureWork {
     public:
-        explicit TextureWork(SdlBackend& backend)
-            : _renderer(backend._fixedPipeline ? backend._renderer : nullptr) {
+        explicit TextureWork(SdlBackend& backend, SDL_Texture* texture = nullptr)
+            : _renderer(backend._fixedPipeline ? backend._renderer : nullptr), _texture(texture) {
             if (_renderer) SDL_RenderFlush(_renderer);
         }
         TextureWork(const TextureWork&) = delete;
         TextureWork& operator=(const TextureWork&) = delete;
         ~TextureWork() {
             if (!_renderer) return;
+            if (_texture) {
+                SDL_GL_UnbindTexture(_texture);
+                return;
+            }
+            // No texture came of it (its making failed): the renderer is set right by a draw.
             const SDL_Vertex none[3] = {};
             SDL_RenderGeometry(_renderer, nullptr, none, 3, nullptr, 0);
         }
+        // The texture worked on, once it exists.
+        void On(SDL_Texture* texture) { _texture = texture; }
 
     private:
         SDL_Renderer* _renderer;
+        SDL_Texture* _texture;
     };
 
     // The d-pad steers as the arrow keys do; A is Enter; B (back) and Start are Escape, which
@@ -593,7 +631,7 @@ private:
         const int w = picture.texelWidth();
         SDL_Rect area{0, first, w, end - first};
         ++_stats.textureUploads;
-        TextureWork work(*this);
+        TextureWork work(*this, tex);
         SDL_UpdateTexture(tex, &area,
                           picture.rgbaTopDown().data() + static_cast<size_t>(first) * w * 4, w * 4);
     }
@@ -612,6 +650,7 @@ private:
                                     h);
         }
         if (!tex) return nullptr;
+        work.On(tex);
         if (sendAll) {
             ++_stats.textureUploads;
             SDL_UpdateTexture(tex, nullptr, picture.rgbaTopDown().data(), w * 4);
@@ -743,7 +782,7 @@ private:
     void SetScaleMode(SDL_Texture* tex, SDL_ScaleMode mode) {
         SDL_ScaleMode now = SDL_ScaleModeLinear;
         if (SDL_GetTextureScaleMode(tex, &now) == 0 && now == mode) return;
-        TextureWork work(*this);
+        TextureWork work(*this, tex);
         SDL_SetTextureScaleMode(tex, mode);
     }
 
@@ -791,6 +830,7 @@ private:
                                        pw, ph);
         }
         if (!target) return nullptr;
+        work.On(target);
         ++_stats.textureUploads;
         SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(target, SDL_ScaleModeNearest);
@@ -1020,6 +1060,7 @@ private:
             _captureTarget = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
                                                SDL_TEXTUREACCESS_TARGET, w, h);
             if (!_captureTarget) return false;
+            work.On(_captureTarget);
             // Copied to the window pixel for pixel: no blending, no filtering.
             SDL_SetTextureBlendMode(_captureTarget, SDL_BLENDMODE_NONE);
             SDL_SetTextureScaleMode(_captureTarget, SDL_ScaleModeNearest);

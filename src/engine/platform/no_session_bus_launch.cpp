@@ -1,0 +1,31 @@
+#include "engine/platform/no_session_bus_launch.hpp"
+
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+constexpr const char* kSessionBus = "DBUS_SESSION_BUS_ADDRESS";
+// A transport the bus library does not know: it refuses the address without connecting.
+constexpr const char* kNoBus = "disabled:";
+#endif
+
+}  // namespace
+
+NoSessionBusLaunch::NoSessionBusLaunch() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    const char* named = std::getenv(kSessionBus);
+    if (named && *named) return;
+    _set = setenv(kSessionBus, kNoBus, 1) == 0;
+#endif
+}
+
+NoSessionBusLaunch::~NoSessionBusLaunch() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (_set) unsetenv(kSessionBus);
+#endif
+}
+
+}  // namespace engine
