@@ -16,8 +16,8 @@ constexpr const char* kNoBus = "disabled:";
 
 NoSessionBusLaunch::NoSessionBusLaunch() {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    const char* named = std::getenv(kSessionBus);
-    if (named && *named) return;
+    // Named, even as nothing: the library uses it and never launches a bus.
+    if (std::getenv(kSessionBus)) return;
     _set = setenv(kSessionBus, kNoBus, 1) == 0;
 #endif
 }

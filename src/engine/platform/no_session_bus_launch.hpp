@@ -11,7 +11,7 @@ namespace engine {
 // the start, failing where dbus-launch is not installed) and a bus daemon left running where
 // it is. Made around SDL's first start, the library is given an address it refuses at once,
 // and SDL goes on without the bus, as it does when that launch fails. A session bus that the
-// environment names is used as before. The environment is as it was as soon as this goes.
+// environment names (or an empty name) is left as it is. The environment is as it was as soon as this goes.
 // Only on Linux desktops (elsewhere it does nothing).
 class NoSessionBusLaunch {
 public:
