@@ -21,11 +21,16 @@ const std::string& Empty() {
 
 struct Registry {
     std::vector<SkeletonAnimation*> live;
-    std::vector<Handle<SkeletonAnimation>> snapshot;
+    // What the frame's walk goes through: `live` as it stood when last copied, with a handle
+    // to each. Copied again only after `live` changed, so a steady frame copies nothing.
+    std::vector<SkeletonAnimation*> walk;
+    std::vector<Handle<SkeletonAnimation>> walkHandles;
+    bool changed = false;
     bool hooked = false;
     Registry() {
         live.reserve(64);
-        snapshot.reserve(64);
+        walk.reserve(64);
+        walkHandles.reserve(64);
     }
 };
 
@@ -113,11 +118,13 @@ void SkeletonAnimation::OnEnable() {
         Engine::AddHook(Phase::Animate, [] { SkeletonAnimation::AdvanceAll(); });
     }
     r.live.push_back(this);
+    r.changed = true;
 }
 
 void SkeletonAnimation::OnDisable() {
-    auto& live = R().live;
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    Registry& r = R();
+    r.live.erase(std::remove(r.live.begin(), r.live.end(), this), r.live.end());
+    r.changed = true;
 }
 
 void SkeletonAnimation::Bind() {
@@ -333,15 +340,24 @@ void SkeletonAnimation::RunCompletion(int track, uint32_t serial) {
 
 void SkeletonAnimation::AdvanceAll() {
     Registry& r = R();
-    // Completions may enable, disable or make skeletons: walk a snapshot of handles.
-    r.snapshot.clear();
-    for (SkeletonAnimation* a : r.live) r.snapshot.push_back(Handle<SkeletonAnimation>(a));
+    if (r.changed) {
+        r.changed = false;
+        r.walk = r.live;
+        r.walkHandles.clear();
+        for (SkeletonAnimation* a : r.live) r.walkHandles.push_back(Handle<SkeletonAnimation>(a));
+    }
     const double scaled = Time::deltaTime();
     const double real = Time::unscaledDeltaTime();
-    for (size_t i = 0; i < r.snapshot.size(); ++i) {
-        SkeletonAnimation* a = r.snapshot[i].Get();
+    // As the walk starts its list is `live` itself, so every pointer in it is good. Completions
+    // may enable, disable or destroy skeletons, and each of those bumps the state generation:
+    // from then on the skeletons left are looked up by their handles, as they may be gone.
+    const uint64_t generation = Component::stateGeneration;
+    const size_t count = r.walk.size();
+    for (size_t i = 0; i < count; ++i) {
+        SkeletonAnimation* a = r.walk[i];
+        if (Component::stateGeneration != generation && !(a = r.walkHandles[i].Get())) continue;
         // isActiveAndEnabled, inlined: asked of every skeleton every frame.
-        if (!a || !a->enabled() || a->destroyed() || !a->gameObject().activeInHierarchy()) continue;
+        if (!a->enabled() || a->destroyed() || !a->gameObject().activeInHierarchy()) continue;
         a->Step((a->unscaledTime ? real : scaled) * static_cast<double>(a->timeScale));
     }
 }

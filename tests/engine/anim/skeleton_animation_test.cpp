@@ -220,6 +220,35 @@ TEST_F(SkeletonAnimationTest, DestroyedSkeletonEndsSilently) {
     EXPECT_EQ(entry.animationName(), "");
 }
 
+// The frame's walk of the skeletons while a completion turns others off and on: one turned off
+// stops at once, one turned off and on again still steps, one turned on starts on the next frame.
+TEST_F(SkeletonAnimationTest, CompletionsTurningSkeletonsOffAndOnTakeEffectInTheWalk) {
+    auto make = [](const char* name) {
+        auto* s = GameObject::Create(name)->AddComponent<SkeletonAnimation>();
+        s->skeletonData = HeroData();
+        s->SetAnimation(0, "idle", true);
+        return s;
+    };
+    SkeletonAnimation* off = make("off");
+    SkeletonAnimation* offAndOn = make("offAndOn");
+    SkeletonAnimation* on = make("on");
+    on->SetEnabled(false);
+    sa->SetAnimation(0, "eat", false).OnComplete([&] {
+        off->SetEnabled(false);
+        offAndOn->SetEnabled(false);
+        offAndOn->SetEnabled(true);
+        on->SetEnabled(true);
+    });
+    Step(30);  // "eat" completes on the 30th frame, before the others' steps
+    EXPECT_NEAR(off->GetCurrent(0).trackTime(), 29 * kFrame, 1e-4);
+    EXPECT_NEAR(offAndOn->GetCurrent(0).trackTime(), 30 * kFrame, 1e-4);
+    EXPECT_NEAR(on->GetCurrent(0).trackTime(), 0.0, 1e-6);
+    Step(1);
+    EXPECT_NEAR(off->GetCurrent(0).trackTime(), 29 * kFrame, 1e-4);
+    EXPECT_NEAR(offAndOn->GetCurrent(0).trackTime(), 31 * kFrame, 1e-4);
+    EXPECT_NEAR(on->GetCurrent(0).trackTime(), kFrame, 1e-4);
+}
+
 TEST_F(SkeletonAnimationTest, BonesInTheSceneAreUsedAndAlphaReachesTheirRenderers) {
     engine::Engine::Shutdown();
     GameObject* root = GameObject::Create("guard");
