@@ -220,6 +220,30 @@ TEST_F(SkeletonAnimationTest, DestroyedSkeletonEndsSilently) {
     EXPECT_EQ(entry.animationName(), "");
 }
 
+// A keyed bone is posed every frame a track plays, also while a finished animation holds its
+// last pose: a bone moved by other code in the meantime is put back.
+TEST_F(SkeletonAnimationTest, HeldPoseStillPutsBackAMovedBone) {
+    sa->SetAnimation(0, "die", false);
+    Step(90);
+    GameObject& body = Bone("body");
+    body.transform().SetLocalRotation(10.0f);
+    body.transform().SetLocalScale({2, 2, 1});
+    Step(1);
+    EXPECT_FLOAT_EQ(body.transform().localRotation(), 90.0f);
+    EXPECT_EQ(body.transform().localScale(), Vec3(1, 1, 1));
+}
+
+// A bone destroyed while its skeleton plays is left alone from then on; the others still move.
+TEST_F(SkeletonAnimationTest, DestroyedBoneIsLeftAloneAndTheRestPlayOn) {
+    sa->SetAnimation(0, "die", false);
+    Step(10);
+    GameObject& body = Bone("body");
+    GameObject::Destroy(sa->FindBone("head"));
+    Step(20);
+    EXPECT_NEAR(body.transform().localRotation(), 45.0f, 1e-3f);
+    EXPECT_EQ(sa->FindBone("head"), nullptr);
+}
+
 // The frame's walk of the skeletons while a completion turns others off and on: one turned off
 // stops at once, one turned off and on again still steps, one turned on starts on the next frame.
 TEST_F(SkeletonAnimationTest, CompletionsTurningSkeletonsOffAndOnTakeEffectInTheWalk) {
