@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -65,7 +66,6 @@ struct alignas(64) Slot {
     float angle = 0.0f;
     float reach = 0.0f;    // farthest any piece reaches from the collider's origin
     bool fresh = false;    // enabled since the last phase: all its touches are new
-    bool queued = false;   // in the world's list of slots to look at in the next phase
     bool regrown = false;  // got a new loose box in this phase: neighbours to look for
     bool turns = false;    // has turned since made: its loose box allows any angle
     bool moves = false;    // has moved since made: its loose box leaves it room
@@ -112,11 +112,12 @@ struct World {
     b2DynamicTree tree;
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;
-    std::vector<Collider*> live;  // enabled colliders on active objects
-    // Slots that may have moved or changed since the last phase: told by their transforms,
-    // enabled, or found after a shape edit. The rest stand as they were and are not visited.
-    std::vector<uint32_t> dirty;
-    std::vector<uint32_t> visiting;  // the dirty list taken by the phase
+    std::vector<uint32_t> live;  // slots of the enabled colliders on active objects
+    // A bit for each place in the enabled list whose slot may have moved or changed since the
+    // last phase: told by its transform, enabled, or found after a shape edit. The rest stand as
+    // they were and are not visited. Read word by word, the bits give the slots in the order of
+    // the enabled list without sorting.
+    std::vector<uint64_t> dirty;
     uint64_t seenShapeEdits = 0;
     std::vector<uint32_t> moved;  // slots that moved or changed in this phase
     std::vector<Pair> pairs;
@@ -130,8 +131,7 @@ struct World {
     World() {
         slots.reserve(256);
         live.reserve(256);
-        dirty.reserve(256);
-        visiting.reserve(256);
+        dirty.reserve(16);
         moved.reserve(256);
         pairs.reserve(256);
         freePairs.reserve(256);
@@ -148,11 +148,21 @@ World& W() {
     return *g_world;
 }
 
+void MarkDirty(World& w, uint32_t live) {
+    w.dirty[live >> 6] |= uint64_t{1} << (live & 63);
+}
+
+// Clears the place's bit; whether it was set.
+bool TakeDirty(World& w, uint32_t live) {
+    const uint64_t bit = uint64_t{1} << (live & 63);
+    const bool was = (w.dirty[live >> 6] & bit) != 0;
+    w.dirty[live >> 6] &= ~bit;
+    return was;
+}
+
+// Only enabled slots are queued: those the enabled list holds and their transforms tell.
 void Queue(World& w, uint32_t slot) {
-    Slot& s = w.slots[slot];
-    if (s.queued) return;
-    s.queued = true;
-    w.dirty.push_back(slot);
+    MarkDirty(w, w.slots[slot].live);
 }
 
 // A watched transform may have moved: every enabled slot on it is looked at in the next phase.
@@ -521,22 +531,19 @@ void RunPhase() {
     // After a shape field was set anywhere, every collider's shape is looked at once.
     if (ShapeEdits::count() != w.seenShapeEdits) {
         w.seenShapeEdits = ShapeEdits::count();
-        for (Collider* c : w.live) {
-            const uint32_t slot = c->physics.slot;
+        for (uint32_t slot : w.live) {
+            const Collider* c = w.slots[slot].collider;
             if (c->partsVersion() != w.slots[slot].partsVersion || c->ShapeEdited()) Queue(w, slot);
         }
     }
     // In the order of the enabled list, as if each enabled collider were looked at in turn.
-    w.visiting.swap(w.dirty);
-    std::sort(w.visiting.begin(), w.visiting.end(),
-              [&w](uint32_t a, uint32_t b) { return w.slots[a].live < w.slots[b].live; });
-    for (uint32_t slot : w.visiting) {
-        Slot& s = w.slots[slot];
-        s.queued = false;
-        if (s.live == kNone) continue;
-        if (Sync(slot)) w.moved.push_back(slot);
+    // (Syncing switches nothing on or off, so the list stands while walked.)
+    for (size_t word = 0; word < w.dirty.size(); ++word) {
+        for (uint64_t bits = std::exchange(w.dirty[word], 0); bits != 0; bits &= bits - 1) {
+            const uint32_t slot = w.live[word * 64 + static_cast<size_t>(__builtin_ctzll(bits))];
+            if (Sync(slot)) w.moved.push_back(slot);
+        }
     }
-    w.visiting.clear();
     for (uint32_t slot : w.moved) {
         Slot& s = w.slots[slot];
         if (!s.regrown) continue;
@@ -587,7 +594,7 @@ void RunPhase() {
 void Clear() {
     World& w = W();
     w.enters.clear();
-    for (Collider* c : w.live) RemoveAllPairs(c->physics.slot);
+    for (uint32_t slot : w.live) RemoveAllPairs(slot);
 }
 
 }  // namespace
@@ -639,7 +646,8 @@ void Enable(Collider& c) {
     if (state.liveIndex == kNone) {
         state.liveIndex = static_cast<uint32_t>(w.live.size());
         w.slots[state.slot].live = state.liveIndex;
-        w.live.push_back(&c);
+        w.live.push_back(state.slot);
+        if (w.dirty.size() * 64 < w.live.size()) w.dirty.push_back(0);
         Watch(state.slot);
     }
     Queue(w, state.slot);
@@ -659,10 +667,15 @@ void Disable(Collider& c) {
     }
     if (state.liveIndex != kNone) {
         Unwatch(state.slot);
-        Collider* last = w.live.back();
-        w.live[state.liveIndex] = last;
-        last->physics.liveIndex = state.liveIndex;
-        w.slots[last->physics.slot].live = state.liveIndex;
+        // The last in the list takes the place, with its dirty bit.
+        const uint32_t lastSlot = w.live.back();
+        const uint32_t lastPlace = static_cast<uint32_t>(w.live.size() - 1);
+        const bool lastDirty = TakeDirty(w, lastPlace);
+        TakeDirty(w, state.liveIndex);
+        if (lastDirty && lastPlace != state.liveIndex) MarkDirty(w, state.liveIndex);
+        w.live[state.liveIndex] = lastSlot;
+        w.slots[lastSlot].collider->physics.liveIndex = state.liveIndex;
+        w.slots[lastSlot].live = state.liveIndex;
         w.slots[state.slot].live = kNone;
         w.live.pop_back();
         state.liveIndex = kNone;

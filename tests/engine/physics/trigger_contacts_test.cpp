@@ -579,3 +579,28 @@ TEST_F(TriggerContactsTest, TouchesBegunTogetherAreHeardInTheOrderTheCollidersCa
 }
 
 }  // namespace
+
+namespace {
+
+// Switching a collider off hands its place in the list of enabled colliders to the last one; a
+// move the last one made in the same frame must still be seen, also when the two places lie far
+// apart in that list.
+TEST_F(TriggerContactsTest, AMoveIsSeenWhenSwitchingAnotherOffReordersTheColliders) {
+    for (int crowdSize : {2, 70}) {
+        const float x = 1000.0f * static_cast<float>(crowdSize);
+        GameObject* probe = Circle("probe", {x, 0}, 0.5f);
+        std::vector<GameObject*> crowd;
+        for (int i = 0; i < crowdSize; ++i) {
+            crowd.push_back(Circle("crowd", {x + 3.0f * static_cast<float>(i), 50.0f}, 0.5f));
+        }
+        GameObject* mover = Circle("mover", {x, 20.0f}, 0.5f);
+        Step();
+        mover->transform().SetPosition(Vec3{x, 0.5f, 0});
+        crowd[0]->GetComponent<Collider>()->SetEnabled(false);
+        Step();
+        EXPECT_EQ(Enters(mover), 1) << crowdSize << " in the crowd";
+        EXPECT_EQ(Enters(probe), 1) << crowdSize << " in the crowd";
+    }
+}
+
+}  // namespace
