@@ -34,10 +34,15 @@ constexpr uint32_t kNone = UINT32_MAX;
 // Shapes closer than Box2D's overlap tolerance count as touching, and their exact boxes may
 // then miss each other by that much.
 constexpr float kBoxMargin = 1.0e-3f;
-// How much room a collider that has moved gets around its exact box in the tree: it looks for
-// new neighbours only once it leaves that room (the tree adds its own margin and the way it was
-// going on top). Wider room, fewer searches and more near pairs to look at each frame.
+// How much room a collider that has moved gets around its exact box: it looks for new
+// neighbours only once it leaves that room (a loose box in the tree also gets the tree's own
+// margin and the way it was going on top). Wider room, fewer searches and more near pairs to
+// look at each frame.
 constexpr float kMoverRoom = 0.5f;
+// Colliders that move are few, and a loose box that moves costs the tree a removal, an insertion
+// and rebalancing. So up to this many of them keep their loose boxes in a plain list instead,
+// which a search for neighbours walks whole beside the tree; the rest go to the tree.
+constexpr size_t kListedMovers = 16;
 
 // One convex piece of a collider as Box2D sees it.
 struct Piece {
@@ -61,7 +66,8 @@ struct alignas(64) Slot {
     uint32_t live = kNone;           // the collider's place in the enabled list (kNone: off)
     uint32_t nextWatcher = kNone;    // another enabled slot watching the same transform
     uint32_t firstPair = kNone;      // its near pairs, a list through the pair pool
-    int32_t proxy = b2_nullNode;     // in the tree while enabled
+    int32_t proxy = b2_nullNode;     // in the tree while enabled (or:)
+    uint32_t listed = kNone;         // in the world's list of moving colliders while enabled
     Vec2 position{};
     float angle = 0.0f;
     float reach = 0.0f;    // farthest any piece reaches from the collider's origin
@@ -78,6 +84,9 @@ struct alignas(64) Slot {
     // Where it was last synced: its exact box, or for one that turns the box of its reach
     // (which holds the exact box at every angle, and costs nothing to keep up).
     b2AABB coarse{};
+    // Its loose box, as the tree has it or as the list of movers does; near pairs are the
+    // colliders whose loose boxes overlap.
+    b2AABB loose{};
     // The placement as Box2D takes it and the exact bounds of the pieces there, worked out when
     // first asked for after a move: a turning blade needs them only while something is near.
     b2Transform xf;
@@ -119,7 +128,8 @@ struct World {
     // the enabled list without sorting.
     std::vector<uint64_t> dirty;
     uint64_t seenShapeEdits = 0;
-    std::vector<uint32_t> moved;  // slots that moved or changed in this phase
+    std::vector<uint32_t> moved;   // slots that moved or changed in this phase
+    std::vector<uint32_t> movers;  // the listed movers' slots, loose boxes kept outside the tree
     std::vector<Pair> pairs;
     std::vector<uint32_t> freePairs;
     size_t touchingCount = 0;
@@ -133,6 +143,7 @@ struct World {
         live.reserve(256);
         dirty.reserve(16);
         moved.reserve(256);
+        movers.reserve(kListedMovers);
         pairs.reserve(256);
         freePairs.reserve(256);
         freeSlots.reserve(256);
@@ -415,19 +426,38 @@ bool Sync(uint32_t slot) {
     }
     s.coarse = box;
     s.regrown = false;
-    if (s.proxy != b2_nullNode && s.toldBox.Contains(box)) return true;
+    const bool placed = s.proxy != b2_nullNode || s.listed != kNone;
+    if (placed && s.toldBox.Contains(box)) return true;
     b2AABB loose = box;
     if (s.moves) {
         loose.lowerBound -= b2Vec2(kMoverRoom, kMoverRoom);
         loose.upperBound += b2Vec2(kMoverRoom, kMoverRoom);
     }
     s.toldBox = loose;
+    if (s.moves && (s.listed != kNone || w.movers.size() < kListedMovers)) {
+        // A mover leaves the tree for the list (once), where a new loose box is a copy.
+        if (s.proxy != b2_nullNode) {
+            w.tree.DestroyProxy(s.proxy);
+            s.proxy = b2_nullNode;
+        }
+        if (s.listed == kNone) {
+            s.listed = static_cast<uint32_t>(w.movers.size());
+            w.movers.push_back(slot);
+        }
+        // With the tree's margin, so that two loose boxes apart always leave room between the
+        // exact boxes (they may touch while their boxes miss each other by kBoxMargin).
+        s.loose.lowerBound = loose.lowerBound - b2Vec2(b2_aabbExtension, b2_aabbExtension);
+        s.loose.upperBound = loose.upperBound + b2Vec2(b2_aabbExtension, b2_aabbExtension);
+        s.regrown = true;
+        return true;
+    }
     if (s.proxy == b2_nullNode) {
         s.proxy = w.tree.CreateProxy(loose, reinterpret_cast<void*>(static_cast<uintptr_t>(slot)));
         s.regrown = true;
     } else {
         s.regrown = w.tree.MoveProxy(s.proxy, loose, displacement);
     }
+    s.loose = w.tree.GetFatAABB(s.proxy);
     return true;
 }
 
@@ -470,22 +500,33 @@ bool Overlap(uint32_t a, uint32_t b) {
     return false;
 }
 
-// Makes near pairs of one slot that got a new loose box and the colliders whose boxes it meets.
+// Makes near pairs of one slot that got a new loose box and the colliders whose boxes it meets:
+// those in the tree, then the listed movers.
 class NeighbourSearch {
 public:
     explicit NeighbourSearch(uint32_t slot) : _slot(slot) {}
-    bool QueryCallback(int32_t proxy) {
+    void Run() {
         World& w = W();
-        auto other = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(w.tree.GetUserData(proxy)));
-        if (other == _slot) return true;
-        if (&w.slots[other].collider->gameObject() == &w.slots[_slot].collider->gameObject()) {
-            return true;
+        const b2AABB& loose = w.slots[_slot].loose;
+        w.tree.Query(this, loose);
+        for (uint32_t other : w.movers) {
+            if (b2TestOverlap(loose, w.slots[other].loose)) Meet(other);
         }
-        if (FindPair(_slot, other) == kNone) AddPair(_slot, other);
+    }
+    bool QueryCallback(int32_t proxy) {
+        Meet(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(W().tree.GetUserData(proxy))));
         return true;
     }
 
 private:
+    void Meet(uint32_t other) {
+        World& w = W();
+        if (other == _slot) return;
+        if (&w.slots[other].collider->gameObject() == &w.slots[_slot].collider->gameObject()) {
+            return;
+        }
+        if (FindPair(_slot, other) == kNone) AddPair(_slot, other);
+    }
     uint32_t _slot;
 };
 
@@ -548,8 +589,7 @@ void RunPhase() {
         Slot& s = w.slots[slot];
         if (!s.regrown) continue;
         s.regrown = false;
-        NeighbourSearch search(slot);
-        w.tree.Query(&search, w.tree.GetFatAABB(s.proxy));
+        NeighbourSearch(slot).Run();
     }
     // Only a pair with a side that moved can have begun or ended to touch.
     for (uint32_t order = 0; order < w.moved.size(); ++order) {
@@ -560,8 +600,7 @@ void RunPhase() {
             if (p.looked != w.phase) {
                 p.looked = w.phase;
                 uint32_t other = p.Other(slot);
-                if (!b2TestOverlap(w.tree.GetFatAABB(w.slots[slot].proxy),
-                                   w.tree.GetFatAABB(w.slots[other].proxy))) {
+                if (!b2TestOverlap(w.slots[slot].loose, w.slots[other].loose)) {
                     RemovePair(index);
                 } else {
                     bool touching = Overlap(slot, other);
@@ -663,6 +702,13 @@ void Disable(Collider& c) {
         if (s.proxy != b2_nullNode) {
             w.tree.DestroyProxy(s.proxy);
             s.proxy = b2_nullNode;
+        }
+        if (s.listed != kNone) {
+            const uint32_t last = w.movers.back();
+            w.movers[s.listed] = last;
+            w.slots[last].listed = s.listed;
+            w.movers.pop_back();
+            s.listed = kNone;
         }
     }
     if (state.liveIndex != kNone) {
