@@ -38,6 +38,17 @@ HeadlessGame::Options Options() {
     return o;
 }
 
+// Where the pictures written go: this process's own folder, so two runs at once never write
+// over each other's file.
+fs::path PictureFolder() {
+    static const fs::path dir = [] {
+        const fs::path made = BenchFolder("nightshift-bench-pictures");
+        fs::create_directories(made);
+        return made;
+    }();
+    return dir;
+}
+
 // The game in a 1080 x 1920 offscreen window, the busiest level in play.
 bool InWindow(HeadlessGame& game) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -66,7 +77,7 @@ void BM_CaptureFrame(benchmark::State& state) {
         return;
     }
     engine::ScreenCapture::Configure(Way(before));
-    const fs::path file = fs::temp_directory_path() / "nightshift-bench-capture.png";
+    const fs::path file = PictureFolder() / "capture.png";
     // A frame and the rest of its 60th of a second, as the game's loop paces it (the renderer
     // draws on threads of its own meanwhile); returns what the frame itself took.
     auto next = Clock::now();
@@ -157,7 +168,7 @@ void BM_WritePng(benchmark::State& state) {
         state.SkipWithError("no pixels read back");
         return;
     }
-    const fs::path file = fs::temp_directory_path() / "nightshift-bench-png.png";
+    const fs::path file = PictureFolder() / "png.png";
     std::string error;
     double encode = 0.0, fileMs = 0.0;
     int n = 0;

@@ -181,6 +181,7 @@ public:
                     reinterpret_cast<GlCalls::GetError>(SDL_GL_GetProcAddress("glGetError"));
             }
 #endif
+            _softwareRenderer = std::string_view(info.name) == "software";
         }
         _fullscreen = config.fullscreen;
         _acceptInput = config.acceptInput;
@@ -936,8 +937,36 @@ private:
         DrawList(_ui, bars ? &view : nullptr);
     }
 
+    // SDL's software renderer takes two triangles that make an upright rectangle for a copy of
+    // the picture's part between two opposite corners, mirrored at most: a picture turned a
+    // quarter in such a rectangle (an arrow pointing up) would come out mirrored. Those quads
+    // have a corner moved a hair off upright here, so that it draws them as the triangles they
+    // are. Other renderers draw the list as it is.
+    const std::vector<UiVertex>& AsSoftwareDrawsIt(const UiDrawList& list) {
+        if (!_softwareRenderer) return list.vertices;
+        auto turned = [](const UiVertex& a, const UiVertex& b) {
+            return (a.x == b.x && a.y != b.y && a.u != b.u) ||
+                   (a.y == b.y && a.x != b.x && a.v != b.v);
+        };
+        bool copied = false;
+        for (size_t i = 0; i + 2 < list.indices.size(); i += 3) {
+            const int k[3] = {list.indices[i], list.indices[i + 1], list.indices[i + 2]};
+            const UiVertex& p = list.vertices[static_cast<size_t>(k[0])];
+            const UiVertex& q = list.vertices[static_cast<size_t>(k[1])];
+            const UiVertex& r = list.vertices[static_cast<size_t>(k[2])];
+            if (!turned(p, q) && !turned(q, r) && !turned(r, p)) continue;
+            if (!copied) {
+                _softwareVertices.assign(list.vertices.begin(), list.vertices.end());
+                copied = true;
+            }
+            _softwareVertices[static_cast<size_t>(k[0])].x = p.x + 1.0f / 64.0f;
+        }
+        return copied ? _softwareVertices : list.vertices;
+    }
+
     void DrawList(const UiDrawList& list, const SDL_Rect* view) {
-        const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.vertices.data());
+        const std::vector<UiVertex>& drawn = AsSoftwareDrawsIt(list);
+        const auto* vertices = reinterpret_cast<const SDL_Vertex*>(drawn.data());
         const int count = static_cast<int>(list.vertices.size());
         bool clipped = false;
         for (const UiBatch& b : list.batches) {
@@ -1140,6 +1169,8 @@ private:
     bool _eventsEarly = false;
     bool _extrasStarted = false;
     bool _fixedPipeline = false;  // SDL's GL renderer without its shaders (see TextureWork)
+    bool _softwareRenderer = false;         // SDL's own, without GL (see AsSoftwareDrawsIt)
+    std::vector<UiVertex> _softwareVertices;  // the list's corners as the software one gets them
     bool _firstListBuilt = false;
     Vec2 _windowSize{};
     std::shared_ptr<bool> _rendererAlive = std::make_shared<bool>(true);

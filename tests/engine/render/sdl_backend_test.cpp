@@ -102,6 +102,41 @@ TEST_F(SdlBackendTest, DrawsASpriteWhereTheCameraSeesIt) {
     EXPECT_GT(PixelAt(140, 160).r, 0.9f);
 }
 
+// A sprite turned a quarter is drawn turned on every renderer the window may get, SDL's software
+// one too (a machine with no GL driver), which takes an upright quad for a plain copy and can
+// only mirror it.
+TEST_F(SdlBackendTest, ASpriteTurnedAQuarterIsDrawnTurnedOnEveryRenderer) {
+    for (const char* renderer : {"", "software"}) {
+        SCOPED_TRACE(*renderer ? renderer : "default renderer");
+        engine::Engine::Shutdown();
+        engine::Backend::Uninstall();
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer);
+        auto backend = engine::MakeSdlBackend();
+        ASSERT_TRUE(backend->Init({"test", 180, 320}));
+        engine::Backend::Install(std::move(backend));
+        auto* cam = engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
+        cam->orthographicSize = 8.0f;
+        cam->background = {0, 0, 0, 1};
+        auto* go = engine::GameObject::Create("sprite");
+        go->transform().SetPosition({2.0f, 0.0f, 0.0f});
+        auto* sprite = go->AddComponent<engine::SpriteRenderer>();
+        sprite->sprite = HalfAndHalf();
+        sprite->size = {2.0f, 1.0f};
+        for (float degrees : {90.0f, -90.0f}) {
+            go->transform().SetLocalRotation(degrees);
+            engine::Engine::Step(1.0 / 60.0);
+            ASSERT_TRUE(engine::Backend::current()->CaptureScreen(_file));
+            // Turned about its centre (130, 160): 20 x 40 pixels, x 120..140, y 140..180. A
+            // quarter to the left takes its right (blue) half up, a quarter to the right down.
+            const engine::Color top = PixelAt(130, 150), bottom = PixelAt(130, 170);
+            const bool blueUp = degrees > 0.0f;
+            EXPECT_GT(blueUp ? top.b : top.r, 0.9f) << degrees;
+            EXPECT_GT(blueUp ? bottom.r : bottom.b, 0.9f) << degrees;
+        }
+    }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+}
+
 // A texture made while the frame before drew only textured triangles (a level draws nothing
 // else) leaves the renderer able to draw textures: every sprite of that frame and the next
 // shows its picture, not a white patch.
