@@ -168,8 +168,9 @@ void Finish(PendingPicture& p) {
 
 // Start of each frame: the decodes that are done are readied for drawing (their textures made
 // and filled a part at a time, within the frame's budget) and then finished; the rest go on.
-void FinishReadyLoads() {
-    auto& pending = S().pending;
+void FinishReadyLoads(State& state) {
+    auto& pending = state.pending;
+    if (pending.empty()) return;
     const auto began = std::chrono::steady_clock::now();
     bool made = false;
     bool readied = false;
@@ -224,11 +225,11 @@ void Hook() {
         GiveBackFreeMemory();
         S().framesToTrim = kFramesToSettle;
     });
-    Engine::AddHook(Phase::EndOfFrame, [] {
-        State& state = S();
+    // The hooks run every frame: they keep the state at hand.
+    Engine::AddHook(Phase::EndOfFrame, [&state = s] {
         if (state.framesToTrim > 0 && --state.framesToTrim == 0) GiveBackFreeMemory();
     });
-    Engine::AddHook(Phase::Events, [] { FinishReadyLoads(); });
+    Engine::AddHook(Phase::Events, [&state = s] { FinishReadyLoads(state); });
 }
 
 std::optional<std::filesystem::path> Resolve(std::string_view path,

@@ -37,14 +37,19 @@ struct Entry {
 // What the waits of every entry came to when a phase last looked at them all: routines that
 // must be looked at every frame, those waiting for the end of one, and the earliest time on
 // each clock that any other comes due. While it holds, a phase that nothing can be due in is
-// passed over. Starting a routine makes it stale; stopping one only makes fewer due.
+// passed over, and one where only the every-frame routines can be due looks at those alone.
+// Starting a routine makes it stale; stopping one only makes fewer due.
+bool EveryFrame(WaitKind kind) {
+    return kind == WaitKind::None || kind == WaitKind::Frame || kind == WaitKind::Until;
+}
+
 struct Outlook {
     bool known = false;
-    size_t everyFrame = 0;
     size_t endOfFrame = 0;
     double nextGameTime = 0.0;
     double nextRealTime = 0.0;
 
+    // Every kind but the every-frame ones, which the phase lists itself (g_everyFrame).
     void Add(const Wait& w) {
         switch (w.kind) {
             case WaitKind::GameTime:
@@ -59,12 +64,21 @@ struct Outlook {
             case WaitKind::None:
             case WaitKind::Frame:
             case WaitKind::Until:
-                ++everyFrame;
                 break;
         }
     }
 };
 Outlook g_outlook;
+// Places in the entry list of the routines waiting in an every-frame way as the outlook found
+// them, in order (kept right when the list is closed up).
+std::vector<uint32_t>* g_everyFrame = nullptr;
+std::vector<uint32_t>& EveryFrameAt() {
+    if (!g_everyFrame) {
+        g_everyFrame = new std::vector<uint32_t>();
+        g_everyFrame->reserve(64);
+    }
+    return *g_everyFrame;
+}
 
 // Never destroyed: components may stop their routines during static destruction at exit. A
 // plain pointer, not a function's static: the frame's walk asks for the list at every step.
@@ -125,49 +139,87 @@ void Compact() {
     if (!g_holes) return;
     g_holes = false;
     auto& entries = Entries();
+    auto& everyFrame = EveryFrameAt();
     size_t out = 0;
+    size_t listed = 0;  // the next place of the every-frame list to look at
+    size_t kept = 0;    // ... and of what it keeps
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].handle || entries[i].running) {
+        const bool keep = entries[i].handle || entries[i].running;
+        if (listed < everyFrame.size() && everyFrame[listed] == i) {
+            if (keep) everyFrame[kept++] = static_cast<uint32_t>(out);
+            ++listed;
+        }
+        if (keep) {
             if (out != i) entries[out] = entries[i];
             ++out;
         }
     }
+    everyFrame.resize(kept);
     entries.resize(out);
 }
 
-// Whether the outlook proves that no routine is due in this phase.
-bool NoneDue(bool endOfFrame) {
+// Whether the outlook proves that no routine waiting on a clock is due in this phase.
+bool NoTimedDue() {
     const Outlook& o = g_outlook;
-    if (!o.known) return false;
-    if (endOfFrame) return o.endOfFrame == 0;
-    return o.everyFrame == 0 && !(Time::time() + 1e-6 >= o.nextGameTime) &&
+    return o.known && !(Time::time() + 1e-6 >= o.nextGameTime) &&
            !(Time::unscaledTime() + 1e-6 >= o.nextRealTime);
 }
 
+// Looks at entry i in the phase: resumes it if it is due, then adds its wait to `outlook`.
+// True when it is left waiting in an every-frame way (which the outlook does not count).
+bool Visit(size_t i, bool endOfFrame, Outlook& outlook) {
+    auto& entries = Entries();
+    Entry& e = entries[i];
+    if (IsDue(e, endOfFrame)) {
+        if (!e.owner) {  // owner gone without stopping us: never resume into a dead object
+            e.handle.destroy();
+            e.handle = {};
+            g_holes = true;
+            return false;
+        }
+        ResumeAt(i);
+    }
+    const Entry& after = entries[i];
+    if (!after.handle) return false;
+    if (EveryFrame(after.wait.kind)) return true;
+    outlook.Add(after.wait);
+    return false;
+}
+
 void RunPhase(bool endOfFrame) {
-    if (NoneDue(endOfFrame)) {
+    auto& everyFrame = EveryFrameAt();
+    if (g_outlook.known && (endOfFrame ? g_outlook.endOfFrame == 0
+                                       : everyFrame.empty() && NoTimedDue())) {
         Compact();
         return;
     }
     auto& entries = Entries();
+    if (!endOfFrame && NoTimedDue()) {
+        // Only the every-frame routines can be due: they are looked at alone, in the order
+        // the whole walk would take them. The others keep their waits, so the outlook keeps
+        // what it knew of them.
+        Outlook outlook = g_outlook;
+        const size_t before = entries.size();
+        size_t kept = 0;
+        for (size_t k = 0; k < everyFrame.size(); ++k) {
+            const uint32_t i = everyFrame[k];
+            if (Visit(i, false, outlook)) everyFrame[kept++] = i;
+        }
+        everyFrame.resize(kept);
+        // A routine started meanwhile is in no list: the next phase looks at them all.
+        outlook.known = entries.size() == before;
+        g_outlook = outlook;
+        Compact();
+        return;
+    }
     Outlook outlook;
     outlook.nextGameTime = outlook.nextRealTime = std::numeric_limits<double>::infinity();
+    everyFrame.clear();
     // Routines started during this phase wait at least until the next frame, so walking the
     // growing list by index is safe and resumes each due routine once. Each entry's wait is
     // added to the outlook once the entry is done with for this phase.
     for (size_t i = 0; i < entries.size(); ++i) {
-        Entry& e = entries[i];
-        if (IsDue(e, endOfFrame)) {
-            if (!e.owner) {  // owner gone without stopping us: never resume into a dead object
-                e.handle.destroy();
-                e.handle = {};
-                g_holes = true;
-                continue;
-            }
-            ResumeAt(i);
-        }
-        const Entry& after = entries[i];
-        if (after.handle) outlook.Add(after.wait);
+        if (Visit(i, endOfFrame, outlook)) everyFrame.push_back(static_cast<uint32_t>(i));
     }
     outlook.known = true;
     g_outlook = outlook;

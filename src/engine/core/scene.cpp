@@ -42,7 +42,6 @@ void Scene::RunQueuedAwakes() {
 }
 
 void Scene::MergeNewComponents() {
-    if (_newComponents.empty()) return;
     for (Component* c : _newComponents) {
         if (!c->destroyed()) _components.push_back(c);
     }
@@ -64,7 +63,7 @@ uint64_t Scene::LiveStamp() {
 // Pooled objects wait switched off with their components in the list, and in a steady frame
 // nothing is switched on or off: the walk then goes straight to the live components. Once
 // anything changes (even during the walk, by a hook) the rest of the list is looked at whole,
-// so every component is visited exactly when the plain walk would visit it. `visit(i, live)`
+// so every component is visited exactly when the plain walk would visit it. `live`
 // is told whether the component is known to be live (it is, while nothing changed).
 template <class Visit>
 bool Scene::WalkLive(size_t count, Visit&& visit) {
@@ -73,41 +72,30 @@ bool Scene::WalkLive(size_t count, Visit&& visit) {
         _walk.clear();
         if (_walk.capacity() < count) _walk.reserve(_components.capacity());
         for (size_t i = 0; i < count; ++i) {
-            if (Live(_components[i])) _walk.push_back(static_cast<uint32_t>(i));
+            if (Live(_components[i])) _walk.push_back({_components[i], static_cast<uint32_t>(i)});
         }
         _walkStamp = stamp;
         _walkValid = true;
     }
     size_t from = 0;
-    for (uint32_t i : _walk) {
+    for (const WalkEntry& e : _walk) {
         if (LiveStamp() != stamp) break;
-        visit(i, true);
-        from = i + 1;
+        visit(e.component, e.index, true);
+        from = e.index + 1;
     }
     if (LiveStamp() == stamp) return true;
     // Something changed under the walk: what is left is looked at as it is now.
     _walkValid = false;
-    for (size_t i = from; i < count; ++i) visit(i, false);
+    for (size_t i = from; i < count; ++i) visit(_components[i], i, false);
     return false;
 }
 
 void Scene::RunUpdates() {
-    MergeNewComponents();
+    if (!_newComponents.empty()) MergeNewComponents();
     // Components added during this phase wait in _newComponents, so the list is stable here.
     const size_t count = _components.size();
-    // The last update walk went through this very list unchanged, starting whatever had not
-    // started: there is nothing left to start.
-    if (!(_walkStarted && _walkValid && _walkStamp == LiveStamp())) {
-        WalkLive(count, [this](size_t i, bool live) {
-            Component* c = _components[i];
-            if (c->started() || !(live || Live(c))) return;
-            c->MarkStarted();
-            c->Start();
-        });
-    }
     bool quiet = false;
-    _walkStarted = WalkLive(count, [this, &quiet](size_t i, bool live) {
-        Component* c = _components[i];
+    auto update = [this, &quiet](Component* c, size_t, bool live) {
         // Most components (sprites, colliders, sounds) have nothing to do each frame.
         if (c->noUpdate() && c->started()) {
             quiet = true;
@@ -120,7 +108,33 @@ void Scene::RunUpdates() {
             if (!Live(c)) return;
         }
         c->Update();
-    });
+        // Found to have no update of its own: it leaves the list at the end of this walk.
+        if (c->noUpdate()) quiet = true;
+    };
+    const uint64_t stamp = LiveStamp();
+    if (_walkStarted && _walkValid && _walkStamp == stamp) {
+        // The steady frame: the last walk went through this very list unchanged, so every
+        // component of it has started and has an update to call, and nothing is to start.
+        const WalkEntry* e = _walk.data();
+        const WalkEntry* end = e + _walk.size();
+        for (; e != end; ++e) {
+            e->component->Update();
+            if (LiveStamp() == stamp) continue;
+            // Something changed under the walk: what is left is looked at as it is now.
+            _walkValid = false;
+            _walkStarted = false;
+            for (size_t i = e->index + 1; i < count; ++i) update(_components[i], i, false);
+            break;
+        }
+    } else {
+        // Start hooks first, for everything live that has not started.
+        WalkLive(count, [](Component* c, size_t, bool live) {
+            if (c->started() || !(live || Live(c))) return;
+            c->MarkStarted();
+            c->Start();
+        });
+        _walkStarted = WalkLive(count, update);
+    }
     // A started component without an update of its own is never looked at here again: it
     // leaves the list (in place, keeping the order of the rest), so the walk stays short.
     if (quiet) {

@@ -46,16 +46,24 @@ private:
     // What isActiveAndEnabled of every component depends on, as one number that changes with
     // any of it.
     static uint64_t LiveStamp();
-    // Calls `visit(i)` for each i in [0, count) in order, leaving out components that were not
-    // live when the walk list was made and have not changed since.
+    // Calls `visit(component, i, live)` for each i in [0, count) in order, leaving out
+    // components that were not live when the walk list was made and have not changed since.
     // True when it went through the whole walk list with nothing changing.
     template <class Visit>
     bool WalkLive(size_t count, Visit&& visit);
 
-    std::vector<uint32_t> _walk;  // places in _components of the live ones, as of _walkStamp
+    // A live component and its place in _components. The walk calls through the pointer, so
+    // a steady frame reads this list and the components it updates, nothing else.
+    struct WalkEntry {
+        Component* component;
+        uint32_t index;
+    };
+    std::vector<WalkEntry> _walk;  // the live ones, as of _walkStamp
     uint64_t _walkStamp = 0;
     bool _walkValid = false;
-    // Every component of the walk list has started (the last update walk went through it).
+    // The last update walk went through the whole walk list with nothing changing: every
+    // component of it has started and has an update of its own (those found without one
+    // leave the list at the end of that walk).
     bool _walkStarted = false;
 
     std::vector<std::unique_ptr<GameObject>> _objects;

@@ -30,11 +30,15 @@ public:
     // Time counted to this frame so far.
     static double SpentMs();
 
-    // Times a piece and counts it when it ends.
+    // Times a piece and counts it when it ends (only while the budget is on: otherwise nothing
+    // is counted, and the clock is not read).
     class Piece {
     public:
-        Piece() : _began(std::chrono::steady_clock::now()) {}
+        Piece() : _timed(on()) {
+            if (_timed) _began = std::chrono::steady_clock::now();
+        }
         ~Piece() {
+            if (!_timed) return;
             Spent(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                             _began)
                       .count());
@@ -43,7 +47,8 @@ public:
         Piece& operator=(const Piece&) = delete;
 
     private:
-        std::chrono::steady_clock::time_point _began;
+        bool _timed;
+        std::chrono::steady_clock::time_point _began{};
     };
 };
 

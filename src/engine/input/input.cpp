@@ -22,9 +22,15 @@ struct State {
     }
 };
 
-State& S() {
-    static State s;
-    return s;
+// Made with the first use and never destroyed. A plain pointer, not a function's static: every
+// script that looks at this frame's input asks for it, several times a frame.
+State* g_state = nullptr;
+State& MakeState() {
+    g_state = new State();
+    return *g_state;
+}
+inline State& S() {
+    return g_state ? *g_state : MakeState();
 }
 
 }  // namespace

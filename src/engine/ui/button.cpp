@@ -12,12 +12,12 @@ void Selectable::Awake() {
     UiSystem::Install();
 }
 
-bool Selectable::TouchableByGroups() const {
+bool Selectable::LiveAndTouchable() const {
     // Both counts start above 0 once anything exists, so a fresh button always works it out.
     const uint64_t state = Component::stateGeneration + 1;
     const uint64_t groups = OpacityGroup::changes + 1;
     if (_touchableState != state || _touchableGroups != groups) {
-        _touchable = UiSystem::IsInteractable(gameObject());
+        _touchable = isActiveAndEnabled() && UiSystem::IsInteractable(gameObject());
         _touchableState = state;
         _touchableGroups = groups;
     }
@@ -25,7 +25,7 @@ bool Selectable::TouchableByGroups() const {
 }
 
 bool Selectable::IsInteractable() const {
-    return interactable && isActiveAndEnabled() && TouchableByGroups();
+    return interactable && LiveAndTouchable();
 }
 
 void Selectable::ShowState() {

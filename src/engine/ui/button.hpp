@@ -40,9 +40,10 @@ protected:
     void ShowState();
 
 private:
-    // UiSystem::IsInteractable of this object, remembered for the state it was worked out in:
-    // every frame shows the button's state, and the groups above it seldom change.
-    bool TouchableByGroups() const;
+    // isActiveAndEnabled and UiSystem::IsInteractable of this object, remembered for the state
+    // it was worked out in (the first changes only with Component::stateGeneration, the second
+    // with that or the groups): every frame shows the button's state, and both seldom change.
+    bool LiveAndTouchable() const;
 
     int _pressedBy = 0;  // pointer id + 1 of the pointer holding it
     bool _inside = false;

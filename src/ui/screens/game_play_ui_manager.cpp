@@ -47,6 +47,7 @@ std::string_view Number(char (&room)[32], std::string_view prefix, int n) {
 // left is warmed at once when play begins, or when there is no level to wait for.
 void GamePlayUIManager::WarmNextGlyphs(bool all) {
     constexpr int kLabels = 2 + 2 * static_cast<int>(std::tuple_size_v<decltype(uIBoosters)>);
+    if (_glyphsWarmed >= kLabels) return;
     // In the browser the frame's other spread-out work may have taken its time already.
     if (!all && !engine::SpreadWork::HasTime()) return;
     engine::SpreadWork::Piece piece;

@@ -278,4 +278,59 @@ TEST_F(RoutinesTest, ARoutineStartedWhileTheOthersWaitLongIsResumedOnTime) {
     EXPECT_EQ(quick->resumedFrame, Time::frameCount());
 }
 
+// Frames where only routines waiting a frame (or on a condition) can be due look at those alone:
+// they keep their order, their places survive routines ending and being stopped between them,
+// and one that goes on to a timed wait still wakes on time.
+TEST_F(RoutinesTest, EveryFrameRoutinesAmongLongWaitsKeepTheirOrderAndTheirPlaces) {
+    struct Logger : Component {
+        std::string frame;
+        void Say(const char* what) { frame += frame.empty() ? what : std::string(" ") + what; }
+        Routine Every(const char* name) {
+            for (;;) {
+                co_await engine::NextFrame{};
+                Say(name);
+            }
+        }
+        Routine ShortWait(float seconds) {
+            co_await engine::WaitForSeconds(seconds);
+            Say("short");
+        }
+        Routine FramesThenTimed(int frames, float seconds) {
+            for (int i = 0; i < frames; ++i) {
+                co_await engine::NextFrame{};
+                Say("switch");
+            }
+            co_await engine::WaitForSeconds(seconds);
+            Say("late");
+            for (;;) {
+                co_await engine::NextFrame{};
+                Say("switch");
+            }
+        }
+    };
+    Waiter* sleeper = MakeWaiter();
+    sleeper->StartRoutine(sleeper->GameWait(100.0f));
+    auto* l = GameObject::Create("logger")->AddComponent<Logger>();
+    const engine::RoutineId a = l->StartRoutine(l->Every("a"));
+    l->StartRoutine(l->ShortWait(0.05f));  // ends on frame 3, leaving a gap before the others
+    l->StartRoutine(l->FramesThenTimed(2, 0.1f));
+    l->StartRoutine(l->Every("c"));
+    std::vector<std::string> frames;
+    auto step = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            l->frame.clear();
+            Step();
+            frames.push_back(l->frame);
+        }
+    };
+    step(5);
+    l->StopRoutine(a);  // another gap, before the one left waiting every frame
+    step(3);
+    l->StartRoutine(l->Every("d"));
+    step(1);
+    EXPECT_EQ(frames, (std::vector<std::string>{"a switch c", "a switch c", "a short c", "a c",
+                                                "a c", "c", "c", "late c", "switch c d"}));
+    EXPECT_EQ(sleeper->resumedFrame, 0u);
+}
+
 }  // namespace
