@@ -87,6 +87,7 @@ struct alignas(64) Slot {
     // Its loose box, as the tree has it or as the list of movers does; near pairs are the
     // colliders whose loose boxes overlap.
     b2AABB loose{};
+    uint32_t grownIn = 0;  // the phase in which it last got a new loose box
     // The placement as Box2D takes it and the exact bounds of the pieces there, worked out when
     // first asked for after a move: a turning blade needs them only while something is near.
     b2Transform xf;
@@ -361,18 +362,20 @@ const b2Transform& XfOf(Slot& s) {
 // keeps its pieces' extents and only adds its position.
 const b2AABB& BoxOf(Slot& s) {
     if (s.boxReady) return s.box;
-    const b2Transform& xf = XfOf(s);
     if (!SameBits(s.extentAngle, s.angle)) {
+        const b2Rot& q = XfOf(s).q;
         for (Piece& piece : s.pieces) {
-            piece.extent = piece.circle ? physics_world::CircleExtent(piece.round, xf.q)
-                                        : physics_world::PolygonExtent(piece.polygon, xf.q);
+            piece.extent = piece.circle ? physics_world::CircleExtent(piece.round, q)
+                                        : physics_world::PolygonExtent(piece.polygon, q);
         }
         s.extentAngle = s.angle;
     }
+    // The position as the placement has it (XfOf), without making the rest of it.
+    const b2Vec2 p(s.position.x, s.position.y);
     b2AABB box;
-    box.lowerBound = xf.p;
-    box.upperBound = box.lowerBound;
-    for (const Piece& piece : s.pieces) box.Combine(physics_world::BoxAt(piece.extent, xf.p));
+    box.lowerBound = p;
+    box.upperBound = p;
+    for (const Piece& piece : s.pieces) box.Combine(physics_world::BoxAt(piece.extent, p));
     s.box = box;
     s.boxReady = true;
     return s.box;
@@ -385,6 +388,22 @@ bool Sync(uint32_t slot) {
     Slot& s = w.slots[slot];
     Collider& c = *s.collider;
     const Transform& t = *s.transform;
+    // A blade turning on the spot: its transform went stale once since the last look, by a turn
+    // alone, so the position and scale are the ones the slot holds, and with them its box of
+    // reach and its loose box. Only the angle is new (if the shape stands).
+    if (s.turns && !s.fresh && t.turnedOnly() && t.worldVersion() == s.worldVersion + 1) {
+        c.PartsFor(s.scale);
+        if (c.partsVersion() == s.partsVersion) {
+            const float angle = t.rotation() * kDegToRad;
+            s.worldVersion = t.worldVersion();
+            if (!(angle != s.angle)) return false;
+            s.angle = angle;
+            s.xfReady = false;
+            s.boxReady = false;
+            s.regrown = false;
+            return true;
+        }
+    }
     // Most colliders stand still: their transform says so, and only the shape's own fields are
     // left to look at.
     const bool stood = !s.fresh && t.worldVersion() == s.worldVersion;
@@ -449,6 +468,7 @@ bool Sync(uint32_t slot) {
         s.loose.lowerBound = loose.lowerBound - b2Vec2(b2_aabbExtension, b2_aabbExtension);
         s.loose.upperBound = loose.upperBound + b2Vec2(b2_aabbExtension, b2_aabbExtension);
         s.regrown = true;
+        s.grownIn = w.phase;
         return true;
     }
     if (s.proxy == b2_nullNode) {
@@ -458,6 +478,7 @@ bool Sync(uint32_t slot) {
         s.regrown = w.tree.MoveProxy(s.proxy, loose, displacement);
     }
     s.loose = w.tree.GetFatAABB(s.proxy);
+    if (s.regrown) s.grownIn = w.phase;
     return true;
 }
 
@@ -600,7 +621,12 @@ void RunPhase() {
             if (p.looked != w.phase) {
                 p.looked = w.phase;
                 uint32_t other = p.Other(slot);
-                if (!b2TestOverlap(w.slots[slot].loose, w.slots[other].loose)) {
+                // A near pair whose loose boxes both stand still still overlaps: a pair is made
+                // of overlapping loose boxes, and looked at whenever either gets a new one.
+                const Slot& sa = w.slots[slot];
+                const Slot& sb = w.slots[other];
+                const bool regrown = sa.grownIn == w.phase || sb.grownIn == w.phase;
+                if (regrown && !b2TestOverlap(sa.loose, sb.loose)) {
                     RemovePair(index);
                 } else {
                     bool touching = Overlap(slot, other);

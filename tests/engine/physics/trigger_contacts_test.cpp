@@ -405,6 +405,24 @@ TEST_F(TriggerContactsTest, ARotatingPolygonSweepsOverAStillProbe) {
     EXPECT_EQ(Enters(probe), 1) << "one blade pass over the probe";
 }
 
+// A blade that has been turning is moved onto a probe, asked where it is and turned again, all
+// in one frame: it is seen where it went, not only turned where it was.
+TEST_F(TriggerContactsTest, ABladeMovedAskedAndTurnedInOneFrameIsSeenWhereItWent) {
+    GameObject* probe = Circle("probe", {5, 0}, 0.5f);
+    GameObject* blade = GameObject::Create("blade");
+    blade->AddComponent<BoxCollider>(Vec2{1.0f, 0.2f});
+    for (int frame = 0; frame < 3; ++frame) {
+        blade->transform().SetLocalRotation(10.0f * static_cast<float>(frame));
+        Step();
+    }
+    EXPECT_EQ(Enters(probe), 0);
+    blade->transform().SetPosition(Vec3{5, 0, 0});
+    (void)blade->transform().position();
+    blade->transform().SetLocalRotation(45);
+    Step();
+    EXPECT_EQ(Enters(probe), 1);
+}
+
 TEST_F(TriggerContactsTest, ADegeneratePolygonTouchesNothing) {
     GameObject* line = GameObject::Create("line");
     line->AddComponent<PolygonCollider>(std::vector<Vec2>{{0, 0}, {1, 0}, {2, 0}});
