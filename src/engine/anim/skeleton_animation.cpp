@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
@@ -21,11 +22,16 @@ const std::string& Empty() {
 
 struct Registry {
     std::vector<SkeletonAnimation*> live;
-    std::vector<Handle<SkeletonAnimation>> snapshot;
+    // What the frame's walk goes through: `live` as it stood when last copied, with a handle
+    // to each. Copied again only after `live` changed, so a steady frame copies nothing.
+    std::vector<SkeletonAnimation*> walk;
+    std::vector<Handle<SkeletonAnimation>> walkHandles;
+    bool changed = false;
     bool hooked = false;
     Registry() {
         live.reserve(64);
-        snapshot.reserve(64);
+        walk.reserve(64);
+        walkHandles.reserve(64);
     }
 };
 
@@ -102,6 +108,75 @@ bool TrackEntry::IsComplete() const {
 
 // --- SkeletonAnimation ---
 
+namespace {
+
+bool SameTime(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+// The pose of every keyed bone from what the tracks play now, written to the bones. `same`:
+// every track's time is the one the bones' pose arrays were worked out for, so the keys need
+// no sampling (the same times give the same pose). `any`: some track plays. Inline in the
+// frame's step: every skeleton comes here every frame.
+[[gnu::always_inline]] inline void SkeletonAnimation::ApplyPose(bool same, bool any) {
+    if (!same) {
+        anim_detail::Bone* bones = _bones.data();
+        // Only keyed bones are ever posed, so only theirs are set back to no offset.
+        for (uint32_t i : _animated) bones[i].pose = anim_detail::Bone::kNoOffset;
+        for (anim_detail::Track& t : _tracks) {
+            if (!t.clip) continue;
+            const float time = static_cast<float>(t.time);
+            t.posedTime = time;
+            for (const BoneTimeline& line : t.clip->timelines) {
+                if (static_cast<size_t>(line.channel) >= anim_detail::Bone::kChannels) continue;
+                bones[static_cast<size_t>(line.bone)].Channel(line.channel) = line.Sample(time);
+            }
+        }
+        _poseValid = true;
+    }
+    if (any) WriteBones();
+}
+
+// Every keyed bone is written while a track plays, held pose or not: whatever moved it in the
+// meantime is put back (a transform takes a value it already has for nothing).
+[[gnu::always_inline]] inline void SkeletonAnimation::WriteBones() {
+    if (_resolvedAt != Object::DestroyedCount()) ResolveBones();
+    anim_detail::Bone* bones = _bones.data();
+    for (uint32_t i : _animated) {
+        anim_detail::Bone& b = bones[i];
+        Transform* tr = b.transform;
+        if (!tr) continue;
+        tr->SetLocalPosition({b.restPosition.x + b.Channel(BoneChannel::X),
+                              b.restPosition.y + b.Channel(BoneChannel::Y), b.restPosition.z});
+        tr->SetLocalRotation(b.restRotation + b.Channel(BoneChannel::Rotation));
+        tr->SetLocalScale({b.restScale.x * b.Channel(BoneChannel::ScaleX),
+                           b.restScale.y * b.Channel(BoneChannel::ScaleY), b.restScale.z});
+        if (b.alpha) *b.alpha = b.restAlpha * b.Channel(BoneChannel::Alpha);
+    }
+}
+
+// The alpha goes to the bone's renderer, else its group, else its graphic: the first of them
+// still there.
+void SkeletonAnimation::ResolveBones() {
+    _resolvedAt = Object::DestroyedCount();
+    for (uint32_t i : _animated) {
+        anim_detail::Bone& b = _bones[i];
+        GameObject* go = b.object.Get();
+        b.transform = go ? &go->transform() : nullptr;
+        b.alpha = nullptr;
+        if (!go) continue;
+        if (auto* sprite = static_cast<SpriteRenderer*>(b.sprite.Get())) {
+            b.alpha = &sprite->color.a;
+        } else if (auto* group = static_cast<OpacityGroup*>(b.group.Get())) {
+            b.alpha = &group->alpha;
+        } else if (auto* graphic = static_cast<Graphic*>(b.graphic.Get())) {
+            b.alpha = &graphic->color.a;
+        }
+    }
+}
+
 void SkeletonAnimation::Awake() {
     Bind();
 }
@@ -113,11 +188,13 @@ void SkeletonAnimation::OnEnable() {
         Engine::AddHook(Phase::Animate, [] { SkeletonAnimation::AdvanceAll(); });
     }
     r.live.push_back(this);
+    r.changed = true;
 }
 
 void SkeletonAnimation::OnDisable() {
-    auto& live = R().live;
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    Registry& r = R();
+    r.live.erase(std::remove(r.live.begin(), r.live.end(), this), r.live.end());
+    r.changed = true;
 }
 
 void SkeletonAnimation::Bind() {
@@ -126,6 +203,8 @@ void SkeletonAnimation::Bind() {
     _bones.clear();
     _animated.clear();
     _tracks.clear();  // their clips belonged to the old data
+    _poseValid = false;
+    _resolvedAt = UINT64_MAX;
     if (!_bound) return;
     const auto& bones = _bound->bones();
     _bones.resize(bones.size());
@@ -203,7 +282,8 @@ TrackEntry SkeletonAnimation::SetAnimation(int track, std::string_view name, boo
     t.serial = _nextSerial++;
     if (_nextSerial == 0) _nextSerial = 1;
     t.onComplete = nullptr;
-    ApplyPose();
+    _poseValid = false;
+    ApplyPose(false, true);
     return TrackEntry(this, track, t.serial);
 }
 
@@ -226,59 +306,11 @@ void SkeletonAnimation::ClearTrack(int track) {
     t.clip = nullptr;
     t.onComplete = nullptr;
     t.serial = 0;
+    _poseValid = false;
 }
 
 void SkeletonAnimation::ClearTracks() {
     for (size_t i = 0; i < _tracks.size(); ++i) ClearTrack(static_cast<int>(i));
-}
-
-namespace {
-
-// The pose of every keyed bone from what the tracks play now. Inline in the frame's step:
-// every skeleton comes here every frame.
-[[gnu::always_inline]] inline void PoseBones(std::vector<anim_detail::Bone>& boneList,
-                                             const std::vector<uint32_t>& animated,
-                                             const std::vector<anim_detail::Track>& tracks) {
-    // Only keyed bones are ever posed, so only theirs are set back to no offset. Every
-    // skeleton does this every frame: the walks below touch nothing else.
-    anim_detail::Bone* bones = boneList.data();
-    for (uint32_t i : animated) bones[i].pose = anim_detail::Bone::kNoOffset;
-    bool any = false;
-    for (const anim_detail::Track& t : tracks) {
-        if (!t.clip) continue;
-        any = true;
-        const float time = static_cast<float>(t.time);
-        for (const BoneTimeline& line : t.clip->timelines) {
-            if (static_cast<size_t>(line.channel) >= anim_detail::Bone::kChannels) continue;
-            bones[static_cast<size_t>(line.bone)].Channel(line.channel) = line.Sample(time);
-        }
-    }
-    if (!any) return;
-    for (uint32_t i : animated) {
-        anim_detail::Bone& b = bones[i];
-        GameObject* go = b.object.Get();
-        if (!go) continue;
-        Transform& tr = go->transform();
-        tr.SetLocalPosition({b.restPosition.x + b.Channel(BoneChannel::X),
-                             b.restPosition.y + b.Channel(BoneChannel::Y), b.restPosition.z});
-        tr.SetLocalRotation(b.restRotation + b.Channel(BoneChannel::Rotation));
-        tr.SetLocalScale({b.restScale.x * b.Channel(BoneChannel::ScaleX),
-                          b.restScale.y * b.Channel(BoneChannel::ScaleY), b.restScale.z});
-        float alpha = b.restAlpha * b.Channel(BoneChannel::Alpha);
-        if (auto* sprite = static_cast<SpriteRenderer*>(b.sprite.Get())) {
-            sprite->color.a = alpha;
-        } else if (auto* group = static_cast<OpacityGroup*>(b.group.Get())) {
-            group->alpha = alpha;
-        } else if (auto* graphic = static_cast<Graphic*>(b.graphic.Get())) {
-            graphic->color.a = alpha;
-        }
-    }
-}
-
-}  // namespace
-
-void SkeletonAnimation::ApplyPose() {
-    PoseBones(_bones, _animated, _tracks);
 }
 
 void SkeletonAnimation::Step(double seconds) {
@@ -286,33 +318,41 @@ void SkeletonAnimation::Step(double seconds) {
     if (!_bound || _tracks.empty()) return;
     const uint64_t frame = Time::frameCount();
     _pending.clear();
-    for (size_t i = 0; i < _tracks.size(); ++i) {
-        anim_detail::Track& t = _tracks[i];
-        if (!t.clip || t.setOnFrame >= frame) continue;
-        const double duration = t.clip->duration;
-        if (t.loop) {
-            t.time += seconds;
-            if (duration <= 0.0) {
-                t.time = 0.0;
-                if (seconds > 0.0) _pending.push_back({static_cast<int>(i), t.serial});
-                continue;
-            }
-            // Each loop end is reported, even when one step spans several.
-            while (t.time + 1e-6 >= duration) {
-                t.time -= duration;
-                _pending.push_back({static_cast<int>(i), t.serial});
-            }
-            if (t.time < 0.0) t.time = 0.0;
-        } else if (!t.completed) {
-            t.time += seconds;
-            if (t.time + 1e-6 >= duration) {
-                t.time = duration;
-                t.completed = true;
-                _pending.push_back({static_cast<int>(i), t.serial});
+    bool same = _poseValid;
+    bool any = false;
+    anim_detail::Track* tracks = _tracks.data();
+    const size_t count = _tracks.size();
+    for (size_t i = 0; i < count; ++i) {
+        anim_detail::Track& t = tracks[i];
+        if (!t.clip) continue;
+        any = true;
+        if (t.setOnFrame < frame) {
+            const double duration = t.clip->duration;
+            if (t.loop) {
+                t.time += seconds;
+                if (duration <= 0.0) {
+                    t.time = 0.0;
+                    if (seconds > 0.0) _pending.push_back({static_cast<int>(i), t.serial});
+                } else {
+                    // Each loop end is reported, even when one step spans several.
+                    while (t.time + 1e-6 >= duration) {
+                        t.time -= duration;
+                        _pending.push_back({static_cast<int>(i), t.serial});
+                    }
+                    if (t.time < 0.0) t.time = 0.0;
+                }
+            } else if (!t.completed) {
+                t.time += seconds;
+                if (t.time + 1e-6 >= duration) {
+                    t.time = duration;
+                    t.completed = true;
+                    _pending.push_back({static_cast<int>(i), t.serial});
+                }
             }
         }
+        same = same && SameTime(static_cast<float>(t.time), t.posedTime);
     }
-    PoseBones(_bones, _animated, _tracks);
+    ApplyPose(same, any);
     // Completions may set animations (here or elsewhere): look each entry up afresh.
     for (size_t i = 0; i < _pending.size(); ++i)
         RunCompletion(_pending[i].track, _pending[i].serial);
@@ -333,15 +373,24 @@ void SkeletonAnimation::RunCompletion(int track, uint32_t serial) {
 
 void SkeletonAnimation::AdvanceAll() {
     Registry& r = R();
-    // Completions may enable, disable or make skeletons: walk a snapshot of handles.
-    r.snapshot.clear();
-    for (SkeletonAnimation* a : r.live) r.snapshot.push_back(Handle<SkeletonAnimation>(a));
+    if (r.changed) {
+        r.changed = false;
+        r.walk = r.live;
+        r.walkHandles.clear();
+        for (SkeletonAnimation* a : r.live) r.walkHandles.push_back(Handle<SkeletonAnimation>(a));
+    }
     const double scaled = Time::deltaTime();
     const double real = Time::unscaledDeltaTime();
-    for (size_t i = 0; i < r.snapshot.size(); ++i) {
-        SkeletonAnimation* a = r.snapshot[i].Get();
+    // As the walk starts its list is `live` itself, so every pointer in it is good. Completions
+    // may enable, disable or destroy skeletons, and each of those bumps the state generation:
+    // from then on the skeletons left are looked up by their handles, as they may be gone.
+    const uint64_t generation = Component::stateGeneration;
+    const size_t count = r.walk.size();
+    for (size_t i = 0; i < count; ++i) {
+        SkeletonAnimation* a = r.walk[i];
+        if (Component::stateGeneration != generation && !(a = r.walkHandles[i].Get())) continue;
         // isActiveAndEnabled, inlined: asked of every skeleton every frame.
-        if (!a || !a->enabled() || a->destroyed() || !a->gameObject().activeInHierarchy()) continue;
+        if (!a->enabled() || a->destroyed() || !a->gameObject().activeInHierarchy()) continue;
         a->Step((a->unscaledTime ? real : scaled) * static_cast<double>(a->timeScale));
     }
 }

@@ -28,6 +28,8 @@ struct Track {
     double time = 0.0;
     uint64_t setOnFrame = 0;
     uint32_t serial = 0;
+    // The time (as the keys are sampled at) the skeleton's pose was last worked out for.
+    float posedTime = 0.0f;
     std::function<void(TrackEntry)> onComplete;
 };
 
@@ -36,6 +38,10 @@ struct Bone {
     Handle<Component> sprite;   // SpriteRenderer on the bone, if any
     Handle<Component> group;    // else an OpacityGroup, if any
     Handle<Component> graphic;  // else a UI graphic (an Image), if any
+    // What the handles above gave when last asked (see SkeletonAnimation::_resolvedAt): the
+    // bone's transform, and the alpha of its renderer, group or graphic. Null when gone.
+    Transform* transform = nullptr;
+    float* alpha = nullptr;
     bool animated = false;      // keyed by some animation of the data
     Vec3 restPosition{};
     float restRotation = 0.0f;
@@ -137,7 +143,9 @@ private:
 
     void Bind();
     void Step(double seconds);
-    void ApplyPose();
+    void ApplyPose(bool same, bool any);
+    void WriteBones();
+    void ResolveBones();
     void RunCompletion(int track, uint32_t serial);
 
     std::shared_ptr<const SkeletonData> _bound;  // the data the bones were bound for
@@ -147,6 +155,13 @@ private:
     std::vector<anim_detail::Track> _tracks;
     std::vector<Pending> _pending;
     uint32_t _nextSerial = 1;
+    // The bones' pose arrays hold what the tracks play at their posedTime: a step that leaves
+    // every track's time as it was (a held last pose, time standing still) samples nothing.
+    // Cleared by whatever changes the tracks or the bones.
+    bool _poseValid = false;
+    // Object::DestroyedCount() when the bones' pointers were last taken from their handles:
+    // while it stands still no bone, renderer, group or graphic can have gone.
+    uint64_t _resolvedAt = UINT64_MAX;
 };
 
 }  // namespace engine

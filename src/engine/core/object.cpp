@@ -26,6 +26,7 @@ Object::Object() {
 Object::~Object() {
     (*_slots)[_slot].object = nullptr;
     _freeSlots->push_back(_slot);
+    ++_destroyedCount;
 }
 
 }  // namespace engine

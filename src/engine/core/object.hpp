@@ -17,6 +17,10 @@ public:
 
     uint32_t SlotIndex() const { return _slot; }
     uint32_t SlotGeneration() const { return _generation; }
+    // Goes up with every object destroyed. A pointer a handle gave stays good while this count
+    // stands still, so a frame-by-frame reader may keep the pointer and ask the handle again
+    // only after the count moved.
+    static uint64_t DestroyedCount() { return _destroyedCount; }
 
     // The live object in a slot, or null when that generation is gone. Inline: every handle
     // asks it.
@@ -36,6 +40,7 @@ private:
     // destruction at exit can still unregister.
     static inline std::vector<Slot>* _slots = nullptr;
     static inline std::vector<uint32_t>* _freeSlots = nullptr;
+    static inline uint64_t _destroyedCount = 0;
 
     uint32_t _slot = 0;
     uint32_t _generation = 0;

@@ -220,6 +220,59 @@ TEST_F(SkeletonAnimationTest, DestroyedSkeletonEndsSilently) {
     EXPECT_EQ(entry.animationName(), "");
 }
 
+// A keyed bone is posed every frame a track plays, also while a finished animation holds its
+// last pose: a bone moved by other code in the meantime is put back.
+TEST_F(SkeletonAnimationTest, HeldPoseStillPutsBackAMovedBone) {
+    sa->SetAnimation(0, "die", false);
+    Step(90);
+    GameObject& body = Bone("body");
+    body.transform().SetLocalRotation(10.0f);
+    body.transform().SetLocalScale({2, 2, 1});
+    Step(1);
+    EXPECT_FLOAT_EQ(body.transform().localRotation(), 90.0f);
+    EXPECT_EQ(body.transform().localScale(), Vec3(1, 1, 1));
+}
+
+// A bone destroyed while its skeleton plays is left alone from then on; the others still move.
+TEST_F(SkeletonAnimationTest, DestroyedBoneIsLeftAloneAndTheRestPlayOn) {
+    sa->SetAnimation(0, "die", false);
+    Step(10);
+    GameObject& body = Bone("body");
+    GameObject::Destroy(sa->FindBone("head"));
+    Step(20);
+    EXPECT_NEAR(body.transform().localRotation(), 45.0f, 1e-3f);
+    EXPECT_EQ(sa->FindBone("head"), nullptr);
+}
+
+// The frame's walk of the skeletons while a completion turns others off and on: one turned off
+// stops at once, one turned off and on again still steps, one turned on starts on the next frame.
+TEST_F(SkeletonAnimationTest, CompletionsTurningSkeletonsOffAndOnTakeEffectInTheWalk) {
+    auto make = [](const char* name) {
+        auto* s = GameObject::Create(name)->AddComponent<SkeletonAnimation>();
+        s->skeletonData = HeroData();
+        s->SetAnimation(0, "idle", true);
+        return s;
+    };
+    SkeletonAnimation* off = make("off");
+    SkeletonAnimation* offAndOn = make("offAndOn");
+    SkeletonAnimation* on = make("on");
+    on->SetEnabled(false);
+    sa->SetAnimation(0, "eat", false).OnComplete([&] {
+        off->SetEnabled(false);
+        offAndOn->SetEnabled(false);
+        offAndOn->SetEnabled(true);
+        on->SetEnabled(true);
+    });
+    Step(30);  // "eat" completes on the 30th frame, before the others' steps
+    EXPECT_NEAR(off->GetCurrent(0).trackTime(), 29 * kFrame, 1e-4);
+    EXPECT_NEAR(offAndOn->GetCurrent(0).trackTime(), 30 * kFrame, 1e-4);
+    EXPECT_NEAR(on->GetCurrent(0).trackTime(), 0.0, 1e-6);
+    Step(1);
+    EXPECT_NEAR(off->GetCurrent(0).trackTime(), 29 * kFrame, 1e-4);
+    EXPECT_NEAR(offAndOn->GetCurrent(0).trackTime(), 31 * kFrame, 1e-4);
+    EXPECT_NEAR(on->GetCurrent(0).trackTime(), kFrame, 1e-4);
+}
+
 TEST_F(SkeletonAnimationTest, BonesInTheSceneAreUsedAndAlphaReachesTheirRenderers) {
     engine::Engine::Shutdown();
     GameObject* root = GameObject::Create("guard");
