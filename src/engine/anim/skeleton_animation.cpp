@@ -123,8 +123,11 @@ bool SameTime(float a, float b) {
 [[gnu::always_inline]] inline void SkeletonAnimation::ApplyPose(bool same, bool any) {
     if (!same) {
         anim_detail::Bone* bones = _bones.data();
-        // Only keyed bones are ever posed, so only theirs are set back to no offset.
-        for (uint32_t i : _animated) bones[i].pose = anim_detail::Bone::kNoOffset;
+        // Only keyed bones are ever posed, so only theirs are set back to no offset; and only
+        // when the clips played changed, as the same clips set the same channels again.
+        if (!_clipsPosed) {
+            for (uint32_t i : _animated) bones[i].pose = anim_detail::Bone::kNoOffset;
+        }
         for (anim_detail::Track& t : _tracks) {
             if (!t.clip) continue;
             const float time = static_cast<float>(t.time);
@@ -135,6 +138,7 @@ bool SameTime(float a, float b) {
             }
         }
         _poseValid = true;
+        _clipsPosed = true;
     }
     if (any) WriteBones();
 }
@@ -203,7 +207,7 @@ void SkeletonAnimation::Bind() {
     _bones.clear();
     _animated.clear();
     _tracks.clear();  // their clips belonged to the old data
-    _poseValid = false;
+    _poseValid = _clipsPosed = false;
     _resolvedAt = UINT64_MAX;
     if (!_bound) return;
     const auto& bones = _bound->bones();
@@ -282,7 +286,7 @@ TrackEntry SkeletonAnimation::SetAnimation(int track, std::string_view name, boo
     t.serial = _nextSerial++;
     if (_nextSerial == 0) _nextSerial = 1;
     t.onComplete = nullptr;
-    _poseValid = false;
+    _poseValid = _clipsPosed = false;
     ApplyPose(false, true);
     return TrackEntry(this, track, t.serial);
 }
@@ -306,7 +310,7 @@ void SkeletonAnimation::ClearTrack(int track) {
     t.clip = nullptr;
     t.onComplete = nullptr;
     t.serial = 0;
-    _poseValid = false;
+    _poseValid = _clipsPosed = false;
 }
 
 void SkeletonAnimation::ClearTracks() {
@@ -320,10 +324,11 @@ void SkeletonAnimation::Step(double seconds) {
     _pending.clear();
     bool same = _poseValid;
     bool any = false;
-    anim_detail::Track* tracks = _tracks.data();
-    const size_t count = _tracks.size();
-    for (size_t i = 0; i < count; ++i) {
-        anim_detail::Track& t = tracks[i];
+    anim_detail::Track* const first = _tracks.data();
+    anim_detail::Track* const end = first + _tracks.size();
+    for (anim_detail::Track* at = first; at != end; ++at) {
+        anim_detail::Track& t = *at;
+        const int i = static_cast<int>(at - first);
         if (!t.clip) continue;
         any = true;
         if (t.setOnFrame < frame) {
@@ -332,12 +337,12 @@ void SkeletonAnimation::Step(double seconds) {
                 t.time += seconds;
                 if (duration <= 0.0) {
                     t.time = 0.0;
-                    if (seconds > 0.0) _pending.push_back({static_cast<int>(i), t.serial});
+                    if (seconds > 0.0) _pending.push_back({i, t.serial});
                 } else {
                     // Each loop end is reported, even when one step spans several.
                     while (t.time + 1e-6 >= duration) {
                         t.time -= duration;
-                        _pending.push_back({static_cast<int>(i), t.serial});
+                        _pending.push_back({i, t.serial});
                     }
                     if (t.time < 0.0) t.time = 0.0;
                 }
@@ -346,7 +351,7 @@ void SkeletonAnimation::Step(double seconds) {
                 if (t.time + 1e-6 >= duration) {
                     t.time = duration;
                     t.completed = true;
-                    _pending.push_back({static_cast<int>(i), t.serial});
+                    _pending.push_back({i, t.serial});
                 }
             }
         }

@@ -159,6 +159,9 @@ private:
     // every track's time as it was (a held last pose, time standing still) samples nothing.
     // Cleared by whatever changes the tracks or the bones.
     bool _poseValid = false;
+    // The pose arrays are no offset but for the channels the clips on the tracks key, as last
+    // sampled: cleared with the above whenever a track's clip changes.
+    bool _clipsPosed = false;
     // Object::DestroyedCount() when the bones' pointers were last taken from their handles:
     // while it stands still no bone, renderer, group or graphic can have gone.
     uint64_t _resolvedAt = UINT64_MAX;
