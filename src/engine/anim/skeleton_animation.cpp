@@ -328,7 +328,6 @@ void SkeletonAnimation::Step(double seconds) {
     anim_detail::Track* const end = first + _tracks.size();
     for (anim_detail::Track* at = first; at != end; ++at) {
         anim_detail::Track& t = *at;
-        const int i = static_cast<int>(at - first);
         if (!t.clip) continue;
         any = true;
         if (t.setOnFrame < frame) {
@@ -337,12 +336,12 @@ void SkeletonAnimation::Step(double seconds) {
                 t.time += seconds;
                 if (duration <= 0.0) {
                     t.time = 0.0;
-                    if (seconds > 0.0) _pending.push_back({i, t.serial});
+                    if (seconds > 0.0) _pending.push_back({static_cast<int>(at - first), t.serial});
                 } else {
                     // Each loop end is reported, even when one step spans several.
                     while (t.time + 1e-6 >= duration) {
                         t.time -= duration;
-                        _pending.push_back({i, t.serial});
+                        _pending.push_back({static_cast<int>(at - first), t.serial});
                     }
                     if (t.time < 0.0) t.time = 0.0;
                 }
@@ -351,7 +350,7 @@ void SkeletonAnimation::Step(double seconds) {
                 if (t.time + 1e-6 >= duration) {
                     t.time = duration;
                     t.completed = true;
-                    _pending.push_back({i, t.serial});
+                    _pending.push_back({static_cast<int>(at - first), t.serial});
                 }
             }
         }

@@ -39,25 +39,23 @@ struct BoneTimeline {
 };
 
 float BoneTimeline::Sample(float time) const {
-    const size_t n = keys.size();
-    if (n == 0) return 0.0f;
-    const Keyframe* k = keys.data();
-    if (time <= k[0].time) return k[0].value;
-    if (time >= k[n - 1].time) return k[n - 1].value;
+    if (keys.empty()) return 0.0f;
+    const Keyframe* first = keys.data();
+    const Keyframe* last = &keys.back();
+    if (time <= first->time) return first->value;
+    if (time >= last->time) return last->value;
     // The first key after `time`. Every skeleton samples each of its timelines every frame, and
-    // most hold a handful of keys: those are walked, longer ones halved.
-    size_t after = 1;
-    if (n <= 8) {
-        while (after < n - 1 && !(time < k[after].time)) ++after;
+    // most hold a handful of keys: those (up to 8) are walked, longer ones halved.
+    const Keyframe* after = first + 1;
+    if (last - first < 8) {
+        while (after < last && !(time < after->time)) ++after;
     } else {
-        after = static_cast<size_t>(
-            std::upper_bound(k, k + n, time,
-                             [](float t, const Keyframe& key) { return t < key.time; }) -
-            k);
-        if (after >= n) after = n - 1;
+        after = std::upper_bound(first, last + 1, time,
+                                 [](float t, const Keyframe& key) { return t < key.time; });
+        if (after > last) after = last;
     }
-    const Keyframe& b = k[after];
-    const Keyframe& a = k[after - 1];
+    const Keyframe& b = *after;
+    const Keyframe& a = after[-1];
     float span = b.time - a.time;
     if (span <= 0.0f) return b.value;
     const float fraction = (time - a.time) / span;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -326,6 +327,24 @@ TEST(SkeletonKeys, EachKeyEasesTheWayToTheNext) {
         const float v = clip.timelines[0].Sample(c.at);
         EXPECT_GE(v, c.low) << static_cast<int>(c.ease) << " at " << c.at;
         EXPECT_LE(v, c.high) << static_cast<int>(c.ease) << " at " << c.at;
+    }
+}
+
+// The segment a time falls in, in a short timeline (walked) and a long one (halved): key i at
+// i seconds holds the value 10 i, so the linear value is 10 t inside, and the end keys hold
+// outside.
+TEST(SkeletonKeys, FindsTheSegmentInShortAndLongTimelines) {
+    for (int count : {2, 3, 8, 9, 40}) {
+        engine::AnimationClip clip;
+        for (int i = 0; i < count; ++i) {
+            clip.Key(0, BoneChannel::X, static_cast<float>(i), 10.0f * static_cast<float>(i));
+        }
+        const engine::BoneTimeline& line = clip.timelines[0];
+        const float end = static_cast<float>(count - 1);
+        for (float at : {-1.0f, 0.0f, 0.25f, 1.0f, 1.5f, end - 1.0f, end - 0.5f, end, end + 3}) {
+            const float expected = 10.0f * std::clamp(at, 0.0f, end);
+            EXPECT_NEAR(line.Sample(at), expected, 1e-4f) << count << " keys, at " << at;
+        }
     }
 }
 
