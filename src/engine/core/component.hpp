@@ -21,8 +21,9 @@ class Collider;
 //   active object. OnEnable follows Awake.
 // - Start: once, in the update phase before the component's first Update.
 // - Update: every frame while enabled on an active object. The base version does nothing and
-//   marks the component as one without an update, which the frame then passes over: an
-//   override must not call it.
+//   marks the component as one without an update, which the frame then passes over for good:
+//   an override must not call it, unless it never has anything to do (a kind whose parent
+//   class updates and it does not).
 // - OnTriggerEnter: when one of this object's trigger colliders begins to touch another.
 // - OnDestroy: when the object is destroyed (at the frame's flush point), if Awake ran.
 //

@@ -11,12 +11,14 @@
 namespace engine {
 namespace {
 
-struct HookEntry {
-    int id;
-    Engine::Hook hook;
+// The hooks of one phase in the order they run, and their ids beside them (apart, so that
+// the walk over the hooks, every phase of every frame, reads nothing but the hooks).
+struct HookList {
+    std::vector<Engine::Hook> hooks;
+    std::vector<int> ids;
 };
 
-using HookLists = std::array<std::vector<HookEntry>, static_cast<size_t>(Phase::Count)>;
+using HookLists = std::array<HookList, static_cast<size_t>(Phase::Count)>;
 
 // Made with the first hook and never destroyed (hooks may be removed during static destruction
 // at exit). A plain pointer, not a function's static: every phase of every frame reads it.
@@ -33,8 +35,8 @@ std::function<bool()> g_quitHandler;
 
 // A hook may add hooks (to this very phase too): the list is indexed afresh at every step.
 inline void RunHooks(HookLists& hooks, Phase phase) {
-    auto& list = hooks[static_cast<size_t>(phase)];
-    for (size_t i = 0; i < list.size(); ++i) list[i].hook();
+    auto& list = hooks[static_cast<size_t>(phase)].hooks;
+    for (size_t i = 0; i < list.size(); ++i) list[i]();
 }
 
 void RunHooks(Phase phase) {
@@ -45,15 +47,18 @@ void RunHooks(Phase phase) {
 
 int Engine::AddHook(Phase phase, Hook hook) {
     int id = g_nextHookId++;
-    Hooks()[static_cast<size_t>(phase)].push_back({id, std::move(hook)});
+    HookList& list = Hooks()[static_cast<size_t>(phase)];
+    list.hooks.push_back(std::move(hook));
+    list.ids.push_back(id);
     return id;
 }
 
 void Engine::RemoveHook(int id) {
     for (auto& list : Hooks()) {
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (list[i].id == id) {
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        for (size_t i = 0; i < list.ids.size(); ++i) {
+            if (list.ids[i] == id) {
+                list.ids.erase(list.ids.begin() + static_cast<std::ptrdiff_t>(i));
+                list.hooks.erase(list.hooks.begin() + static_cast<std::ptrdiff_t>(i));
                 return;
             }
         }

@@ -301,6 +301,8 @@ void Routines::ResumeFrame() {
     RunPhase(false);
 }
 void Routines::ResumeEndOfFrame() {
+    // Most frames nothing waits for their end and nothing is to be closed up.
+    if (g_outlook.known && g_outlook.endOfFrame == 0 && !g_holes) return;
     RunPhase(true);
 }
 

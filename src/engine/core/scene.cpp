@@ -90,6 +90,18 @@ bool Scene::WalkLive(size_t count, Visit&& visit) {
     return false;
 }
 
+// Apart from RunUpdates, so that the loop keeps nothing but its three values at hand across
+// the calls.
+[[gnu::noinline]] const Scene::WalkEntry* Scene::UpdateWhileSteady(const WalkEntry* e,
+                                                                   const WalkEntry* end,
+                                                                   uint64_t stamp) {
+    for (; e != end; ++e) {
+        e->component->Update();
+        if (LiveStamp() != stamp) return e;
+    }
+    return end;
+}
+
 void Scene::RunUpdates() {
     if (!_newComponents.empty()) MergeNewComponents();
     // Components added during this phase wait in _newComponents, so the list is stable here.
@@ -115,16 +127,13 @@ void Scene::RunUpdates() {
     if (_walkStarted && _walkValid && _walkStamp == stamp) {
         // The steady frame: the last walk went through this very list unchanged, so every
         // component of it has started and has an update to call, and nothing is to start.
-        const WalkEntry* e = _walk.data();
-        const WalkEntry* end = e + _walk.size();
-        for (; e != end; ++e) {
-            e->component->Update();
-            if (LiveStamp() == stamp) continue;
+        const WalkEntry* end = _walk.data() + _walk.size();
+        const WalkEntry* changed = UpdateWhileSteady(_walk.data(), end, stamp);
+        if (changed != end) {
             // Something changed under the walk: what is left is looked at as it is now.
             _walkValid = false;
             _walkStarted = false;
-            for (size_t i = e->index + 1; i < count; ++i) update(_components[i], i, false);
-            break;
+            for (size_t i = changed->index + 1; i < count; ++i) update(_components[i], i, false);
         }
     } else {
         // Start hooks first, for everything live that has not started.

@@ -58,6 +58,11 @@ private:
         Component* component;
         uint32_t index;
     };
+    // The steady frame's walk: calls the update of each entry of [e, end) in order while
+    // nothing changes. Returns end, or the entry whose update changed something.
+    static const WalkEntry* UpdateWhileSteady(const WalkEntry* e, const WalkEntry* end,
+                                              uint64_t stamp);
+
     std::vector<WalkEntry> _walk;  // the live ones, as of _walkStamp
     uint64_t _walkStamp = 0;
     bool _walkValid = false;

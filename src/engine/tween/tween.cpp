@@ -366,6 +366,7 @@ void Tween::Clear() {
 
 void Tween::Advance() {
     State& s = S();
+    if (s.records.empty()) return;  // most frames of play move nothing by a tween
     const uint64_t frame = Time::frameCount();
     const double scaled = Time::deltaTime();
     const double real = Time::unscaledDeltaTime();

@@ -12,15 +12,19 @@ void Selectable::Awake() {
     UiSystem::Install();
 }
 
-bool Selectable::LiveAndTouchable() const {
-    // Both counts start above 0 once anything exists, so a fresh button always works it out.
-    const uint64_t state = Component::stateGeneration + 1;
-    const uint64_t groups = OpacityGroup::changes + 1;
-    if (_touchableState != state || _touchableGroups != groups) {
-        _touchable = isActiveAndEnabled() && UiSystem::IsInteractable(gameObject());
-        _touchableState = state;
-        _touchableGroups = groups;
+// Both counts start above 0 once anything exists, so a fresh button always works it out.
+inline bool Selectable::LiveAndTouchable() const {
+    if (_touchableState == Component::stateGeneration + 1 &&
+        _touchableGroups == OpacityGroup::changes + 1) {
+        return _touchable;
     }
+    return WorkOutTouchable();
+}
+
+bool Selectable::WorkOutTouchable() const {
+    _touchable = isActiveAndEnabled() && UiSystem::IsInteractable(gameObject());
+    _touchableState = Component::stateGeneration + 1;
+    _touchableGroups = OpacityGroup::changes + 1;
     return _touchable;
 }
 

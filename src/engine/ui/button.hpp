@@ -44,6 +44,7 @@ private:
     // it was worked out in (the first changes only with Component::stateGeneration, the second
     // with that or the groups): every frame shows the button's state, and both seldom change.
     bool LiveAndTouchable() const;
+    bool WorkOutTouchable() const;
 
     int _pressedBy = 0;  // pointer id + 1 of the pointer holding it
     bool _inside = false;

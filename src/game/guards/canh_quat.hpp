@@ -61,7 +61,8 @@ private:
 class CanhQuat1Canh : public CanhQuat {
 public:
     void Init(const SpawnSecurityConfig& securityConfig) override;
-    void Update() override {}
+    // Nothing moves it along a route: the base's empty update takes it out of the frame's walk.
+    void Update() override { engine::Component::Update(); }
 
 protected:
     bool OneBlade() const override { return true; }

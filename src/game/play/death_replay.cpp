@@ -110,7 +110,9 @@ DeathReplay::Collected DeathReplay::Source() {
     if (!gm || !gm->storeHouse) return {};
     const StoreHouse& map = *gm->storeHouse;
     Collected c;
-    c.map = engine::Handle<engine::Component>(gm->storeHouse);
+    c.map = &map;
+    c.mapSlot = map.SlotIndex();
+    c.mapGeneration = map.SlotGeneration();
     c.spawned = map.guardsSpawned;
     c.fans = map.secuFan.data();
     c.guards = map.secuMonster.data();

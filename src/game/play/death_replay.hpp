@@ -112,7 +112,11 @@ private:
     std::vector<engine::Transform*> _dangers;
     // What `_dangers` was collected from: the map, its spawn count and its lists as they stood.
     struct Collected {
-        engine::Handle<engine::Component> map;
+        // The map (null: none) and its place in the object table, which a new map at the same
+        // address would not share.
+        const void* map = nullptr;
+        uint32_t mapSlot = 0;
+        uint32_t mapGeneration = 0;
         uint32_t spawned = 0;
         const void* fans = nullptr;
         const void* guards = nullptr;

@@ -56,8 +56,12 @@ const char* SkillName(Skill skill) {
     return "?";
 }
 
+GamePlayManager::~GamePlayManager() {
+    if (_instance == this) _instance = nullptr;
+}
+
 void GamePlayManager::Awake() {
-    if (!_instance) _instance = engine::Handle<GamePlayManager>(this);
+    if (!_instance) _instance = this;
 }
 
 void GamePlayManager::Start() {

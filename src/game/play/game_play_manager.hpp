@@ -41,8 +41,10 @@ inline constexpr float kAimReachSquared = 2.0f;
 // hero, runs the clock and decides how the level ends.
 class GamePlayManager : public engine::Component {
 public:
-    // The live controller of the level scene (null when there is none).
-    static GamePlayManager* Instance() { return _instance.Get(); }
+    // The live controller of the level scene (null when there is none). A plain pointer, let go
+    // as the controller is destroyed: the guards, the hero and the HUD ask for it many times a
+    // frame.
+    static GamePlayManager* Instance() { return _instance; }
     // The level the last level play of this run loaded (for recordings).
     static inline int lastPlayedLevel = 0;
 
@@ -65,6 +67,7 @@ public:
     // Game time when this play first reached Playing (-1 before), for the level's best time.
     double playStartTime = -1.0;
 
+    ~GamePlayManager() override;
     void Awake() override;
     void Start() override;
 
@@ -115,7 +118,7 @@ private:
     // to the pool) and play stays as it is.
     void WithdrawOffer(Skill skill);
 
-    static inline engine::Handle<GamePlayManager> _instance;
+    static inline GamePlayManager* _instance = nullptr;
     std::optional<std::string> _loadError;
     bool _lossNoted = false;
 };
