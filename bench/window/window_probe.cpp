@@ -39,6 +39,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -87,6 +88,13 @@ double Ms(Clock::duration d) {
 template <class R>
 void UseBackgroundLoading(R*) {
     if constexpr (requires { R::SetBackgroundLoading(true); }) R::SetBackgroundLoading(true);
+}
+
+// The CPU time of the calling thread, in milliseconds.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Fields of /proc/self/status in megabytes.
@@ -399,10 +407,20 @@ int Round(int level, bool direct) {
     } else {
         // The pause button, then the popup's home button.
         GamePlayManager* gm = GamePlayManager::Instance();
+        const double cpuBefore = ThreadCpuMs();
         if (gm && gm->playUIManager) gm->playUIManager->Setting();
         double longest = 0.0;
         for (int frame = 0; frame < 30; ++frame) {
             const double gap = loop.Frame();
+            if (frame == 0) {
+                // What the frame that opens it costs the main thread (on a busy machine the
+                // gap also holds the waits for the cores), and what it sent to the GPU.
+                const engine::RenderStats stats = engine::Backend::current()->lastFrameStats();
+                std::printf(
+                    "  the frame that opens it: %.1f ms, of it %.1f ms of the main thread's CPU; "
+                    "%d texture uploads\n",
+                    gap, ThreadCpuMs() - cpuBefore, stats.textureUploads);
+            }
             if (std::getenv("NIGHTSHIFT_PROBE_VERBOSE") && gap > 17.5) {
                 std::printf("  frame %d: %.1f ms\n", frame, gap);
             }

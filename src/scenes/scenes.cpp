@@ -38,6 +38,7 @@
 #include "scenes/services_setup.hpp"
 #include "scenes/templates.hpp"
 #include "ui/screens/game_play_ui_manager.hpp"
+#include "ui/screens/level_popups_ahead.hpp"
 #include "ui/screens/home_ui_manager.hpp"
 #include "ui/widgets.hpp"
 
@@ -121,6 +122,7 @@ GamePlayManager* BuildLevel(bool tutorial) {
     GamePlayUIManager* ui = tutorial ? hud->AddComponent<GamePlayUIManagerTutorial>()
                                      : hud->AddComponent<GamePlayUIManager>();
     gm->playUIManager = ui;
+    hud->AddComponent<LevelPopupsAhead>();
 
     // The HUD's canvas, over the map: the steering controls, the clock, coins, skills, pause.
     auto* canvas = GameObject::Create("Canvas");

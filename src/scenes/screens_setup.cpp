@@ -231,14 +231,19 @@ void BuildHud(GameObject& canvas, GamePlayUIManager& hud) {
     bar->raycastTarget = false;
     GameObject& top = bar->gameObject();
 
+    // The bar holds the whole HUD but the steering: the coins, the hammer, the clock, the burn,
+    // the level and pause. Its buttons hang a little below it, over the first row of the floor,
+    // which every level leaves empty; a button at the screen's sides or foot would hide floor,
+    // coins and guards of the levels (the map fills the screen, its outer wall half a unit).
     engine::Image* coin = widgets::Picture(top, "CoinIcon", "Sprites/coin", {1, 1, 1, 1});
-    widgets::Place(coin->gameObject(), {0.0f, 0.5f}, {80.0f, 0.0f}, {84.0f, 84.0f});
-    hud.tmeshCoins = LabelAt(top, "Coins", "", 64.0f, {0.0f, 0.5f}, {230.0f, 0.0f},
-                             {200.0f, 100.0f}, Palette::Gold);
+    widgets::Place(coin->gameObject(), {0.0f, 0.5f}, {50.0f, 0.0f}, {72.0f, 72.0f});
+    hud.tmeshCoins = LabelAt(top, "Coins", "", 56.0f, {0.0f, 0.5f}, {165.0f, 0.0f},
+                             {140.0f, 100.0f}, Palette::Gold);
     hud.tmeshTime =
-        LabelAt(top, "Clock", "04:00", 88.0f, {0.5f, 0.5f}, {0.0f, 0.0f}, {360.0f, 112.0f});
-    hud.tmeshLevel = LabelAt(top, "Level", "", 40.0f, {1.0f, 0.5f}, {-280.0f, 0.0f},
-                             {220.0f, 80.0f}, Palette::TextQuiet);
+        LabelAt(top, "Clock", "04:00", 88.0f, {0.5f, 0.5f}, {0.0f, 0.0f}, {260.0f, 112.0f});
+    // "LEVEL" over the number.
+    hud.tmeshLevel = LabelAt(top, "Level", "", 28.0f, {1.0f, 0.5f}, {-203.0f, 0.0f},
+                             {112.0f, 100.0f}, Palette::TextQuiet);
 
     widgets::ButtonParts pause = widgets::MakeButton(top, "Setting", "", "Sprites/UI/Icons/pause",
                                                      Look::Quiet, [ui] { ui->Setting(); });
@@ -249,21 +254,24 @@ void BuildHud(GameObject& canvas, GamePlayUIManager& hud) {
     struct Skill {
         const char* name;
         const char* icon;
+        Vec2 anchor;
         float x;
         void (GamePlayUIManager::*press)();
     };
+    // Either side of the clock.
     const Skill skills[] = {
-        {"Hammer", "Sprites/UI/Icons/hammer", 110.0f, &GamePlayUIManager::HammerSkill},
-        {"Burn", "Sprites/UI/Icons/burn", -110.0f, &GamePlayUIManager::BurnSkill}};
+        {"Hammer", "Sprites/UI/Icons/hammer", {0.0f, 0.5f}, 318.0f, &GamePlayUIManager::HammerSkill},
+        {"Burn", "Sprites/UI/Icons/burn", {0.5f, 0.5f}, 216.0f, &GamePlayUIManager::BurnSkill}};
     for (size_t i = 0; i < 2; ++i) {
         const Skill& s = skills[i];
         auto press = s.press;
-        widgets::ButtonParts b = widgets::MakeButton(canvas, s.name, "", s.icon, Look::Quiet,
+        widgets::ButtonParts b = widgets::MakeButton(top, s.name, "", s.icon, Look::Quiet,
                                                      [ui, press] { (ui->*press)(); });
         GameObject& button = b.background->gameObject();
-        const Vec2 anchor = i == 0 ? Vec2{0.0f, 0.5f} : Vec2{1.0f, 0.5f};
-        widgets::Place(button, anchor, {s.x, 120.0f}, {170.0f, 170.0f});
+        widgets::Place(button, s.anchor, {s.x, -8.0f}, {widgets::kTouch, widgets::kTouch});
         b.icon->color = i == 0 ? Palette::Hero : Palette::Warning;
+        // The icon a little up and left, clear of the stock badge in the lower right corner.
+        widgets::RectOf(b.icon->gameObject())->Stretch(18.0f, 30.0f, 30.0f, 18.0f);
         UIBooster& panel = hud.uIBoosters[i];
         engine::Image* dark = widgets::Panel(button, "RawDark", {0.0f, 0.0f, 0.0f, 0.55f});
         dark->raycastTarget = false;
@@ -272,16 +280,16 @@ void BuildHud(GameObject& canvas, GamePlayUIManager& hud) {
         panel.rawDark = &dark->gameObject();
         panel.rawIconVideo =
             widgets::Picture(button, "Video", "Sprites/UI/Icons/video", Palette::Gold);
-        widgets::Place(panel.rawIconVideo->gameObject(), {0.5f, 0.5f}, {0.0f, 0.0f},
-                       {90.0f, 90.0f});
+        widgets::Place(panel.rawIconVideo->gameObject(), {0.5f, 0.5f}, {-6.0f, 6.0f},
+                       {72.0f, 72.0f});
         panel.rawIconVideo->SetEnabled(false);
         panel.tmeshTime =
-            LabelAt(button, "Countdown", "", 30.0f, {0.5f, 0.5f}, {0.0f, 0.0f}, {160.0f, 90.0f});
+            LabelAt(button, "Countdown", "", 26.0f, {0.5f, 0.5f}, {-2.0f, 16.0f}, {124.0f, 76.0f});
         panel.tmeshTime->SetEnabled(false);
         engine::Image* badge = widgets::Panel(button, "Stock", Palette::Accent);
         badge->raycastTarget = false;
-        widgets::Place(badge->gameObject(), {1.0f, 1.0f}, {-14.0f, -14.0f}, {64.0f, 64.0f});
-        panel.tmeshTotalVideo = LabelAt(badge->gameObject(), "Count", "3", 40.0f, {0.5f, 0.5f},
-                                        {0.0f, 0.0f}, {64.0f, 64.0f}, Palette::AccentText);
+        widgets::Place(badge->gameObject(), {1.0f, 0.0f}, {-26.0f, 26.0f}, {48.0f, 48.0f});
+        panel.tmeshTotalVideo = LabelAt(badge->gameObject(), "Count", "3", 32.0f, {0.5f, 0.5f},
+                                        {0.0f, 0.0f}, {48.0f, 48.0f}, Palette::AccentText);
     }
 }

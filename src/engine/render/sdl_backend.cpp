@@ -647,6 +647,11 @@ private:
         }
         auto it = _unsent.find(box->texture);
         if (it == _unsent.end()) {
+            // Drawn into since its texture was made (the UI atlas): the changed rows.
+            if (picture.changedRowEnd() > picture.changedFirstRow()) {
+                SendRows(picture, box->texture, picture.changedFirstRow(), picture.changedRowEnd());
+                picture.ClearChangedRows();
+            }
             // Its drawn-size copy being made ahead: the next band of it.
             Scaled* ahead = CopyMadeAhead(box->texture);
             if (!ahead) return true;

@@ -11,6 +11,7 @@
 #include "engine/ui/events.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/layout.hpp"
+#include "engine/ui/rect_transform.hpp"
 
 namespace engine {
 namespace {
@@ -374,6 +375,35 @@ void UiSystem::ProcessPointerEvents() {
 
 void UiSystem::RunLayout() {
     LayoutGroup::ArrangeAll();
+}
+
+namespace {
+
+// The graphics under `o` in drawing order, switched off or not.
+void GraphicsUnder(GameObject& o, std::vector<Graphic*>& out) {
+    for (const auto& c : o.components()) {
+        if (auto* g = dynamic_cast<Graphic*>(c.get())) out.push_back(g);
+    }
+    for (Transform* child : o.transform().children()) GraphicsUnder(child->gameObject(), out);
+}
+
+}  // namespace
+
+bool UiSystem::Prepare(GameObject& root, size_t& next, const std::function<bool()>& more) {
+    static UiDrawList* unseen = new UiDrawList();
+    std::vector<Graphic*> graphics;
+    GraphicsUnder(root, graphics);
+    for (; next < graphics.size(); ++next) {
+        if (!more()) return false;
+        unseen->Clear();
+        MeshBuilder mesh(*unseen);
+        Graphic* g = graphics[next];
+        RectTransform& rt = g->rectTransform();
+        mesh.Begin(rt.LocalToScreen(), 1.0f, false, {});
+        g->Populate(mesh, rt.rect());
+    }
+    unseen->Clear();
+    return true;
 }
 
 void UiSystem::BuildDrawList(UiDrawList& out) {

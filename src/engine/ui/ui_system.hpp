@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -47,6 +48,14 @@ public:
     static void RunLayout();
     // What the canvases draw, in order, for the backend.
     static void BuildDrawList(UiDrawList& out);
+    // Gets what the graphics under `root` draw into their caches (UI pictures drawn, glyphs
+    // laid out and in the atlas) as if it showed where it stands, into a list nobody shows:
+    // for a tree that is to show later (an inactive copy of a popup, whose components never
+    // woke), so that the frame it first shows in makes none of it. Every graphic under `root`
+    // is prepared, those switched off too (the parts a popup switches on as it shows). `next`
+    // is the graphic the last call stopped at (0 at first); a graphic is prepared while `more`
+    // says there is time. True once all are.
+    static bool Prepare(GameObject& root, size_t& next, const std::function<bool()>& more);
 
     // Drag threshold, in canvas units.
     static constexpr float kDragThreshold = 10.0f;

@@ -4,9 +4,6 @@
 
 #include "common/trace.hpp"
 #include "engine/core/game_object.hpp"
-#include "engine/core/scene.hpp"
-#include "engine/ui/ui_sprites.hpp"
-#include "game/world/const.hpp"
 #include "ui/popups/animation_popup.hpp"
 #include "ui/popups/popup_manager_vel.hpp"
 
@@ -53,11 +50,6 @@ void BasePopup::Show(Action showCompleted, bool overlayOthers, Action hideComple
     hideCompletedCallback = std::move(hideCompleted);
     overlay = overlayOthers;
     isShowed = true;
-    // A level's popups lead home (pause, win, lose, a warning): the home screen's big pictures
-    // are drawn ahead meanwhile, so that its first frame does not draw them itself.
-    if (engine::SceneManager::ActiveSceneName() != Const::HomeScene) {
-        engine::UiSprites::DrawAhead(Const::HomeScene);
-    }
     if (Trace::enabled()) {
         Trace::Fields fields = {{"popup", PopupName()}};
         TraceFields(fields);
@@ -126,10 +118,6 @@ void BasePopup::AnimateHide() {
 
 void BasePopup::Destroy() {
     if (refStacks && StackContains(this)) refStacks->pop_back();
-    // The last popup closed and play goes on: what was drawn ahead for home is not needed.
-    if (refStacks && refStacks->empty() && !engine::SceneManager::HasPendingLoad()) {
-        engine::UiSprites::DropDrawnAhead();
-    }
     Action hideCompleted = std::move(hideCompletedCallback);
     engine::Transform* transformBefore = mTransform;
     if (gameObject().activeSelf()) {

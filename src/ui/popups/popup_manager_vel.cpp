@@ -65,6 +65,17 @@ engine::GameObject* PopupManagerVel::InstantiateTemplate(std::type_index type) {
     return nullptr;
 }
 
+engine::GameObject* PopupManagerVel::InstantiateUnseenTemplate(std::type_index type) {
+    for (const PopupTemplate& t : templates) {
+        if (t.type != type) continue;
+        engine::BuildScope scope;
+        engine::GameObject* copy = engine::Templates::Instantiate(t.path);
+        if (copy) copy->SetActive(false);
+        return copy;
+    }
+    return nullptr;
+}
+
 BasePopup* PopupManagerVel::Top() const {
     return popupStacks.empty() ? nullptr : popupStacks.back().Get();
 }

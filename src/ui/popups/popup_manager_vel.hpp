@@ -78,6 +78,13 @@ public:
         engine::GameObject* copy = InstantiateTemplate(std::type_index(typeid(T)));
         return copy ? copy->GetComponent<T>() : nullptr;
     }
+    // A copy of T's template that never shows: switched off from the start (none of its
+    // components wakes) and outside the popup parent, for getting its drawing ready before a
+    // real copy shows (engine::UiSystem::Prepare). Null when T has no template.
+    template <class T>
+    engine::GameObject* InstantiateUnseen() {
+        return InstantiateUnseenTemplate(std::type_index(typeid(T)));
+    }
     template <class T>
     static T* CreateNewInstance() {
         return Instance() ? Instance()->CheckInstancePopupPrebab<T>() : nullptr;
@@ -107,6 +114,7 @@ public:
 
 private:
     engine::GameObject* InstantiateTemplate(std::type_index type);
+    engine::GameObject* InstantiateUnseenTemplate(std::type_index type);
     void HandlePopupClose(BasePopup* popup);
 
     static inline engine::Handle<PopupManagerVel> _instance;

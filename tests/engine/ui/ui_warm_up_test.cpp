@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/sprite_renderer.hpp"
@@ -11,6 +12,7 @@
 #include "engine/ui/font.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_sprites.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_warm_up.hpp"
 #include "support/ui_fixture.hpp"
 
@@ -91,3 +93,73 @@ TEST_F(UiWarmUpTest, TheFirstFrameLooksTheSameWithOrWithoutAWarmUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts its wakings: a tree prepared ahead must not have woken.
+class WakeCounter : public engine::Component {
+public:
+    void Awake() override { ++wakes; }
+    static inline int wakes = 0;
+};
+
+}  // namespace
+
+// A tree that is to show later (an unseen copy of a popup) prepared a few graphics at a time:
+// none of its components wakes, and once it is prepared, drawing it as it shows puts nothing
+// new into the atlas, its switched-off parts included.
+TEST_F(UiWarmUpTest, APreparedTreeDrawsNothingNewWhenItShows) {
+    Forget();
+    engine::Input::SetScreenSize({1080, 1920});
+    auto* canvas = MakeCanvas();
+    engine::GameObject* root = nullptr;
+    {
+        engine::BuildScope scope;
+        root = engine::GameObject::Create("Later");
+        root->transform().SetParent(&canvas->transform(), false);
+        root->AddComponent<engine::RectTransform>()->Stretch();
+        root->AddComponent<WakeCounter>();
+        auto* icon = MakeImage(root, {0.5f, 0.5f}, {0, 300}, {200, 200}, {1, 1, 1, 1});
+        icon->SetSprite("Sprites/UI/Icons/home");
+        auto* mark = MakeImage(root, {0.5f, 0.5f}, {0, 0}, {150, 150}, {1, 1, 1, 1}, "Mark");
+        mark->SetSprite("Sprites/UI/Icons/sound");
+        mark->gameObject().SetActive(false);  // switched on as it shows
+        auto* go = engine::GameObject::Create("Label");
+        go->transform().SetParent(&root->transform(), false);
+        go->AddComponent<engine::RectTransform>()->Place({0.5f, 0.5f}, {0, -300}, {900, 160});
+        auto* label = go->AddComponent<engine::Text>();
+        label->fontSize = 90;
+        label->SetText("Later, QZX");
+        root->SetActive(false);
+    }
+    WakeCounter::wakes = 0;
+
+    // One graphic a call: it goes on where the last call stopped.
+    size_t next = 0;
+    int calls = 0;
+    bool done = false;
+    while (!done && calls < 10) {
+        bool first = true;
+        done = engine::UiSystem::Prepare(*root, next,
+                                         [&first] { return std::exchange(first, false); });
+        ++calls;
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(calls, 3) << "three graphics, one a call";
+    EXPECT_EQ(next, 3u);
+    EXPECT_EQ(WakeCounter::wakes, 0) << "nothing of the unseen tree woke";
+    ASSERT_FALSE(engine::UiAtlas::pages().empty());
+
+    const size_t pages = engine::UiAtlas::pages().size();
+    for (const auto& page : engine::UiAtlas::pages()) page->ClearChangedRows();
+    root->SetActive(true);
+    root->transform().GetChild(1)->gameObject().SetActive(true);
+    EXPECT_EQ(WakeCounter::wakes, 1) << "it wakes as it shows";
+    engine::UiDrawList list;
+    engine::UiSystem::BuildDrawList(list);
+    EXPECT_FALSE(list.batches.empty());
+    EXPECT_EQ(engine::UiAtlas::pages().size(), pages);
+    for (const auto& page : engine::UiAtlas::pages()) {
+        EXPECT_EQ(page->changedRowEnd(), page->changedFirstRow()) << "drawn into as it showed";
+    }
+}
