@@ -161,9 +161,10 @@ void Scene::DestroyNow(GameObject* object) {
     }
     for (auto& c : object->_components) {
         c->StopAllRoutines();
-        bool wasLive = c->isActiveAndEnabled() && c->awoken();
+        // Switched off through its own record of being on, so that a later hook switching
+        // the dying object or the component off finds it off already.
         c->MarkDestroyed();
-        if (wasLive) c->OnDisable();
+        c->RefreshEnabledState();
         if (c->awoken()) c->OnDestroy();
     }
     object->_destroyRequested = true;

@@ -52,6 +52,16 @@ public:
     GameObject* victim = nullptr;
 };
 
+// Tidies up as it goes: switches its object off, and a sibling off, when destroyed.
+class SwitcherOff : public Component {
+public:
+    void OnDestroy() override {
+        if (sibling) sibling->SetEnabled(false);
+        gameObject().SetActive(false);
+    }
+    Component* sibling = nullptr;
+};
+
 class ObjectsTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -138,6 +148,19 @@ TEST_F(ObjectsTest, SpawnAndDestroyDuringUpdate) {
     spawner->victim = nullptr;
     Step();
     EXPECT_EQ(log, (std::vector<std::string>{"child:start", "child:update"}));
+}
+
+// A component is switched off once when it is destroyed, whatever the destruction's other hooks
+// switch off afterwards.
+TEST_F(ObjectsTest, ADestroyedComponentIsSwitchedOffOnce) {
+    auto* go = GameObject::Create("a");
+    auto* recorder = go->AddComponent<Recorder>("a");
+    go->AddComponent<SwitcherOff>()->sibling = recorder;
+    Step();
+    log.clear();
+    GameObject::Destroy(go);
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"a:update", "a:disable", "a:destroy"}));
 }
 
 TEST_F(ObjectsTest, DestroyingParentDestroysChildrenAndEmptiesHandles) {
