@@ -48,12 +48,23 @@ Vec3 Transform::TransformPoint(Vec3 p) const {
 
 void Transform::MarkSubtreeStale() {
     _stale = true;
+    _turnedOnly = false;
     ++_worldVersion;
     if (_watcher != kNoWatcher) watchMoved(_watcher);
+    if (_childrenMarked) return;
     for (Transform* child : _children) child->MarkMoved();
+    _childrenMarked = true;
 }
 
 void Transform::WorkOutWorld() const {
+    if (_turnedOnly) {
+        // The same sum as below; the position and scale stand.
+        _worldRotation = _localRotation + (_parent ? _parent->rotation() : 0.0f);
+        _turnedOnly = false;
+        _stale = false;
+        if (_parent) _parent->_childrenMarked = false;
+        return;
+    }
     if (_parent) {
         _worldPosition = _parent->TransformPoint(_localPosition);
         _worldRotation = _localRotation + _parent->rotation();
@@ -65,6 +76,7 @@ void Transform::WorkOutWorld() const {
         _worldScale = _localScale;
     }
     _stale = false;
+    if (_parent) _parent->_childrenMarked = false;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
@@ -106,7 +118,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
     DetachFromParent();
     _parent = parent;
-    if (parent) parent->_children.push_back(this);
+    if (parent) {
+        parent->_children.push_back(this);
+        parent->_childrenMarked = false;
+    }
     MarkMoved();
     GameObject::HierarchyChanged();
 

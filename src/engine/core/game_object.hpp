@@ -36,7 +36,11 @@ public:
     void SetLocalRotation(float degrees) {
         if (SameBits(degrees, _localRotation)) return;
         _localRotation = degrees;
-        MarkMoved();
+        // Already stale, it stays so: by a turn alone or not, as it was.
+        if (_stale) return;
+        // A turn changes neither the world position nor the scale.
+        MarkSubtreeStale();
+        _turnedOnly = true;
     }
     Vec3 localScale() const { return _localScale; }
     void SetLocalScale(Vec3 s) {
@@ -70,6 +74,9 @@ public:
     static constexpr uint32_t kNoWatcher = UINT32_MAX;
     static inline void (*watchMoved)(uint32_t watcher) = nullptr;
     uint32_t watcher() const { return _watcher; }
+    // True while the world values are stale only because this transform's own rotation changed
+    // since they were last worked out: the world position and scale are still what they were.
+    bool turnedOnly() const { return _stale && _turnedOnly; }
     void SetWatcher(uint32_t watcher) { _watcher = watcher; }
     void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
 
@@ -103,7 +110,11 @@ private:
     // A local value or the parent changed: this transform's and its children's remembered world
     // values are stale. A stale transform's children are stale too, so the walk stops there.
     void MarkMoved() {
-        if (!_stale) MarkSubtreeStale();
+        if (!_stale) {
+            MarkSubtreeStale();
+        } else {
+            _turnedOnly = false;
+        }
     }
     void MarkSubtreeStale();
     void WorkOutWorld() const;
@@ -117,6 +128,16 @@ private:
     float _localRotation = 0.0f;
     Vec3 _localScale{1.0f, 1.0f, 1.0f};
     mutable bool _stale = true;
+    // Stale by a change of the local rotation alone (see turnedOnly): working out the world
+    // values again is then a sum. Every other change, to this transform or a parent, clears it;
+    // a change above a stale parent does not reach here, but this can only be set while the
+    // parents are up to date (working out a world value works out the parents'), and a parent
+    // going stale marks its children.
+    mutable bool _turnedOnly = false;
+    // Every child is stale (and not by a turn alone) since this transform last marked them: a
+    // child's world values worked out, or a new child, clears it. Spares marking children that
+    // nobody asked about again every time this one goes stale.
+    mutable bool _childrenMarked = false;
     uint32_t _worldVersion = 1;
     uint32_t _watcher = kNoWatcher;
     mutable Vec3 _worldPosition{};

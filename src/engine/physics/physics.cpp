@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -33,10 +34,15 @@ constexpr uint32_t kNone = UINT32_MAX;
 // Shapes closer than Box2D's overlap tolerance count as touching, and their exact boxes may
 // then miss each other by that much.
 constexpr float kBoxMargin = 1.0e-3f;
-// How much room a collider that has moved gets around its exact box in the tree: it looks for
-// new neighbours only once it leaves that room (the tree adds its own margin and the way it was
-// going on top). Wider room, fewer searches and more near pairs to look at each frame.
+// How much room a collider that has moved gets around its exact box: it looks for new
+// neighbours only once it leaves that room (a loose box in the tree also gets the tree's own
+// margin and the way it was going on top). Wider room, fewer searches and more near pairs to
+// look at each frame.
 constexpr float kMoverRoom = 0.5f;
+// Colliders that move are few, and a loose box that moves costs the tree a removal, an insertion
+// and rebalancing. So up to this many of them keep their loose boxes in a plain list instead,
+// which a search for neighbours walks whole beside the tree; the rest go to the tree.
+constexpr size_t kListedMovers = 16;
 
 // One convex piece of a collider as Box2D sees it.
 struct Piece {
@@ -60,12 +66,12 @@ struct alignas(64) Slot {
     uint32_t live = kNone;           // the collider's place in the enabled list (kNone: off)
     uint32_t nextWatcher = kNone;    // another enabled slot watching the same transform
     uint32_t firstPair = kNone;      // its near pairs, a list through the pair pool
-    int32_t proxy = b2_nullNode;     // in the tree while enabled
+    int32_t proxy = b2_nullNode;     // in the tree while enabled (or:)
+    uint32_t listed = kNone;         // in the world's list of moving colliders while enabled
     Vec2 position{};
     float angle = 0.0f;
     float reach = 0.0f;    // farthest any piece reaches from the collider's origin
     bool fresh = false;    // enabled since the last phase: all its touches are new
-    bool queued = false;   // in the world's list of slots to look at in the next phase
     bool regrown = false;  // got a new loose box in this phase: neighbours to look for
     bool turns = false;    // has turned since made: its loose box allows any angle
     bool moves = false;    // has moved since made: its loose box leaves it room
@@ -78,6 +84,10 @@ struct alignas(64) Slot {
     // Where it was last synced: its exact box, or for one that turns the box of its reach
     // (which holds the exact box at every angle, and costs nothing to keep up).
     b2AABB coarse{};
+    // Its loose box, as the tree has it or as the list of movers does; near pairs are the
+    // colliders whose loose boxes overlap.
+    b2AABB loose{};
+    uint32_t grownIn = 0;  // the phase in which it last got a new loose box
     // The placement as Box2D takes it and the exact bounds of the pieces there, worked out when
     // first asked for after a move: a turning blade needs them only while something is near.
     b2Transform xf;
@@ -112,13 +122,15 @@ struct World {
     b2DynamicTree tree;
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;
-    std::vector<Collider*> live;  // enabled colliders on active objects
-    // Slots that may have moved or changed since the last phase: told by their transforms,
-    // enabled, or found after a shape edit. The rest stand as they were and are not visited.
-    std::vector<uint32_t> dirty;
-    std::vector<uint32_t> visiting;  // the dirty list taken by the phase
+    std::vector<uint32_t> live;  // slots of the enabled colliders on active objects
+    // A bit for each place in the enabled list whose slot may have moved or changed since the
+    // last phase: told by its transform, enabled, or found after a shape edit. The rest stand as
+    // they were and are not visited. Read word by word, the bits give the slots in the order of
+    // the enabled list without sorting.
+    std::vector<uint64_t> dirty;
     uint64_t seenShapeEdits = 0;
-    std::vector<uint32_t> moved;  // slots that moved or changed in this phase
+    std::vector<uint32_t> moved;   // slots that moved or changed in this phase
+    std::vector<uint32_t> movers;  // the listed movers' slots, loose boxes kept outside the tree
     std::vector<Pair> pairs;
     std::vector<uint32_t> freePairs;
     size_t touchingCount = 0;
@@ -130,9 +142,9 @@ struct World {
     World() {
         slots.reserve(256);
         live.reserve(256);
-        dirty.reserve(256);
-        visiting.reserve(256);
+        dirty.reserve(16);
         moved.reserve(256);
+        movers.reserve(kListedMovers);
         pairs.reserve(256);
         freePairs.reserve(256);
         freeSlots.reserve(256);
@@ -148,11 +160,21 @@ World& W() {
     return *g_world;
 }
 
+void MarkDirty(World& w, uint32_t live) {
+    w.dirty[live >> 6] |= uint64_t{1} << (live & 63);
+}
+
+// Clears the place's bit; whether it was set.
+bool TakeDirty(World& w, uint32_t live) {
+    const uint64_t bit = uint64_t{1} << (live & 63);
+    const bool was = (w.dirty[live >> 6] & bit) != 0;
+    w.dirty[live >> 6] &= ~bit;
+    return was;
+}
+
+// Only enabled slots are queued: those the enabled list holds and their transforms tell.
 void Queue(World& w, uint32_t slot) {
-    Slot& s = w.slots[slot];
-    if (s.queued) return;
-    s.queued = true;
-    w.dirty.push_back(slot);
+    MarkDirty(w, w.slots[slot].live);
 }
 
 // A watched transform may have moved: every enabled slot on it is looked at in the next phase.
@@ -340,18 +362,20 @@ const b2Transform& XfOf(Slot& s) {
 // keeps its pieces' extents and only adds its position.
 const b2AABB& BoxOf(Slot& s) {
     if (s.boxReady) return s.box;
-    const b2Transform& xf = XfOf(s);
     if (!SameBits(s.extentAngle, s.angle)) {
+        const b2Rot& q = XfOf(s).q;
         for (Piece& piece : s.pieces) {
-            piece.extent = piece.circle ? physics_world::CircleExtent(piece.round, xf.q)
-                                        : physics_world::PolygonExtent(piece.polygon, xf.q);
+            piece.extent = piece.circle ? physics_world::CircleExtent(piece.round, q)
+                                        : physics_world::PolygonExtent(piece.polygon, q);
         }
         s.extentAngle = s.angle;
     }
+    // The position as the placement has it (XfOf), without making the rest of it.
+    const b2Vec2 p(s.position.x, s.position.y);
     b2AABB box;
-    box.lowerBound = xf.p;
-    box.upperBound = box.lowerBound;
-    for (const Piece& piece : s.pieces) box.Combine(physics_world::BoxAt(piece.extent, xf.p));
+    box.lowerBound = p;
+    box.upperBound = p;
+    for (const Piece& piece : s.pieces) box.Combine(physics_world::BoxAt(piece.extent, p));
     s.box = box;
     s.boxReady = true;
     return s.box;
@@ -364,6 +388,22 @@ bool Sync(uint32_t slot) {
     Slot& s = w.slots[slot];
     Collider& c = *s.collider;
     const Transform& t = *s.transform;
+    // A blade turning on the spot: its transform went stale once since the last look, by a turn
+    // alone, so the position and scale are the ones the slot holds, and with them its box of
+    // reach and its loose box. Only the angle is new (if the shape stands).
+    if (s.turns && !s.fresh && t.turnedOnly() && t.worldVersion() == s.worldVersion + 1) {
+        c.PartsFor(s.scale);
+        if (c.partsVersion() == s.partsVersion) {
+            const float angle = t.rotation() * kDegToRad;
+            s.worldVersion = t.worldVersion();
+            if (!(angle != s.angle)) return false;
+            s.angle = angle;
+            s.xfReady = false;
+            s.boxReady = false;
+            s.regrown = false;
+            return true;
+        }
+    }
     // Most colliders stand still: their transform says so, and only the shape's own fields are
     // left to look at.
     const bool stood = !s.fresh && t.worldVersion() == s.worldVersion;
@@ -405,19 +445,40 @@ bool Sync(uint32_t slot) {
     }
     s.coarse = box;
     s.regrown = false;
-    if (s.proxy != b2_nullNode && s.toldBox.Contains(box)) return true;
+    const bool placed = s.proxy != b2_nullNode || s.listed != kNone;
+    if (placed && s.toldBox.Contains(box)) return true;
     b2AABB loose = box;
     if (s.moves) {
         loose.lowerBound -= b2Vec2(kMoverRoom, kMoverRoom);
         loose.upperBound += b2Vec2(kMoverRoom, kMoverRoom);
     }
     s.toldBox = loose;
+    if (s.moves && (s.listed != kNone || w.movers.size() < kListedMovers)) {
+        // A mover leaves the tree for the list (once), where a new loose box is a copy.
+        if (s.proxy != b2_nullNode) {
+            w.tree.DestroyProxy(s.proxy);
+            s.proxy = b2_nullNode;
+        }
+        if (s.listed == kNone) {
+            s.listed = static_cast<uint32_t>(w.movers.size());
+            w.movers.push_back(slot);
+        }
+        // With the tree's margin, so that two loose boxes apart always leave room between the
+        // exact boxes (they may touch while their boxes miss each other by kBoxMargin).
+        s.loose.lowerBound = loose.lowerBound - b2Vec2(b2_aabbExtension, b2_aabbExtension);
+        s.loose.upperBound = loose.upperBound + b2Vec2(b2_aabbExtension, b2_aabbExtension);
+        s.regrown = true;
+        s.grownIn = w.phase;
+        return true;
+    }
     if (s.proxy == b2_nullNode) {
         s.proxy = w.tree.CreateProxy(loose, reinterpret_cast<void*>(static_cast<uintptr_t>(slot)));
         s.regrown = true;
     } else {
         s.regrown = w.tree.MoveProxy(s.proxy, loose, displacement);
     }
+    s.loose = w.tree.GetFatAABB(s.proxy);
+    if (s.regrown) s.grownIn = w.phase;
     return true;
 }
 
@@ -460,22 +521,33 @@ bool Overlap(uint32_t a, uint32_t b) {
     return false;
 }
 
-// Makes near pairs of one slot that got a new loose box and the colliders whose boxes it meets.
+// Makes near pairs of one slot that got a new loose box and the colliders whose boxes it meets:
+// those in the tree, then the listed movers.
 class NeighbourSearch {
 public:
     explicit NeighbourSearch(uint32_t slot) : _slot(slot) {}
-    bool QueryCallback(int32_t proxy) {
+    void Run() {
         World& w = W();
-        auto other = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(w.tree.GetUserData(proxy)));
-        if (other == _slot) return true;
-        if (&w.slots[other].collider->gameObject() == &w.slots[_slot].collider->gameObject()) {
-            return true;
+        const b2AABB& loose = w.slots[_slot].loose;
+        w.tree.Query(this, loose);
+        for (uint32_t other : w.movers) {
+            if (b2TestOverlap(loose, w.slots[other].loose)) Meet(other);
         }
-        if (FindPair(_slot, other) == kNone) AddPair(_slot, other);
+    }
+    bool QueryCallback(int32_t proxy) {
+        Meet(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(W().tree.GetUserData(proxy))));
         return true;
     }
 
 private:
+    void Meet(uint32_t other) {
+        World& w = W();
+        if (other == _slot) return;
+        if (&w.slots[other].collider->gameObject() == &w.slots[_slot].collider->gameObject()) {
+            return;
+        }
+        if (FindPair(_slot, other) == kNone) AddPair(_slot, other);
+    }
     uint32_t _slot;
 };
 
@@ -521,28 +593,24 @@ void RunPhase() {
     // After a shape field was set anywhere, every collider's shape is looked at once.
     if (ShapeEdits::count() != w.seenShapeEdits) {
         w.seenShapeEdits = ShapeEdits::count();
-        for (Collider* c : w.live) {
-            const uint32_t slot = c->physics.slot;
+        for (uint32_t slot : w.live) {
+            const Collider* c = w.slots[slot].collider;
             if (c->partsVersion() != w.slots[slot].partsVersion || c->ShapeEdited()) Queue(w, slot);
         }
     }
     // In the order of the enabled list, as if each enabled collider were looked at in turn.
-    w.visiting.swap(w.dirty);
-    std::sort(w.visiting.begin(), w.visiting.end(),
-              [&w](uint32_t a, uint32_t b) { return w.slots[a].live < w.slots[b].live; });
-    for (uint32_t slot : w.visiting) {
-        Slot& s = w.slots[slot];
-        s.queued = false;
-        if (s.live == kNone) continue;
-        if (Sync(slot)) w.moved.push_back(slot);
+    // (Syncing switches nothing on or off, so the list stands while walked.)
+    for (size_t word = 0; word < w.dirty.size(); ++word) {
+        for (uint64_t bits = std::exchange(w.dirty[word], 0); bits != 0; bits &= bits - 1) {
+            const uint32_t slot = w.live[word * 64 + static_cast<size_t>(__builtin_ctzll(bits))];
+            if (Sync(slot)) w.moved.push_back(slot);
+        }
     }
-    w.visiting.clear();
     for (uint32_t slot : w.moved) {
         Slot& s = w.slots[slot];
         if (!s.regrown) continue;
         s.regrown = false;
-        NeighbourSearch search(slot);
-        w.tree.Query(&search, w.tree.GetFatAABB(s.proxy));
+        NeighbourSearch(slot).Run();
     }
     // Only a pair with a side that moved can have begun or ended to touch.
     for (uint32_t order = 0; order < w.moved.size(); ++order) {
@@ -553,8 +621,12 @@ void RunPhase() {
             if (p.looked != w.phase) {
                 p.looked = w.phase;
                 uint32_t other = p.Other(slot);
-                if (!b2TestOverlap(w.tree.GetFatAABB(w.slots[slot].proxy),
-                                   w.tree.GetFatAABB(w.slots[other].proxy))) {
+                // A near pair whose loose boxes both stand still still overlaps: a pair is made
+                // of overlapping loose boxes, and looked at whenever either gets a new one.
+                const Slot& sa = w.slots[slot];
+                const Slot& sb = w.slots[other];
+                const bool regrown = sa.grownIn == w.phase || sb.grownIn == w.phase;
+                if (regrown && !b2TestOverlap(sa.loose, sb.loose)) {
                     RemovePair(index);
                 } else {
                     bool touching = Overlap(slot, other);
@@ -587,7 +659,7 @@ void RunPhase() {
 void Clear() {
     World& w = W();
     w.enters.clear();
-    for (Collider* c : w.live) RemoveAllPairs(c->physics.slot);
+    for (uint32_t slot : w.live) RemoveAllPairs(slot);
 }
 
 }  // namespace
@@ -639,7 +711,8 @@ void Enable(Collider& c) {
     if (state.liveIndex == kNone) {
         state.liveIndex = static_cast<uint32_t>(w.live.size());
         w.slots[state.slot].live = state.liveIndex;
-        w.live.push_back(&c);
+        w.live.push_back(state.slot);
+        if (w.dirty.size() * 64 < w.live.size()) w.dirty.push_back(0);
         Watch(state.slot);
     }
     Queue(w, state.slot);
@@ -656,13 +729,25 @@ void Disable(Collider& c) {
             w.tree.DestroyProxy(s.proxy);
             s.proxy = b2_nullNode;
         }
+        if (s.listed != kNone) {
+            const uint32_t last = w.movers.back();
+            w.movers[s.listed] = last;
+            w.slots[last].listed = s.listed;
+            w.movers.pop_back();
+            s.listed = kNone;
+        }
     }
     if (state.liveIndex != kNone) {
         Unwatch(state.slot);
-        Collider* last = w.live.back();
-        w.live[state.liveIndex] = last;
-        last->physics.liveIndex = state.liveIndex;
-        w.slots[last->physics.slot].live = state.liveIndex;
+        // The last in the list takes the place, with its dirty bit.
+        const uint32_t lastSlot = w.live.back();
+        const uint32_t lastPlace = static_cast<uint32_t>(w.live.size() - 1);
+        const bool lastDirty = TakeDirty(w, lastPlace);
+        TakeDirty(w, state.liveIndex);
+        if (lastDirty && lastPlace != state.liveIndex) MarkDirty(w, state.liveIndex);
+        w.live[state.liveIndex] = lastSlot;
+        w.slots[lastSlot].collider->physics.liveIndex = state.liveIndex;
+        w.slots[lastSlot].live = state.liveIndex;
         w.slots[state.slot].live = kNone;
         w.live.pop_back();
         state.liveIndex = kNone;

@@ -226,6 +226,30 @@ TEST_F(ObjectsTest, RememberedWorldValuesFollowEveryChange) {
              middle->transform().SetPosition({4, 4, 0});
          }},
         {"leaf turned in world", [&] { t.SetRotation(10); }},
+        // A turn alone leaves the world position and scale be; whatever comes after it, before
+        // the next question, may not.
+        {"leaf turns", [&] { t.SetLocalRotation(40); }},
+        {"leaf turns, then top moves",
+         [&] {
+             t.SetLocalRotation(50);
+             top->transform().SetLocalPosition({1, 1, 0});
+         }},
+        {"leaf turns, middle is asked, then top grows",
+         [&] {
+             t.SetLocalRotation(60);
+             (void)middle->transform().position();
+             top->transform().SetLocalScale({1.5f, 1, 1});
+         }},
+        {"leaf turns, then moves",
+         [&] {
+             t.SetLocalRotation(70);
+             t.SetLocalPosition({0.25f, 2, 0});
+         }},
+        {"leaf turns, then middle turns",
+         [&] {
+             t.SetLocalRotation(80);
+             middle->transform().SetLocalRotation(15);
+         }},
         {"middle under other", [&] { middle->transform().SetParent(&other->transform()); }},
         {"other moves",
          [&] {

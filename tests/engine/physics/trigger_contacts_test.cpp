@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -404,6 +405,24 @@ TEST_F(TriggerContactsTest, ARotatingPolygonSweepsOverAStillProbe) {
     EXPECT_EQ(Enters(probe), 1) << "one blade pass over the probe";
 }
 
+// A blade that has been turning is moved onto a probe, asked where it is and turned again, all
+// in one frame: it is seen where it went, not only turned where it was.
+TEST_F(TriggerContactsTest, ABladeMovedAskedAndTurnedInOneFrameIsSeenWhereItWent) {
+    GameObject* probe = Circle("probe", {5, 0}, 0.5f);
+    GameObject* blade = GameObject::Create("blade");
+    blade->AddComponent<BoxCollider>(Vec2{1.0f, 0.2f});
+    for (int frame = 0; frame < 3; ++frame) {
+        blade->transform().SetLocalRotation(10.0f * static_cast<float>(frame));
+        Step();
+    }
+    EXPECT_EQ(Enters(probe), 0);
+    blade->transform().SetPosition(Vec3{5, 0, 0});
+    (void)blade->transform().position();
+    blade->transform().SetLocalRotation(45);
+    Step();
+    EXPECT_EQ(Enters(probe), 1);
+}
+
 TEST_F(TriggerContactsTest, ADegeneratePolygonTouchesNothing) {
     GameObject* line = GameObject::Create("line");
     line->AddComponent<PolygonCollider>(std::vector<Vec2>{{0, 0}, {1, 0}, {2, 0}});
@@ -575,6 +594,144 @@ TEST_F(TriggerContactsTest, TouchesBegunTogetherAreHeardInTheOrderTheCollidersCa
         hero->transform().SetPosition(Vec3{x, 0, 0});
         Step();
         EXPECT_EQ(LogOf(hero).touchedBy, names) << "placing " << k;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Switching a collider off hands its place in the list of enabled colliders to the last one; a
+// move the last one made in the same frame must still be seen, also when the two places lie far
+// apart in that list.
+TEST_F(TriggerContactsTest, AMoveIsSeenWhenSwitchingAnotherOffReordersTheColliders) {
+    for (int crowdSize : {2, 70}) {
+        const float x = 1000.0f * static_cast<float>(crowdSize);
+        GameObject* probe = Circle("probe", {x, 0}, 0.5f);
+        std::vector<GameObject*> crowd;
+        for (int i = 0; i < crowdSize; ++i) {
+            crowd.push_back(Circle("crowd", {x + 3.0f * static_cast<float>(i), 50.0f}, 0.5f));
+        }
+        GameObject* mover = Circle("mover", {x, 20.0f}, 0.5f);
+        Step();
+        mover->transform().SetPosition(Vec3{x, 0.5f, 0});
+        crowd[0]->GetComponent<Collider>()->SetEnabled(false);
+        Step();
+        EXPECT_EQ(Enters(mover), 1) << crowdSize << " in the crowd";
+        EXPECT_EQ(Enters(probe), 1) << crowdSize << " in the crowd";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Runners cross each other and still probes in lanes of their own: more runners than the
+// physics world keeps outside its tree, so runners meet runners and probes both ways round (from
+// the list to the tree, from the tree to the list, within either).
+TEST_F(TriggerContactsTest, ManyMoversCrossingEachOtherAndStillProbesTouchAsTheyPass) {
+    constexpr int kLanes = 15;
+    constexpr float kProbeXs[] = {-2.0f, 0.5f, 3.0f};
+    auto laneY = [](int lane) { return 2.0f * static_cast<float>(lane); };
+    std::vector<GameObject*> probes;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        for (float x : kProbeXs) probes.push_back(Circle("probe", {x, laneY(lane)}, 0.1f));
+    }
+    // Runner i goes right in lane i, runner kLanes + i left in the same lane; off the edges of
+    // touching by a hundredth at least in every frame.
+    std::vector<GameObject*> runners;
+    for (int i = 0; i < 2 * kLanes; ++i) runners.push_back(Circle("runner", {0, 100.0f}, 0.2f));
+    auto runnerX = [](int i, int frame) {
+        const float f = static_cast<float>(frame);
+        return i < kLanes ? -5.0f + 0.1f * f + 0.013f : 5.0f - 0.1f * f - 0.029f;
+    };
+    for (int frame = 0; frame <= 100; ++frame) {
+        for (int i = 0; i < 2 * kLanes; ++i) {
+            runners[static_cast<size_t>(i)]->transform().SetPosition(
+                Vec3{runnerX(i, frame), laneY(i % kLanes), 0});
+        }
+        Step();
+        size_t touching = 0;
+        for (int i = 0; i < 2 * kLanes; ++i) {
+            const Collider& runner = *runners[static_cast<size_t>(i)]->GetComponent<Collider>();
+            const int lane = i % kLanes;
+            for (int k = 0; k < 3; ++k) {
+                const Collider& probe =
+                    *probes[static_cast<size_t>(lane * 3 + k)]->GetComponent<Collider>();
+                const bool near = std::fabs(runnerX(i, frame) - kProbeXs[k]) < 0.3f;
+                touching += near ? 1 : 0;
+                ASSERT_EQ(runner.IsTouching(probe), near)
+                    << "runner " << i << " probe " << k << " frame " << frame;
+            }
+            if (i < kLanes) {
+                const Collider& other =
+                    *runners[static_cast<size_t>(i + kLanes)]->GetComponent<Collider>();
+                const bool near = std::fabs(runnerX(i, frame) - runnerX(i + kLanes, frame)) < 0.4f;
+                touching += near ? 1 : 0;
+                ASSERT_EQ(runner.IsTouching(other), near) << "runners of lane " << i << " frame "
+                                                          << frame;
+            }
+        }
+        ASSERT_EQ(Physics::touchingPairCount(), touching) << "frame " << frame;
+    }
+    for (GameObject* runner : runners) EXPECT_EQ(Enters(runner), 4) << "three probes, one runner";
+    for (GameObject* probe : probes) EXPECT_EQ(Enters(probe), 2) << "two runners";
+}
+
+}  // namespace
+
+namespace {
+
+// Runners over rows of probes, each passing a walker that creeps the other way (slowly enough
+// never to need a search for neighbours of its own), the runners switched off and on in turn
+// while they run: one switched off touches nothing, and on again it touches what it lies over,
+// probe or walker, as any other.
+TEST_F(TriggerContactsTest, MoversSwitchedOffAndOnInTurnTouchWhatTheyLieOver) {
+    constexpr int kRunners = 6;  // in lane i / 2: the even ones run right, the odd ones creep
+    std::vector<GameObject*> runners;
+    std::vector<std::vector<GameObject*>> rows(kRunners / 2);
+    auto laneY = [](int i) { return 3.0f * static_cast<float>(i / 2); };
+    for (int i = 0; i < kRunners; ++i) {
+        if (i % 2 == 0) {
+            for (int k = 0; k < 20; ++k) {
+                rows[i / 2].push_back(Circle("probe", {0.5f * k, laneY(i)}, 0.1f));
+            }
+        }
+        runners.push_back(Circle("runner", {-1.0f, laneY(i)}, 0.15f));
+    }
+    // Never within a two-hundredth of the edge of touching.
+    auto runnerX = [](int i, int frame) {
+        const float f = static_cast<float>(frame);
+        const float at = 0.023f * static_cast<float>(i);
+        // The walkers set off later than the runners.
+        return i % 2 == 0 ? -1.0f + at + 0.0953f * f
+                          : 5.0f + at - 0.001f * std::max(f - 10.0f, 0.0f);
+    };
+    for (int frame = 0; frame < 120; ++frame) {
+        for (int i = 0; i < kRunners; ++i) {
+            runners[i]->transform().SetPosition(Vec3{runnerX(i, frame), laneY(i), 0});
+        }
+        // The runners switched off and on in an order that keeps reshuffling who is where in
+        // the physics world's lists (not last off, first on).
+        constexpr int kOrder[] = {0, 2, 0, 4, 2, 4};
+        Collider& toggled = *runners[kOrder[frame % 6]]->GetComponent<Collider>();
+        toggled.SetEnabled(!toggled.enabled());
+        Step();
+        for (int i = 0; i < kRunners; ++i) {
+            const Collider& runner = *runners[i]->GetComponent<Collider>();
+            const float x = runnerX(i, frame);
+            for (int k = 0; k < 20; ++k) {
+                const bool near = runner.enabled() && std::fabs(x - 0.5f * k) < 0.25f;
+                ASSERT_EQ(runner.IsTouching(*rows[i / 2][k]->GetComponent<Collider>()), near)
+                    << "runner " << i << " probe " << k << " frame " << frame;
+            }
+            if (i % 2 == 0) {
+                const Collider& other = *runners[i + 1]->GetComponent<Collider>();
+                const bool near = runner.enabled() && other.enabled() &&
+                                  std::fabs(x - runnerX(i + 1, frame)) < 0.3f;
+                ASSERT_EQ(runner.IsTouching(other), near) << "lane " << i / 2 << " frame " << frame;
+            }
+        }
     }
 }
 
