@@ -148,9 +148,9 @@ public:
         if (GlRendererFirst()) {
             // Opened for GL from the start: SDL's GL renderer would otherwise close the window
             // it is given and open another for GL (which waits for the display to hide, destroy
-            // and show a window). Nothing is drawn with depth, so the window has no depth
-            // buffer: 8 MB less at 1080 x 1920 under the software GL driver.
-            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+            // and show a window). It keeps SDL's default depth buffer although nothing is drawn
+            // with depth: without one, on the software GL driver under Xvfb at 1080 x 1920, the
+            // frames after a popup opened and after going home took 180-430 ms (17-20 with it).
             _driverLoad.Wait();
             _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                        SDL_WINDOWPOS_CENTERED, config.width, config.height,
