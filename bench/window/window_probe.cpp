@@ -6,6 +6,10 @@
 //                                           seconds of play after, and the longest while the
 //                                           next level starts from that one (bench/level_start.sh
 //                                           runs it over several levels and runs)
+//   nightshift_window_probe retry [LEVEL]   LEVEL started, then started again as the lose
+//                                           popup's retry does: the longest gap between frames
+//                                           and the frames until play for each start, and the
+//                                           memory (resident and peak) after each
 //   nightshift_window_probe levels          plays the start of every level in turn in one process
 //                                           and prints the memory after each (resident, of it
 //                                           anonymous, and the peak), so growth shows
@@ -217,6 +221,32 @@ int Start(int level) {
         "level %d after level %d: play from frame %ld; longest gap between frames at the start "
         "%.1f ms (frame %ld)\n",
         next + 1, level + 1, then.playingAt, then.longest, then.longestAt);
+    return 0;
+}
+
+int Retry(int level) {
+    const bool verbose = std::getenv("NIGHTSHIFT_PROBE_VERBOSE") != nullptr;
+    Loop loop;
+    const StartGaps first = MeasureStart(loop, verbose, -1, 1);
+    if (first.playingAt < 0) {
+        std::printf("level %d never started\n", level + 1);
+        return 1;
+    }
+    std::printf(
+        "level %d: play from frame %ld; longest gap between frames at the start %.1f ms; "
+        "resident %.1f MB, peak %.1f MB\n",
+        level + 1, first.playingAt, first.longest, StatusMb("VmRSS"), StatusMb("VmHWM"));
+    for (int frame = 0; frame < 60; ++frame) loop.Frame();
+    engine::SceneManager::LoadScene(Const::GamePlayScene);
+    const StartGaps again = MeasureStart(loop, verbose, 2, 0);
+    if (again.playingAt < 0) {
+        std::printf("level %d never started again\n", level + 1);
+        return 1;
+    }
+    std::printf(
+        "level %d again: play from frame %ld; longest gap between frames at the start %.1f ms; "
+        "resident %.1f MB, peak %.1f MB\n",
+        level + 1, again.playingAt, again.longest, StatusMb("VmRSS"), StatusMb("VmHWM"));
     return 0;
 }
 
@@ -601,6 +631,7 @@ int main(int argc, char** argv) {
     engine::SceneManager::ApplyPendingLoad();
 
     int status = mode == "levels"    ? Levels()
+                 : mode == "retry"   ? Retry(level)
                  : mode == "capture" ? Capture()
                  : mode == "round"   ? Round(level, argc > 3 && std::string(argv[3]) == "direct")
                                      : Start(level);

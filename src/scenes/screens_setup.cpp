@@ -260,7 +260,11 @@ void BuildHud(GameObject& canvas, GamePlayUIManager& hud) {
     };
     // Either side of the clock.
     const Skill skills[] = {
-        {"Hammer", "Sprites/UI/Icons/hammer", {0.0f, 0.5f}, 318.0f, &GamePlayUIManager::HammerSkill},
+        {"Hammer",
+         "Sprites/UI/Icons/hammer",
+         {0.0f, 0.5f},
+         318.0f,
+         &GamePlayUIManager::HammerSkill},
         {"Burn", "Sprites/UI/Icons/burn", {0.5f, 0.5f}, 216.0f, &GamePlayUIManager::BurnSkill}};
     for (size_t i = 0; i < 2; ++i) {
         const Skill& s = skills[i];

@@ -226,6 +226,7 @@ struct SceneRegistry {
     std::string active;
     std::string pending;
     bool hasPending = false;
+    std::string coming;              // while a change is applied
     SceneManager::ReadyCheck ready;  // set: changes are spread over frames
     bool hooksDue = false;           // the unload hooks of the last change are still to run
 };
@@ -265,6 +266,10 @@ const std::string& SceneManager::ActiveSceneName() {
     return Registry().active;
 }
 
+std::string_view SceneManager::ComingSceneName() {
+    return Registry().coming;
+}
+
 bool SceneManager::HasPendingLoad() {
     return Registry().hasPending;
 }
@@ -286,6 +291,7 @@ void SceneManager::ApplyPendingLoad() {
     if (spread && !r.ready(r.pending)) return;
     r.hasPending = false;
     std::string name = r.pending;
+    r.coming = name;
     Scene::Get().DestroyAll(false);
     r.active = name;
     spdlog::info("scene '{}' loaded", name);
@@ -294,6 +300,7 @@ void SceneManager::ApplyPendingLoad() {
         BuildScope scope;
         it->second();
     }
+    r.coming.clear();
     if (spread) {
         r.hooksDue = true;
     } else {

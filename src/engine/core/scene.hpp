@@ -91,6 +91,9 @@ public:
     static bool LoadScene(std::string_view name);
     static const std::string& ActiveSceneName();
     static bool HasPendingLoad();
+    // While a scene change is applied (the old scene's objects being destroyed, the new one
+    // built), the scene coming in; empty at any other time (Engine::Shutdown included).
+    static std::string_view ComingSceneName();
     // Frame phase 8: destroys every object not kept, builds the requested scene, then runs the
     // unload hooks.
     static void ApplyPendingLoad();

@@ -9,6 +9,7 @@
 #include "game/guards/security.hpp"
 #include "game/hero/hero.hpp"
 #include "game/play/game_play_manager.hpp"
+#include "game/progress/player_data.hpp"
 #include "game/world/coin.hpp"
 #include "game/world/const.hpp"
 #include "game/world/map_plan.hpp"
@@ -16,7 +17,27 @@
 #include "services/ads_manager.hpp"
 #include "services/sound_manager.hpp"
 
+namespace {
+
+// The painted map of a level that starts again, from the scene change until the new start has
+// it (painting it was most of a level start's work, and of a retry's).
+std::shared_ptr<const engine::Picture>& MapKeptForRetry() {
+    static auto* kept = new std::shared_ptr<const engine::Picture>();
+    return *kept;
+}
+
+}  // namespace
+
+void StoreHouse::OnDestroy() {
+    const std::string_view coming = engine::SceneManager::ComingSceneName();
+    const bool again = tture && !coming.empty() &&
+                       coming == engine::SceneManager::ActiveSceneName() && PlayerData::Instance &&
+                       PlayerData::Instance->MapPlay.level == _level;
+    MapKeptForRetry() = again ? tture : nullptr;
+}
+
 void StoreHouse::Generate(const MapConfig& mapConfig) {
+    _level = PlayerData::Instance ? PlayerData::Instance->MapPlay.level : -1;
     StoreHouseSpawnCoin(mapConfig.spawnCoinConfigs);
     StoreHouseSpawnSecurity(mapConfig.spawnSecurityConfigs);
     StartRoutine(IeLoadPicture(mapConfig.spriteMap));
@@ -178,6 +199,8 @@ engine::Routine StoreHouse::IeLoadPicture(std::string spriteMap) {
         co_return;
     }
     tture = request->asset();
+    // Held by this start now (or another map came: the one kept goes).
+    MapKeptForRetry().reset();
     if (sprStoreHouse) sprStoreHouse->sprite = tture;
     if (GamePlayManager* gm = GamePlayManager::Instance()) gm->SetGameStatus(GameStatus::Playing);
     if (AdsManager* ads = AdsManager::_this()) ads->ToggleBanner(false);

@@ -38,6 +38,9 @@ public:
     std::vector<SpawnSecurityConfig> ssc;
 
     void Generate(const MapConfig& mapConfig);
+    // A scene change that starts the same level again (a retry) keeps the painted map for the
+    // new start, which takes it up instead of painting it again; any other change lets it go.
+    void OnDestroy() override;
     // The pictures a level's start draws: its map, and what its guards and the hero draw.
     static std::vector<std::string> LevelPictures(const MapConfig& mapConfig);
     void StoreHouseSpawnCoin(const std::vector<SpawnCoinConfig>& spawnCoinConfigs);
@@ -55,4 +58,5 @@ public:
 
 private:
     engine::Routine IeLoadPicture(std::string spriteMap);
+    int _level = -1;  // the level it was generated for
 };
