@@ -227,27 +227,22 @@ int Start(int level) {
 int Retry(int level) {
     const bool verbose = std::getenv("NIGHTSHIFT_PROBE_VERBOSE") != nullptr;
     Loop loop;
-    const StartGaps first = MeasureStart(loop, verbose, -1, 1);
-    if (first.playingAt < 0) {
-        std::printf("level %d never started\n", level + 1);
-        return 1;
-    }
-    std::printf(
-        "level %d: play from frame %ld; longest gap between frames at the start %.1f ms; "
-        "resident %.1f MB, peak %.1f MB\n",
-        level + 1, first.playingAt, first.longest, StatusMb("VmRSS"), StatusMb("VmHWM"));
+    // Prints how the start went; false when play never began.
+    auto report = [level](const StartGaps& gaps, const char* which) {
+        if (gaps.playingAt < 0) {
+            std::printf("level %d never started%s\n", level + 1, which);
+            return false;
+        }
+        std::printf(
+            "level %d%s: play from frame %ld; longest gap between frames at the start %.1f ms; "
+            "resident %.1f MB, peak %.1f MB\n",
+            level + 1, which, gaps.playingAt, gaps.longest, StatusMb("VmRSS"), StatusMb("VmHWM"));
+        return true;
+    };
+    if (!report(MeasureStart(loop, verbose, -1, 1), "")) return 1;
     for (int frame = 0; frame < 60; ++frame) loop.Frame();
     engine::SceneManager::LoadScene(Const::GamePlayScene);
-    const StartGaps again = MeasureStart(loop, verbose, 2, 0);
-    if (again.playingAt < 0) {
-        std::printf("level %d never started again\n", level + 1);
-        return 1;
-    }
-    std::printf(
-        "level %d again: play from frame %ld; longest gap between frames at the start %.1f ms; "
-        "resident %.1f MB, peak %.1f MB\n",
-        level + 1, again.playingAt, again.longest, StatusMb("VmRSS"), StatusMb("VmHWM"));
-    return 0;
+    return report(MeasureStart(loop, verbose, 2, 0), " again") ? 0 : 1;
 }
 
 // Where the resident memory lies, from /proc/self/smaps: the GL driver's code (LLVM, which
